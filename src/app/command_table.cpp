@@ -1,0 +1,19 @@
+#include "app/command_table.h"
+
+#include <vector>
+
+#include "app/dispatch.h"
+
+namespace velmora::lib {
+
+std::span<const Command> command_table() {
+  // Each subsystem contributes its rows as it is built.
+  static const std::vector<Command> table;
+  return table;
+}
+
+bool invoke_handler(shell::App& app, shell::Call& call) {
+  return dispatch(command_table(), app, call);
+}
+
+}  // namespace velmora::lib
