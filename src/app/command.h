@@ -70,22 +70,23 @@ core::Result<T> read_param(const Arg<T>& arg, CallContext& call) {
 template <shell::SharedState T>
 core::Result<std::shared_ptr<T>> read_param(const State<T>&, CallContext& call) {
   auto value = call.app.state().get<T>();
-  if (!value) return core::Err{shell::rejections::state_not_registered(call.command, T::state_name)};
+  if (!value)
+    return core::Err{shell::rejections::state_not_registered(call.command, T::state_name)};
   return value;
 }
 
 template <class P>
-using ParamValue = std::remove_cvref_t<
-    decltype(*read_param(std::declval<const P&>(), std::declval<CallContext&>()))>;
+using ParamValue = std::remove_cvref_t<decltype(*read_param(std::declval<const P&>(),
+                                                            std::declval<CallContext&>()))>;
 
 // Reads the parameters in order; the first failure is the rejection and nothing after it is read.
 template <class... P>
 core::Result<std::tuple<ParamValue<P>...>> read_params(CallContext& call,
-                                                        const std::tuple<P...>& params) {
+                                                       const std::tuple<P...>& params) {
   std::tuple<std::optional<ParamValue<P>>...> slots;
   std::string error;
   const bool ok = [&]<std::size_t... I>(std::index_sequence<I...>) {
-    const auto read_one = [&](const auto& param, auto& slot) {
+    [[maybe_unused]] const auto read_one = [&](const auto& param, auto& slot) {
       auto value = read_param(param, call);
       if (!value) {
         error = std::move(value).error();
@@ -95,7 +96,8 @@ core::Result<std::tuple<ParamValue<P>...>> read_params(CallContext& call,
       return true;
     };
     return (read_one(std::get<I>(params), std::get<I>(slots)) && ...);
-  }(std::index_sequence_for<P...>{});
+  }
+  (std::index_sequence_for<P...>{});
   if (!ok) return core::Err{std::move(error)};
   return std::apply([](auto&... slot) { return std::tuple<ParamValue<P>...>{std::move(*slot)...}; },
                     slots);
@@ -115,7 +117,8 @@ struct Command {
 // A main-thread command: `work` takes the parameters' values and returns a Reply.
 template <class F, class... P>
 Command sync_command(std::string_view name, F work, P... params) {
-  return {name, Command::Sync([work, params = std::tuple<P...>(params...)](CallContext& call) -> Reply {
+  return {name,
+          Command::Sync([work, params = std::tuple<P...>(params...)](CallContext& call) -> Reply {
             auto values = read_params(call, params);
             if (!values) return core::Err{std::move(values).error()};
             return std::apply(work, std::move(*values));

@@ -22,8 +22,9 @@ runtime::Task<void> run_call(const Command::Async& run, shell::App& app, shell::
 }  // namespace
 
 bool dispatch(std::span<const Command> table, shell::App& app, shell::Call& call) {
-  const auto found = std::find_if(table.begin(), table.end(),
-                                  [&](const Command& command) { return command.name == call.command; });
+  const auto found = std::find_if(table.begin(), table.end(), [&](const Command& command) {
+    return command.name == call.command;
+  });
   if (found == table.end()) return false;
   if (const auto* run = std::get_if<Command::Sync>(&found->run)) {
     CallContext context{call.command, call.args, app, call.window};

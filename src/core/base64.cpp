@@ -9,7 +9,8 @@ namespace {
 
 constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 constexpr std::uint32_t kBad = 0x01FFFFFF;
-static_assert(std::endian::native == std::endian::little, "the decode tables assume little-endian words");
+static_assert(std::endian::native == std::endian::little,
+              "the decode tables assume little-endian words");
 
 // Two output characters for every 12-bit group: one lookup yields half a quantum.
 constexpr auto kPairs = [] {
@@ -38,10 +39,18 @@ constexpr DecodeTable make_table(int position) {
     }
     const auto u = static_cast<std::uint32_t>(v);
     switch (position) {
-      case 0: table[c] = u << 2; break;
-      case 1: table[c] = (u >> 4) | ((u & 0x0F) << 12); break;
-      case 2: table[c] = ((u >> 2) << 8) | ((u & 0x03) << 22); break;
-      default: table[c] = u << 16; break;
+      case 0:
+        table[c] = u << 2;
+        break;
+      case 1:
+        table[c] = (u >> 4) | ((u & 0x0F) << 12);
+        break;
+      case 2:
+        table[c] = ((u >> 2) << 8) | ((u & 0x03) << 22);
+        break;
+      default:
+        table[c] = u << 16;
+        break;
     }
   }
   return table;
@@ -99,6 +108,20 @@ std::string encode(std::span<const std::uint8_t> bytes) {
   const std::uint8_t* in = bytes.data();
   char* out = text.data();
   std::size_t i = 0;
+  // Six input bytes per step, read as one big-endian word while at least eight remain.
+  for (; i + 8 <= n; i += 6, out += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, in + i, 8);
+    word = __builtin_bswap64(word);
+    const auto group = [&](int shift) {
+      std::uint16_t pair;
+      std::memcpy(&pair, kPairs[(word >> shift) & 0xFFF].data(), 2);
+      return static_cast<std::uint64_t>(pair);
+    };
+    const std::uint64_t chars =
+        group(52) | (group(40) << 16) | (group(28) << 32) | (group(16) << 48);
+    std::memcpy(out, &chars, 8);
+  }
   for (; i + 3 <= n; i += 3, out += 4) {
     const std::uint32_t v = (in[i] << 16) | (in[i + 1] << 8) | in[i + 2];
     std::memcpy(out, kPairs[v >> 12].data(), 2);

@@ -8,20 +8,27 @@ namespace velmora::core::json_read {
 std::string describe(const Json& value) {
   constexpr std::size_t kShown = 40;
   switch (value.type()) {
-    case Json::value_t::null: return "null";
-    case Json::value_t::boolean: return std::string("boolean ") + (value.get<bool>() ? "true" : "false");
+    case Json::value_t::null:
+      return "null";
+    case Json::value_t::boolean:
+      return std::string("boolean ") + (value.get<bool>() ? "true" : "false");
     case Json::value_t::number_integer:
-    case Json::value_t::number_unsigned: return "integer " + value.dump();
-    case Json::value_t::number_float: return "floating point " + value.dump();
+    case Json::value_t::number_unsigned:
+      return "integer " + value.dump();
+    case Json::value_t::number_float:
+      return "floating point " + value.dump();
     case Json::value_t::string: {
       const auto& text = value.get_ref<const std::string&>();
       if (text.size() <= kShown) return "string " + value.dump();
       return "string " + Json(text.substr(0, kShown)).dump() + "... (" +
              std::to_string(text.size()) + " bytes)";
     }
-    case Json::value_t::array: return "an array of " + std::to_string(value.size()) + " elements";
-    case Json::value_t::object: return "an object";
-    default: return "a binary value";
+    case Json::value_t::array:
+      return "an array of " + std::to_string(value.size()) + " elements";
+    case Json::value_t::object:
+      return "an object";
+    default:
+      return "a binary value";
   }
 }
 

@@ -10,6 +10,7 @@
 
 #include "core/record.h"
 #include "core/result.h"
+#include "core/times.h"
 
 namespace velmora::core::json_read {
 
@@ -54,8 +55,7 @@ struct Reader<bool> {
 
 // Whole numbers: a JSON number written without fraction or exponent, within the type's range.
 template <class T>
-  requires(std::is_integral_v<T> && !std::is_same_v<T, bool>)
-struct Reader<T> {
+requires(std::is_integral_v<T> && !std::is_same_v<T, bool>) struct Reader<T> {
   static Result<T> read(const Json& value) {
     constexpr auto lo = std::numeric_limits<T>::min();
     constexpr auto hi = std::numeric_limits<T>::max();
@@ -84,6 +84,16 @@ struct Reader<float> {
     if (value.is_number_unsigned()) return static_cast<float>(value.get<std::uint64_t>());
     if (value.is_number_integer()) return static_cast<float>(value.get<std::int64_t>());
     return nearest_float(value.get<double>());
+  }
+};
+
+template <>
+struct Reader<UtcTime> {
+  static Result<UtcTime> read(const Json& value) {
+    if (!value.is_string()) return mismatch(value, "an RFC 3339 date-time");
+    const auto time = parse_rfc3339(value.get_ref<const std::string&>());
+    if (!time) return out_of_range(value, "an RFC 3339 date-time");
+    return *time;
   }
 };
 

@@ -14,17 +14,25 @@ struct Err {
 };
 template <class E>
 Err(E) -> Err<E>;
-Err(const char*) -> Err<std::string>;
+Err(const char*)->Err<std::string>;
 
 // A value or an error, never both. Errors are values throughout the back end: nothing is thrown
 // across module boundaries.
+template <class T>
+inline constexpr bool is_err_v = false;
+template <class E>
+inline constexpr bool is_err_v<Err<E>> = true;
+
 template <class T, class E = std::string>
 class [[nodiscard]] Result {
  public:
-  Result(T value) : state_(std::in_place_index<0>, std::move(value)) {}
+  template <class U = T>
+  requires(std::is_constructible_v<T, U&&> && !is_err_v<std::remove_cvref_t<U>> &&
+           !std::is_same_v<std::remove_cvref_t<U>, Result>) Result(U&& value)
+      : state_(std::in_place_index<0>, std::forward<U>(value)) {}
   template <class U>
-    requires std::is_constructible_v<E, U>
-  Result(Err<U> err) : state_(std::in_place_index<1>, E(std::move(err.error))) {}
+  requires std::is_constructible_v<E, U> Result(Err<U> err)
+      : state_(std::in_place_index<1>, E(std::move(err.error))) {}
 
   bool ok() const { return state_.index() == 0; }
   explicit operator bool() const { return ok(); }
@@ -52,8 +60,8 @@ class [[nodiscard]] Result<void, E> {
  public:
   Result() = default;
   template <class U>
-    requires std::is_constructible_v<E, U>
-  Result(Err<U> err) : error_(E(std::move(err.error))), failed_(true) {}
+  requires std::is_constructible_v<E, U> Result(Err<U> err)
+      : error_(E(std::move(err.error))), failed_(true) {}
 
   bool ok() const { return !failed_; }
   explicit operator bool() const { return ok(); }

@@ -13,11 +13,11 @@ std::string format_with_offset(const UtcTime& time, std::string_view offset) {
   const std::chrono::year_month_day date{day};
   const std::chrono::hh_mm_ss clock{time.seconds - day};
   char text[64];
-  int length = std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02d:%02d:%02d",
-                             static_cast<int>(date.year()), static_cast<unsigned>(date.month()),
-                             static_cast<unsigned>(date.day()), static_cast<int>(clock.hours().count()),
-                             static_cast<int>(clock.minutes().count()),
-                             static_cast<int>(clock.seconds().count()));
+  int length = std::snprintf(
+      text, sizeof text, "%04d-%02u-%02uT%02d:%02d:%02d", static_cast<int>(date.year()),
+      static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
+      static_cast<int>(clock.hours().count()), static_cast<int>(clock.minutes().count()),
+      static_cast<int>(clock.seconds().count()));
   const std::uint32_t ns = time.nanos;
   if (ns % 1'000'000 == 0 && ns != 0) {
     length += std::snprintf(text + length, sizeof text - length, ".%03u", ns / 1'000'000);

@@ -47,7 +47,8 @@ Task<std::invoke_result_t<F>> run_blocking(F work) {
   using Signature = std::conditional_t<kVoid, void(), void(std::conditional_t<kVoid, int, R>)>;
   return asio::async_initiate<const asio::use_awaitable_t<>, Signature>(
       [](auto handler, F work) {
-        asio::post(blocking_pool(), [handler = std::move(handler), work = std::move(work)]() mutable {
+        asio::post(blocking_pool(), [handler = std::move(handler),
+                                     work = std::move(work)]() mutable {
           auto resume_on = asio::get_associated_executor(handler);
           try {
             if constexpr (kVoid) {

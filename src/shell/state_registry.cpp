@@ -19,7 +19,8 @@ std::shared_ptr<void> StateRegistry::find(std::type_index type) const {
 }
 
 void StateRegistry::duplicate_at_start(std::string_view name) {
-  core::fatal("state " + std::string(name) + " registered twice while the application is assembled");
+  core::fatal("state " + std::string(name) +
+              " registered twice while the application is assembled");
 }
 
 }  // namespace velmora::shell

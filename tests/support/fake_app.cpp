@@ -75,10 +75,14 @@ core::Result<std::filesystem::path> FakeApp::folder(shell::Folder which) {
     if (folder == which) return core::Err{std::string("unknown path")};
   }
   switch (which) {
-    case shell::Folder::Data: return root_ / "data";
-    case shell::Folder::Config: return root_ / "config";
-    case shell::Folder::Cache: return root_ / "cache";
-    case shell::Folder::Log: return root_ / "cache" / "logs";
+    case shell::Folder::Data:
+      return root_ / "data";
+    case shell::Folder::Config:
+      return root_ / "config";
+    case shell::Folder::Cache:
+      return root_ / "cache";
+    case shell::Folder::Log:
+      return root_ / "cache" / "logs";
   }
   return core::Err{std::string("unknown folder")};
 }
