@@ -1,6 +1,9 @@
 #include "app/dispatch.h"
 
 #include <algorithm>
+#include <exception>
+
+#include "core/fatal.h"
 
 namespace velmora::lib {
 namespace {
@@ -10,6 +13,15 @@ void answer(shell::Responder& responder, Reply reply) {
     responder.resolve(std::move(*reply));
   } else {
     responder.reject(std::move(reply).error());
+  }
+}
+
+// An exception out of a command is a programming fault, on the main thread as in a task.
+Reply run_guarded(const Command::Sync& run, CallContext& context) {
+  try {
+    return run(context);
+  } catch (const std::exception& error) {
+    core::fatal("command " + context.command + " failed: " + error.what());
   }
 }
 
@@ -28,7 +40,7 @@ bool dispatch(std::span<const Command> table, shell::App& app, shell::Call& call
   if (found == table.end()) return false;
   if (const auto* run = std::get_if<Command::Sync>(&found->run)) {
     CallContext context{call.command, call.args, app, call.window};
-    answer(*call.responder, (*run)(context));
+    answer(*call.responder, run_guarded(*run, context));
     return true;
   }
   runtime::spawn(run_call(std::get<Command::Async>(found->run), app, std::move(call)));
