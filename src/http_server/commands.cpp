@@ -1,0 +1,84 @@
+#include "http_server/commands.h"
+
+#include "core/json_write.h"
+#include "http_server/limits.h"
+#include "http_server/phone_qr.h"
+#include "http_server/server.h"
+
+namespace velmora::http_server {
+namespace {
+
+using lib::Reply;
+using runtime::Task;
+
+constexpr const char* NOT_STARTED = "HTTP server not started";
+
+// Stops the server of an earlier start first, so that its port is free and nothing keeps serving
+// out of reach of the slot; the slot is empty from then until the new server is up.
+core::Result<std::shared_ptr<RunningServer>> replace_server(ServerSlot& slot, const AppState& state,
+                                                            std::uint16_t port) {
+  if (slot.server) slot.server->close();
+  slot.state.reset();
+  slot.server.reset();
+  return RunningServer::start(state, port);
+}
+
+Task<Reply> start_http_server(shell::App& app, std::uint16_t port,
+                              std::shared_ptr<UploadServerState> state) {
+  auto data = app.folder(shell::Folder::Data);
+  if (!data) co_return core::Err{"Failed to get app data dir: " + data.error()};
+  const auto upload_dir = *data / UPLOAD_FOLDER_NAME;
+  AppState fresh = co_await runtime::run_blocking(
+      [&app, &upload_dir] { return AppState::create(app, upload_dir); });
+  auto slot = co_await state->slot.lock();
+  auto server = co_await runtime::run_blocking(
+      [&slot, &fresh, port] { return replace_server(*slot, fresh, port); });
+  if (!server) co_return core::Err{"Failed to start HTTP server: " + server.error()};
+  slot->state = std::move(fresh);
+  slot->server = std::move(*server);
+  co_return nlohmann::ordered_json("http://localhost:" + std::to_string(port));
+}
+
+// The listener closes before the reply; the serving threads end on the pool for blocking work
+// once their requests in progress are done.
+Task<Reply> stop_http_server(std::shared_ptr<UploadServerState> state) {
+  auto slot = co_await state->slot.lock();
+  if (slot->server) {
+    slot->server->close();
+    asio::post(runtime::blocking_pool(), [server = std::move(slot->server)] { server->wait(); });
+  }
+  slot->server.reset();
+  slot->state.reset();
+  co_return nullptr;
+}
+
+Task<Reply> get_uploaded_files(std::shared_ptr<UploadServerState> state) {
+  auto slot = co_await state->slot.lock();
+  if (!slot->state) co_return core::Err{std::string(NOT_STARTED)};
+  co_return core::json_write::write(slot->state->uploaded_files->copy());
+}
+
+Task<Reply> get_server_qr_code(std::shared_ptr<UploadServerState> state) {
+  auto slot = co_await state->slot.lock();
+  if (!slot->state) co_return core::Err{std::string(NOT_STARTED)};
+  auto url = qr_code_data_url(phone_address(local_ip_address()));
+  if (!url) co_return core::Err{std::move(url).error()};
+  co_return nlohmann::ordered_json(std::move(*url));
+}
+
+}  // namespace
+
+std::vector<lib::Command> http_server_commands() {
+  using lib::AppHandle;
+  using lib::Arg;
+  using lib::State;
+  return {
+      lib::async_command("start_http_server", start_http_server, AppHandle{},
+                         Arg<std::uint16_t>{"port"}, State<UploadServerState>{}),
+      lib::async_command("stop_http_server", stop_http_server, State<UploadServerState>{}),
+      lib::async_command("get_uploaded_files", get_uploaded_files, State<UploadServerState>{}),
+      lib::async_command("get_server_qr_code", get_server_qr_code, State<UploadServerState>{}),
+  };
+}
+
+}  // namespace velmora::http_server

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+namespace velmora::http_server {
+
+inline constexpr std::size_t MAX_REQUEST_BODY_SIZE = 31'457'280;  // 30 MiB, every route
+inline constexpr std::size_t MAX_UPLOAD_FILE_SIZE = 20'971'520;   // 20 MiB; exactly this passes
+inline constexpr std::string_view UPLOAD_FOLDER_NAME = "upload";
+inline constexpr std::string_view LISTENING_ADDRESS = "0.0.0.0";
+
+}  // namespace velmora::http_server

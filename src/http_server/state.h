@@ -1,0 +1,76 @@
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <vector>
+
+#include "core/record.h"
+#include "core/times.h"
+#include "runtime/async_mutex.h"
+#include "shell/app.h"
+
+namespace velmora::http_server {
+
+// One file received and saved by the upload server.
+struct UploadedFile {
+  std::string id;
+  std::string filename;
+  std::string file_path;
+  core::UtcTime upload_time;
+
+  static constexpr std::string_view record_name = "UploadedFile";
+  static constexpr auto fields() {
+    using core::field;
+    return std::tuple{field("id", &UploadedFile::id), field("filename", &UploadedFile::filename),
+                      field("file_path", &UploadedFile::file_path),
+                      field("upload_time", &UploadedFile::upload_time)};
+  }
+};
+
+// The files received since the server was started, by identifier. The lock is held only for one
+// insertion or one copy, never across a wait.
+class Registry {
+ public:
+  void insert(const UploadedFile& file);
+  std::vector<UploadedFile> copy() const;
+
+ private:
+  mutable std::mutex mutex_;
+  std::map<std::string, UploadedFile> files_;
+};
+
+// The server's state of one start. Copies share the registry.
+struct AppState {
+  shell::App* app_handle = nullptr;
+  std::filesystem::path upload_dir;
+  std::shared_ptr<Registry> uploaded_files;
+
+  // Creates the upload folder (a failure is only reported: each upload creates it again) and
+  // starts an empty registry. Blocks on the folder creation: call it on the pool for blocking work.
+  static AppState create(shell::App& app, std::filesystem::path upload_dir);
+};
+
+class RunningServer;
+
+// What the slot holds after a start: the state and the server serving it.
+struct ServerSlot {
+  std::optional<AppState> state;
+  std::shared_ptr<RunningServer> server;
+};
+
+// The upload server's registered slot, filled by a start and emptied by a stop.
+struct UploadServerState {
+  static constexpr std::string_view state_name = "UploadServerState";
+  runtime::AsyncMutex<ServerSlot> slot;
+};
+
+// The empty slot that start-up registers.
+std::shared_ptr<UploadServerState> make_upload_server_state();
+
+}  // namespace velmora::http_server

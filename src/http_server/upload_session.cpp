@@ -1,0 +1,154 @@
+#include "http_server/upload_session.h"
+
+#include <algorithm>
+#include <nlohmann/json.hpp>
+
+#include "core/json_write.h"
+#include "core/uuid.h"
+#include "http_server/diagnostics.h"
+#include "http_server/events.h"
+#include "http_server/file_ops.h"
+#include "http_server/limits.h"
+#include "http_server/saved_path.h"
+
+namespace velmora::http_server {
+namespace {
+
+constexpr std::string_view UPLOAD_FIELD = "file";
+constexpr std::string_view UNKNOWN_NAME = "unknown";
+
+std::string or_unknown(const std::string& name) {
+  return name.empty() ? std::string(UNKNOWN_NAME) : utf8_text(name);
+}
+
+std::string os_error_marker(int os_error) {
+  return os_error == 0 ? "none" : std::to_string(os_error);
+}
+
+}  // namespace
+
+UploadSession::UploadSession(const AppState& state, std::size_t declared_length)
+    : state_(state), declared_length_(declared_length) {
+  out_line("Starting file upload processing...");
+}
+
+bool UploadSession::begin_part(const httplib::MultipartFormData& part) {
+  if (!finish_part()) return false;
+  const std::string name = or_unknown(part.name);
+  out_line("Processing multipart field: " + name);
+  if (name != UPLOAD_FIELD) {
+    out_line("Skipping non-file field: " + name);
+    return true;
+  }
+  FilePart file{core::new_uuid_v4(), or_unknown(part.filename), {}, {}, {}};
+  out_line("Processing file: " + file.filename + " (ID: " + file.id + ")");
+  file.path = saved_path(state_.upload_dir, file.id, file.filename);
+  file.path_text = utf8_text(file.path.string());
+  out_line("Saving file to: " + file.path_text);
+  emit_upload_started(*state_.app_handle, file.id, file.filename, file.path_text);
+  // The whole part is gathered in memory; one allocation of what the body can still hold.
+  file.content.reserve(
+      std::min(declared_length_ - std::min(declared_length_, body_bytes_), MAX_REQUEST_BODY_SIZE));
+  current_ = std::move(file);
+  return true;
+}
+
+// Chunked bodies are not limited by the HTTP server itself, so the body limit is also kept here.
+bool UploadSession::receive(const char* data, std::size_t length) {
+  body_bytes_ += length;
+  if (body_bytes_ > MAX_REQUEST_BODY_SIZE) {
+    body_over_limit_ = true;
+    return false;
+  }
+  if (current_) current_->content.append(data, length);
+  return true;
+}
+
+void UploadSession::end_of_form(bool complete) {
+  if (stopped_with_) return;
+  if (complete) {
+    if (!finish_part()) return;
+  } else if (current_) {
+    const std::string cause =
+        body_over_limit_
+            ? "request body larger than " + std::to_string(MAX_REQUEST_BODY_SIZE) + " bytes"
+            : "the multipart form could not be read to its end";
+    err_line("Error reading file " + current_->filename + ": " + cause);
+    current_.reset();
+  }
+  out_line("Finished processing multipart fields. Total files: " + std::to_string(file_count_));
+}
+
+bool UploadSession::stop_with(int status) {
+  stopped_with_ = status;
+  current_.reset();
+  return false;
+}
+
+bool UploadSession::finish_part() {
+  if (!current_) return true;
+  const FilePart& part = *current_;
+  const std::size_t size = part.content.size();
+  out_line("Read " + std::to_string(size) + " bytes from file: " + part.filename);
+  if (size == 0) {
+    err_line("Empty file: " + part.filename);
+    current_.reset();
+    return true;
+  }
+  if (size > MAX_UPLOAD_FILE_SIZE) {
+    err_line("File too large: " + std::to_string(size) +
+             " bytes (max: " + std::to_string(MAX_UPLOAD_FILE_SIZE) + ")");
+    return stop_with(413);
+  }
+  if (!save(part)) return stop_with(500);
+  record(part);
+  current_.reset();
+  return true;
+}
+
+bool UploadSession::save(const FilePart& part) {
+  const auto& folder = state_.upload_dir;
+  if (auto created = on_blocking_pool([&] { return create_folder(folder); }); !created) {
+    err_line("Failed to create upload directory " + utf8_text(folder.string()) + ": " +
+             created.error().text);
+    return false;
+  }
+  auto written = on_blocking_pool([&] { return write_whole_file(part.path, part.content); });
+  if (!written) {
+    const FileError& error = written.error();
+    err_line("Failed to save file " + part.filename + " to " + part.path_text + ": " + error.text);
+    err_line("Error details: kind=" + error.kind +
+             ", raw_os_error=" + os_error_marker(error.os_error));
+    return false;
+  }
+  out_line("Successfully saved file: " + part.path_text + " (" +
+           std::to_string(part.content.size()) + " bytes)");
+  return true;
+}
+
+void UploadSession::record(const FilePart& part) {
+  UploadedFile file{part.id, part.filename, part.path_text, core::UtcTime::now()};
+  state_.uploaded_files->insert(file);
+  out_line("Added file " + file.id + " to uploaded files registry");
+  saved_.push_back(file);
+  ++file_count_;
+  emit_uploaded(*state_.app_handle, file.id, file.filename, file.file_path);
+}
+
+void UploadSession::answer(httplib::Response& response) const {
+  if (stopped_with_ || file_count_ == 0) {
+    response.status = stopped_with_.value_or(400);
+    return;
+  }
+  nlohmann::ordered_json files = nlohmann::ordered_json::array();
+  for (const auto& file : saved_) files.push_back(sorted_keys(core::json_write::write(file)));
+  nlohmann::ordered_json summary = {
+      {"file_count", file_count_},
+      {"files", std::move(files)},
+      {"message", "Successfully uploaded " + std::to_string(file_count_) + " file(s)"},
+      {"success", true}};
+  response.status = 200;
+  response.set_content(summary.dump(), "application/json");
+}
+
+}  // namespace velmora::http_server
