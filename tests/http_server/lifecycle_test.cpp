@@ -1,0 +1,202 @@
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "app/dispatch.h"
+#include "http_server/commands.h"
+#include "http_support.h"
+
+namespace velmora::http_server {
+namespace {
+
+using nlohmann::json;
+using velmora::testing::Answer;
+using velmora::testing::FakeApp;
+
+bool handle(shell::App& app, shell::Call& call) {
+  static const auto table = http_server_commands();
+  return lib::dispatch(table, app, call);
+}
+
+class Lifecycle : public ::testing::Test {
+ protected:
+  Lifecycle() { app_.state().register_at_start(make_upload_server_state()); }
+  ~Lifecycle() override { call("stop_http_server"); }
+
+  Answer call(const std::string& command, json args = json::object()) {
+    return velmora::testing::call_and_wait(handle, app_, command, std::move(args));
+  }
+  Answer start(std::uint16_t port) { return call("start_http_server", {{"port", port}}); }
+
+  // Answers on 127.0.0.1 at `port`, or -1 when nothing listens there.
+  static int upload_status(std::uint16_t port, const std::string& name = "p.png") {
+    httplib::Client client("127.0.0.1", port);
+    auto response = client.Post("/upload", testing::multipart_body({{"file", name, "abc"}}),
+                                testing::multipart_type());
+    return response ? response->status : -1;
+  }
+
+  FakeApp app_;
+};
+
+TEST_F(Lifecycle, CommandsBeforeAStartAnswerNotStarted) {
+  for (const char* command : {"get_uploaded_files", "get_server_qr_code"}) {
+    const auto answer = call(command);
+    EXPECT_FALSE(answer.resolved) << command;
+    EXPECT_EQ(answer.rejection, "HTTP server not started") << command;
+  }
+  const auto stopped = call("stop_http_server");
+  EXPECT_TRUE(stopped.resolved);
+  EXPECT_EQ(stopped.value, nullptr);
+}
+
+TEST_F(Lifecycle, StartServesUntilStopAndStopTwiceAnswersNullTwice) {
+  const auto port = testing::free_port();
+  ::testing::internal::CaptureStdout();
+  const auto started = start(port);
+  const std::string out = ::testing::internal::GetCapturedStdout();
+  ASSERT_TRUE(started.resolved) << started.rejection;
+  EXPECT_EQ(started.value, "http://localhost:" + std::to_string(port));
+  EXPECT_NE(out.find("HTTP server starting on http://0.0.0.0:" + std::to_string(port) + "\n"),
+            std::string::npos);
+  EXPECT_TRUE(std::filesystem::is_directory(app_.root() / "data" / "upload"));
+
+  EXPECT_EQ(call("get_uploaded_files").value, json::array());
+  EXPECT_EQ(upload_status(port), 200);
+  const auto listed = call("get_uploaded_files");
+  ASSERT_TRUE(listed.resolved);
+  ASSERT_EQ(listed.value.size(), 1u);
+  EXPECT_EQ(listed.value[0]["filename"], "p.png");
+  std::vector<std::string> keys;
+  for (const auto& [key, value] : listed.value[0].items()) keys.push_back(key);
+  EXPECT_EQ(keys, (std::vector<std::string>{"id", "filename", "file_path", "upload_time"}));
+
+  for (int i = 0; i < 2; ++i) {
+    const auto stopped = call("stop_http_server");
+    EXPECT_TRUE(stopped.resolved);
+    EXPECT_EQ(stopped.value, nullptr);
+  }
+  EXPECT_EQ(upload_status(port), -1) << "the listener is closed by the stop";
+  EXPECT_EQ(call("get_uploaded_files").rejection, "HTTP server not started");
+  EXPECT_EQ(call("get_server_qr_code").rejection, "HTTP server not started");
+}
+
+TEST_F(Lifecycle, StopThenStartOnTheSamePortBindsWithAnEmptyRegistry) {
+  const auto port = testing::free_port();
+  ASSERT_TRUE(start(port).resolved);
+  ASSERT_EQ(upload_status(port), 200);
+  call("stop_http_server");
+  const auto again = start(port);
+  ASSERT_TRUE(again.resolved) << again.rejection;
+  EXPECT_EQ(call("get_uploaded_files").value, json::array());
+  EXPECT_EQ(upload_status(port), 200);
+  EXPECT_EQ(call("get_uploaded_files").value.size(), 1u);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(app_.root() / "data" / "upload"),
+                          std::filesystem::directory_iterator()),
+            2)
+      << "files of the earlier run stay in the upload folder";
+}
+
+// Holds a TCP port on all interfaces the way another program would.
+class PortHolder {
+ public:
+  explicit PortHolder(std::uint16_t port) : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_ANY);
+    bound_ = ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+             ::listen(fd_, 1) == 0;
+  }
+  ~PortHolder() { ::close(fd_); }
+  bool bound() const { return bound_; }
+
+ private:
+  int fd_;
+  bool bound_ = false;
+};
+
+TEST_F(Lifecycle, TakenPortFailsTheStartAndLeavesTheSlotAsItWas) {
+  const auto port = testing::free_port();
+  PortHolder holder(port);
+  ASSERT_TRUE(holder.bound());
+  ::testing::internal::CaptureStderr();
+  const auto started = start(port);
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(started.resolved);
+  EXPECT_EQ(started.rejection,
+            "Failed to start HTTP server: Address already in use (error code 98)");
+  EXPECT_EQ(err, "HTTP server error: Address already in use (error code 98)\n");
+  EXPECT_EQ(call("get_uploaded_files").rejection, "HTTP server not started");
+  EXPECT_EQ(call("get_server_qr_code").rejection, "HTTP server not started");
+}
+
+TEST_F(Lifecycle, SecondStartStopsTheFirstServer) {
+  const auto first_port = testing::free_port();
+  ASSERT_TRUE(start(first_port).resolved);
+  ASSERT_EQ(upload_status(first_port), 200);
+
+  // The same port again: the earlier server is stopped first, so the bind succeeds.
+  const auto same = start(first_port);
+  ASSERT_TRUE(same.resolved) << same.rejection;
+  EXPECT_EQ(call("get_uploaded_files").value, json::array());
+  ASSERT_EQ(upload_status(first_port), 200);
+  EXPECT_EQ(call("get_uploaded_files").value.size(), 1u);
+
+  // Another port: the earlier server no longer serves anything.
+  const auto second_port = testing::free_port();
+  ASSERT_TRUE(start(second_port).resolved);
+  EXPECT_EQ(upload_status(first_port), -1);
+  EXPECT_EQ(upload_status(second_port), 200);
+  call("stop_http_server");
+  EXPECT_EQ(upload_status(second_port), -1);
+}
+
+TEST_F(Lifecycle, OpenConnectionBringsNoUploadAfterTheStop) {
+  const auto port = testing::free_port();
+  ASSERT_TRUE(start(port).resolved);
+  httplib::Client client("127.0.0.1", port);
+  client.set_keep_alive(true);
+  const auto body = testing::multipart_body({{"file", "kept.png", "abc"}});
+  ASSERT_EQ(client.Post("/upload", body, testing::multipart_type())->status, 200);
+  call("stop_http_server");
+  auto late = client.Post("/upload", body, testing::multipart_type());
+  EXPECT_TRUE(!late || late->status == 503);
+  EXPECT_EQ(app_.events().size(), 2u) << "only the upload before the stop was announced";
+}
+
+TEST_F(Lifecycle, UnresolvableDataFolderFailsTheStart) {
+  app_.unresolvable(shell::Folder::Data);
+  const auto started = start(testing::free_port());
+  EXPECT_FALSE(started.resolved);
+  EXPECT_EQ(started.rejection, "Failed to get app data dir: unknown path");
+  EXPECT_EQ(call("get_uploaded_files").rejection, "HTTP server not started");
+}
+
+TEST_F(Lifecycle, UploadFolderThatCannotBeCreatedIsReportedAndTheStartGoesOn) {
+  std::filesystem::create_directories(app_.root() / "data");
+  std::ofstream(app_.root() / "data" / "upload") << "in the way";
+  const auto port = testing::free_port();
+  ::testing::internal::CaptureStderr();
+  const auto started = start(port);
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(started.resolved) << started.rejection;
+  EXPECT_EQ(err.rfind("Failed to create upload directory: ", 0), 0u) << err;
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(upload_status(port), 500);
+  ::testing::internal::GetCapturedStderr();
+}
+
+TEST_F(Lifecycle, PortOutsideTheRangeIsRefusedBeforeTheSlotIsTouched) {
+  for (const json& port : {json(70000), json(-1), json(9181.5), json("9181")}) {
+    const auto started = call("start_http_server", {{"port", port}});
+    EXPECT_FALSE(started.resolved) << port;
+    EXPECT_NE(started.rejection.find("port"), std::string::npos) << started.rejection;
+  }
+  EXPECT_EQ(call("get_uploaded_files").rejection, "HTTP server not started");
+}
+
+}  // namespace
+}  // namespace velmora::http_server
