@@ -29,6 +29,11 @@ class Lifecycle : public ::testing::Test {
     return velmora::testing::call_and_wait(handle, app_, command, std::move(args));
   }
   Answer start(std::uint16_t port) { return call("start_http_server", {{"port", port}}); }
+  void expect_empty_slot() {
+    for (const char* command : {"get_uploaded_files", "get_server_qr_code"}) {
+      EXPECT_EQ(call(command).rejection, "HTTP server not started") << command;
+    }
+  }
 
   // Answers on 127.0.0.1 at `port`, or -1 when nothing listens there.
   static int upload_status(std::uint16_t port, const std::string& name = "p.png") {
@@ -42,11 +47,7 @@ class Lifecycle : public ::testing::Test {
 };
 
 TEST_F(Lifecycle, CommandsBeforeAStartAnswerNotStarted) {
-  for (const char* command : {"get_uploaded_files", "get_server_qr_code"}) {
-    const auto answer = call(command);
-    EXPECT_FALSE(answer.resolved) << command;
-    EXPECT_EQ(answer.rejection, "HTTP server not started") << command;
-  }
+  expect_empty_slot();
   const auto stopped = call("stop_http_server");
   EXPECT_TRUE(stopped.resolved);
   EXPECT_EQ(stopped.value, nullptr);
@@ -79,8 +80,7 @@ TEST_F(Lifecycle, StartServesUntilStopAndStopTwiceAnswersNullTwice) {
     EXPECT_EQ(stopped.value, nullptr);
   }
   EXPECT_EQ(upload_status(port), -1) << "the listener is closed by the stop";
-  EXPECT_EQ(call("get_uploaded_files").rejection, "HTTP server not started");
-  EXPECT_EQ(call("get_server_qr_code").rejection, "HTTP server not started");
+  expect_empty_slot();
 }
 
 TEST_F(Lifecycle, StopThenStartOnTheSamePortBindsWithAnEmptyRegistry) {
@@ -129,8 +129,7 @@ TEST_F(Lifecycle, TakenPortFailsTheStartAndLeavesTheSlotAsItWas) {
   EXPECT_EQ(started.rejection,
             "Failed to start HTTP server: Address already in use (error code 98)");
   EXPECT_EQ(err, "HTTP server error: Address already in use (error code 98)\n");
-  EXPECT_EQ(call("get_uploaded_files").rejection, "HTTP server not started");
-  EXPECT_EQ(call("get_server_qr_code").rejection, "HTTP server not started");
+  expect_empty_slot();
 }
 
 TEST_F(Lifecycle, SecondStartStopsTheFirstServer) {
