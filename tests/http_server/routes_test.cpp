@@ -31,6 +31,7 @@ TEST(Routes, UploadPageIsServedUnchanged) {
   EXPECT_EQ(response->status, 200);
   EXPECT_EQ(response->get_header_value("Content-Type"), "text/html; charset=utf-8");
   EXPECT_EQ(response->body, UPLOAD_PAGE_HTML);
+  EXPECT_EQ(response->body, testing::read_file(VELMORA_UPLOAD_PAGE_SOURCE)) << "compiled in as is";
   expect_cross_origin(*response);
 }
 
