@@ -1,0 +1,185 @@
+// Uploads over loopback to the upload server running in a child process of its own for each
+// benchmark, so that the server's peak memory can be read from the kernel (VmHWM) apart from the
+// client's and from what an earlier benchmark left in the allocator.
+#include <benchmark/benchmark.h>
+#include <httplib.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "http_server/server.h"
+#include "http_server/state.h"
+#include "shell/app.h"
+
+namespace {
+
+using namespace velmora;
+
+constexpr const char* BOUNDARY = "velmoraBenchBoundary";
+
+// Only what the upload handler touches: the data folder and the events, which are dropped.
+class BenchApp : public shell::App {
+ public:
+  explicit BenchApp(std::filesystem::path data) : data_(std::move(data)) {}
+  std::shared_ptr<shell::Window> window(std::string_view) override { return nullptr; }
+  core::Result<std::filesystem::path> folder(shell::Folder) override { return data_; }
+  shell::StateRegistry& state() override { return registry_; }
+  void emit(std::string_view, const nlohmann::ordered_json&) override {}
+  std::vector<std::string> pick_files(const shell::FileFilter&, bool) override { return {}; }
+  core::Status open_url(const std::string&) override { return {}; }
+
+ private:
+  std::filesystem::path data_;
+  shell::StateRegistry registry_;
+};
+
+struct Child {
+  pid_t pid = -1;
+  std::uint16_t port = 0;
+  std::filesystem::path upload_dir;
+};
+Child child;
+std::filesystem::path scratch;
+
+[[noreturn]] void serve_in_child(int port_pipe, const std::filesystem::path& upload_dir) {
+  std::freopen("/dev/null", "w", stdout);
+  std::freopen("/dev/null", "w", stderr);
+  BenchApp app(upload_dir.parent_path());
+  const auto state = http_server::AppState::create(app, upload_dir);
+  auto server = http_server::RunningServer::start(state, 0);
+  const std::uint16_t port = server ? (*server)->port() : 0;
+  if (::write(port_pipe, &port, sizeof port) != sizeof port) std::_Exit(1);
+  ::pause();
+  std::_Exit(0);
+}
+
+long status_kib(const char* field) {
+  std::ifstream status("/proc/" + std::to_string(child.pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind(field, 0) == 0) return std::stol(line.substr(std::string(field).size()));
+  }
+  return -1;
+}
+
+// Forked while this process runs no thread besides its main one.
+bool start_child() {
+  child.upload_dir = scratch / "upload";
+  int pipe_ends[2];
+  if (::pipe(pipe_ends) != 0) return false;
+  child.pid = ::fork();
+  if (child.pid == 0) serve_in_child(pipe_ends[1], child.upload_dir);
+  const bool started =
+      ::read(pipe_ends[0], &child.port, sizeof child.port) == sizeof child.port && child.port != 0;
+  ::close(pipe_ends[0]);
+  ::close(pipe_ends[1]);
+  return started;
+}
+
+void stop_child() {
+  ::kill(child.pid, SIGTERM);
+  ::waitpid(child.pid, nullptr, 0);
+}
+
+std::string form(std::size_t size) {
+  std::string body = std::string("--") + BOUNDARY +
+                     "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"p.jpg\"\r\n"
+                     "Content-Type: image/jpeg\r\n\r\n";
+  body.append(size, 'p');
+  body += std::string("\r\n--") + BOUNDARY + "--\r\n";
+  return body;
+}
+
+bool upload(const std::string& body) {
+  httplib::Client client("127.0.0.1", child.port);
+  client.set_read_timeout(60);
+  client.set_write_timeout(60);
+  auto response =
+      client.Post("/upload", body, std::string("multipart/form-data; boundary=") + BOUNDARY);
+  return response && response->status == 200;
+}
+
+void clear_uploads() {
+  std::error_code ignored;
+  for (const auto& entry : std::filesystem::directory_iterator(child.upload_dir, ignored)) {
+    std::filesystem::remove(entry.path(), ignored);
+  }
+}
+
+// Reports the server's peak resident memory above its resting size, against the bytes in flight.
+void report_memory(benchmark::State& state, long rest_kib, std::size_t in_flight) {
+  const double peak = static_cast<double>(status_kib("VmHWM:") - rest_kib) * 1024.0;
+  stop_child();
+  state.counters["server_peak_MiB"] = peak / (1 << 20);
+  state.counters["peak_per_byte_in_flight"] = peak / static_cast<double>(in_flight);
+}
+
+void BM_Upload20MiB(benchmark::State& state) {
+  const std::size_t size = 20u << 20;
+  const std::string body = form(size);
+  if (!start_child()) return state.SkipWithError("the server did not start");
+  const long rest = status_kib("VmHWM:");
+  for (auto _ : state) {
+    if (!upload(body)) state.SkipWithError("upload failed");
+    state.PauseTiming();
+    clear_uploads();
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
+  report_memory(state, rest, size);
+}
+BENCHMARK(BM_Upload20MiB)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_EightConcurrent5MiB(benchmark::State& state) {
+  const std::size_t size = 5u << 20;
+  const std::string body = form(size);
+  if (!start_child()) return state.SkipWithError("the server did not start");
+  const long rest = status_kib("VmHWM:");
+  for (auto _ : state) {
+    std::vector<std::thread> uploads;
+    std::atomic<bool> failed = false;
+    for (int i = 0; i < 8; ++i) {
+      uploads.emplace_back([&] {
+        if (!upload(body)) failed = true;
+      });
+    }
+    for (auto& thread : uploads) thread.join();
+    if (failed) state.SkipWithError("an upload failed");
+    state.PauseTiming();
+    clear_uploads();
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * 8 * size));
+  report_memory(state, rest, 8 * size);
+}
+BENCHMARK(BM_EightConcurrent5MiB)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  char pattern[] = "/tmp/velmora-bench-XXXXXX";
+  if (::mkdtemp(pattern) == nullptr) return 1;
+  child.upload_dir = std::filesystem::path(pattern) / "upload";
+  int pipe_ends[2];
+  if (::pipe(pipe_ends) != 0) return 1;
+  // Forked before any thread exists in this process.
+  child.pid = ::fork();
+  if (child.pid == 0) serve_in_child(pipe_ends[1], child.upload_dir);
+  if (::read(pipe_ends[0], &child.port, sizeof child.port) != sizeof child.port ||
+      child.port == 0) {
+    return 1;
+  }
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  ::kill(child.pid, SIGTERM);
+  ::waitpid(child.pid, nullptr, 0);
+  std::filesystem::remove_all(pattern);
+  return 0;
+}
