@@ -46,10 +46,10 @@ bool UploadSession::begin_part(const httplib::MultipartFormData& part) {
   file.path_text = utf8_text(file.path.string());
   out_line("Saving file to: " + file.path_text);
   emit_upload_started(*state_.app_handle, file.id, file.filename, file.path_text);
-  // The whole part is gathered in memory; one allocation of what the body can still hold.
-  file.content.reserve(
-      std::min(declared_length_ - std::min(declared_length_, body_bytes_), MAX_REQUEST_BODY_SIZE));
+  // The whole part is gathered in memory: at once as much as the declared body can still hold.
   current_ = std::move(file);
+  const std::size_t left = declared_length_ - std::min(declared_length_, body_bytes_);
+  if (!current_->content.reserve(std::min(left, MAX_REQUEST_BODY_SIZE))) return out_of_memory();
   return true;
 }
 
@@ -60,8 +60,13 @@ bool UploadSession::receive(const char* data, std::size_t length) {
     body_over_limit_ = true;
     return false;
   }
-  if (current_) current_->content.append(data, length);
+  if (current_ && !current_->content.append(data, length)) return out_of_memory();
   return true;
+}
+
+bool UploadSession::out_of_memory() {
+  out_of_memory_ = true;
+  return false;
 }
 
 void UploadSession::end_of_form(bool complete) {
@@ -72,7 +77,8 @@ void UploadSession::end_of_form(bool complete) {
     const std::string cause =
         body_over_limit_
             ? "request body larger than " + std::to_string(MAX_REQUEST_BODY_SIZE) + " bytes"
-            : "the multipart form could not be read to its end";
+        : out_of_memory_ ? "not enough memory for the part"
+                         : "the multipart form could not be read to its end";
     err_line("Error reading file " + current_->filename + ": " + cause);
     current_.reset();
   }
@@ -113,7 +119,7 @@ bool UploadSession::save(const FilePart& part) {
              created.error().text);
     return false;
   }
-  auto written = on_blocking_pool([&] { return write_whole_file(part.path, part.content); });
+  auto written = on_blocking_pool([&] { return write_whole_file(part.path, part.content.view()); });
   if (!written) {
     const FileError& error = written.error();
     err_line("Failed to save file " + part.filename + " to " + part.path_text + ": " + error.text);

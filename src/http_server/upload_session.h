@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "http_server/content_buffer.h"
 #include "http_server/state.h"
 
 namespace velmora::http_server {
@@ -32,19 +33,21 @@ class UploadSession {
     std::string filename;
     std::filesystem::path path;
     std::string path_text;
-    std::string content;
+    ContentBuffer content;
   };
 
   bool finish_part();
   bool save(const FilePart& part);
   void record(const FilePart& part);
   bool stop_with(int status);
+  bool out_of_memory();
 
   const AppState& state_;
   std::size_t declared_length_;
   std::optional<FilePart> current_;
   std::size_t body_bytes_ = 0;
   bool body_over_limit_ = false;
+  bool out_of_memory_ = false;
   std::vector<UploadedFile> saved_;
   std::int32_t file_count_ = 0;
   std::optional<int> stopped_with_;
