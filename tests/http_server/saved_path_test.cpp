@@ -12,6 +12,11 @@ struct NameCase {
   std::string extension;
 };
 
+// Test names show the expected extension only: the names themselves hold control characters.
+void PrintTo(const NameCase& c, std::ostream* out) {
+  *out << "extension " << utf8_text(c.extension);
+}
+
 class SavedPath : public ::testing::TestWithParam<NameCase> {};
 
 // Whatever the phone sends as a name, the file lands directly in the upload folder as

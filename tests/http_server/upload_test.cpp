@@ -108,6 +108,8 @@ struct FormCase {
   std::vector<std::string> error_lines;  // expected on standard error, in order
 };
 
+void PrintTo(const FormCase& form, std::ostream* out) { *out << form.title; }
+
 class Forms : public ::testing::TestWithParam<FormCase> {};
 
 TEST_P(Forms, AnswerAndSaveAsTheFormDeserves) {
@@ -238,6 +240,34 @@ TEST(Upload, BodyThatIsNotAMultipartFormIsRefusedBeforeTheHandlerWorks) {
     EXPECT_EQ(out.find("Starting file upload processing..."), std::string::npos);
   }
   EXPECT_TRUE(fixture.events().empty());
+}
+
+// The reader fails when the form breaks off: the part being read then is dropped with a line, and
+// the answer follows what was saved before.
+TEST(Upload, FormThatBreaksOffKeepsThePartsBefore) {
+  const std::string head = std::string("--") + testing::BOUNDARY +
+                           "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"";
+  const struct {
+    std::string body;
+    int status;
+    std::size_t saved;
+    std::string error_line;
+  } cases[] = {
+      {head + "a.png\"\r\n\r\nabc", 400, 0,
+       "Error reading file a.png: the multipart form could not be read to its end"},
+      {head + "a.png\"\r\n\r\nabc\r\n" + head + "b.png\"\r\n\r\nxyz", 200, 1,
+       "Error reading file b.png: the multipart form could not be read to its end"},
+  };
+  for (const auto& c : cases) {
+    ServerFixture fixture;
+    ::testing::internal::CaptureStderr();
+    auto response = fixture.client().Post("/upload", c.body, testing::multipart_type());
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(response);
+    EXPECT_EQ(response->status, c.status);
+    EXPECT_EQ(fixture.saved_files().size(), c.saved);
+    EXPECT_EQ(lines_of(err), std::vector<std::string>{c.error_line});
+  }
 }
 
 TEST(Upload, DeletedUploadFolderIsCreatedAgain) {
