@@ -218,6 +218,22 @@ TEST(Upload, NameWithNulIsRecordedAndTheFileStaysInTheUploadFolder) {
   EXPECT_EQ(fixture.saved_files().size(), 1u);
 }
 
+TEST(Upload, FieldOtherThanFileIsSkippedWithItsLine) {
+  ServerFixture fixture;
+  ::testing::internal::CaptureStdout();
+  auto response = fixture.post_form({{"note", std::nullopt, "remember the milk"}});
+  const std::string out = ::testing::internal::GetCapturedStdout();
+  ASSERT_TRUE(response);
+  EXPECT_EQ(response->status, 400);
+  const auto lines = lines_of(out);
+  const std::vector<std::string> expected = {
+      "Starting file upload processing...", "Processing multipart field: note",
+      "Skipping non-file field: note", "Finished processing multipart fields. Total files: 0"};
+  EXPECT_TRUE(std::search(lines.begin(), lines.end(), expected.begin(), expected.end()) !=
+              lines.end())
+      << out;
+}
+
 TEST(Upload, PartWithoutFileNameIsRecordedAsUnknown) {
   ServerFixture fixture;
   auto response = fixture.post_form({{"file", std::nullopt, "raw"}});

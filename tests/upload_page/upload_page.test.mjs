@@ -544,3 +544,42 @@ test("cancel during the wait before a retry sends nothing more", async () => {
     assert.equal((await statusLine(page)).text, "❌ Upload cancelled by user");
   });
 });
+
+test("dragging files over the area marks it, and a drop hands them over", async () => {
+  await withScriptedPage(async ({ page }) => {
+    const marks = await page.evaluate(() => {
+      const area = document.getElementById("uploadArea");
+      const transfer = new DataTransfer();
+      transfer.items.add(
+        new File(["abc"], "dropped.webp", { type: "image/webp" }),
+      );
+      transfer.items.add(new File([""], "blank.png", { type: "image/png" }));
+      const fire = (type) => {
+        area.dispatchEvent(
+          new DragEvent(type, {
+            dataTransfer: transfer,
+            bubbles: true,
+            cancelable: true,
+          }),
+        );
+        return area.classList.contains("dragover");
+      };
+      return [
+        fire("dragover"),
+        fire("dragleave"),
+        fire("dragover"),
+        fire("drop"),
+      ];
+    });
+    assert.deepEqual(marks, [true, false, true, false]);
+    assert.deepEqual(
+      (await items(page)).map((item) => [item.name, item.status]),
+      [["dropped.webp", "Ready"]],
+    );
+    assert.equal(
+      (await statusLine(page)).text,
+      "❌ blank.png: Empty file detected. Please select a valid image file.",
+    );
+    assert.equal(await buttonText(page), "Upload 1 Photo");
+  });
+});
