@@ -3,6 +3,7 @@
 #include <array>
 #include <string_view>
 
+#include "core/fatal.h"
 #include "http_server/cross_origin.h"
 #include "http_server/get_handlers.h"
 #include "http_server/upload_handler.h"
@@ -39,6 +40,21 @@ bool answer_closed(const std::atomic<bool>& closed, httplib::Response& response)
   return true;
 }
 
+// An exception out of a handler is a programming fault: the process ends rather than answering 500
+// and serving on.
+[[noreturn]] void end_on_fault(const httplib::Request& request, httplib::Response&,
+                               std::exception_ptr error) {
+  std::string what = "unknown exception";
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& exception) {
+    what = exception.what();
+  } catch (...) {
+  }
+  core::fatal("upload server handler for " + request.method + " " + request.path +
+              " failed: " + what);
+}
+
 }  // namespace
 
 void install_routes(httplib::Server& server, const AppState& state,
@@ -60,6 +76,7 @@ void install_routes(httplib::Server& server, const AppState& state,
     return handled ? Server::HandlerResponse::Handled : Server::HandlerResponse::Unhandled;
   });
   server.set_post_routing_handler(add_cross_origin_headers);
+  server.set_exception_handler(end_on_fault);
 }
 
 }  // namespace velmora::http_server
