@@ -3,12 +3,25 @@
 #include <vector>
 
 #include "app/dispatch.h"
+#include "printing/commands.h"
 
 namespace velmora::lib {
+namespace {
+
+void append(std::vector<Command>& table, std::vector<Command> rows) {
+  table.insert(table.end(), std::make_move_iterator(rows.begin()),
+               std::make_move_iterator(rows.end()));
+}
+
+}  // namespace
 
 std::span<const Command> command_table() {
   // Each subsystem contributes its rows as it is built.
-  static const std::vector<Command> table;
+  static const std::vector<Command> table = [] {
+    std::vector<Command> rows;
+    append(rows, printing::printing_commands());
+    return rows;
+  }();
   return table;
 }
 

@@ -1,0 +1,123 @@
+#!/usr/bin/env bash
+# A private CUPS scheduler for the printing tests, never the machine's own:
+#   cups_test_server.sh start ENV_FILE   starts cupsd on its own socket with an IPP Everywhere queue
+#                                        "test-ipp" (the default) on an IPP printer that keeps every
+#                                        job file, and writes the variables the tests need to ENV_FILE
+#   cups_test_server.sh stop ENV_FILE    stops what start started and removes its folder
+set -euo pipefail
+
+action=$1
+env_file=$2
+
+stop() {
+  [ -f "$env_file" ] || return 0
+  # shellcheck disable=SC1090
+  . "$env_file"
+  if [ -f "$CUPS_TEST_ROOT/pids" ]; then
+    while read -r pid; do kill "$pid" 2>/dev/null || true; done <"$CUPS_TEST_ROOT/pids"
+    while read -r pid; do
+      for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    done <"$CUPS_TEST_ROOT/pids"
+  fi
+  rm -rf "$CUPS_TEST_ROOT"
+  rm -f "$env_file"
+}
+
+wait_for() {  # wait_for TRIES COMMAND...: retries every 0.1 s
+  local tries=$1
+  shift
+  for _ in $(seq "$tries"); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done
+  return 1
+}
+
+start_ipp_printer() {  # tries loopback ports until one is free; sets URI
+  local port pid
+  for port in $(seq 18632 18699); do
+    DBUS_SYSTEM_BUS_ADDRESS="unix:path=$ROOT/run/dbus.sock" ippeveprinter -n localhost -p "$port" \
+      -r off -s 10,10 -f application/pdf,image/jpeg,image/pwg-raster -d "$ROOT/jobs" -k \
+      -c /bin/true -l CI "Test Photo $port" >"$ROOT/log/ippeveprinter.log" 2>&1 &
+    pid=$!
+    URI="ipp://localhost:$port/ipp/print"
+    for _ in $(seq 100); do
+      kill -0 "$pid" 2>/dev/null || break
+      if ipptool -q -T 2 "$URI" get-printer-attributes.test >/dev/null 2>&1; then
+        echo "$pid" >>"$ROOT/pids"
+        return 0
+      fi
+      sleep 0.1
+    done
+    kill "$pid" 2>/dev/null || true
+  done
+  echo "no free loopback port for the test printer" >&2
+  return 1
+}
+
+write_config() {
+  cat >"$ROOT/etc/cups-files.conf" <<CONF
+ServerRoot $ROOT/etc
+RequestRoot $ROOT/spool
+TempDir $ROOT/spool/tmp
+CacheDir $ROOT/cache
+StateDir $ROOT/state
+ServerKeychain $ROOT/etc/ssl
+ErrorLog $ROOT/log/error_log
+AccessLog $ROOT/log/access_log
+PageLog $ROOT/log/page_log
+Printcap $ROOT/state/printcap
+FileDevice Yes
+User lp
+Group lp
+SystemGroup root
+CONF
+  cat >"$ROOT/etc/cupsd.conf" <<CONF
+Listen $ROOT/run/cups.sock
+Browsing No
+BrowseLocalProtocols none
+WebInterface No
+DefaultAuthType None
+LogLevel debug
+<Location />
+  Order allow,deny
+  Allow localhost
+</Location>
+<Policy default>
+  <Limit All>
+    Order deny,allow
+  </Limit>
+</Policy>
+CONF
+}
+
+start() {
+  stop
+  ROOT=$(mktemp -d /tmp/velmora-cups.XXXXXX)
+  chmod 755 "$ROOT"  # filters run as lp and must traverse it
+  mkdir -p "$ROOT"/{etc/ppd,etc/ssl,spool/tmp,cache,state,log,run,jobs,home}
+  cat >"$env_file" <<ENV
+CUPS_TEST_ROOT='$ROOT'
+CUPS_SERVER='$ROOT/run/cups.sock'
+CUPS_TEST_JOBS='$ROOT/jobs'
+CUPS_TEST_HOME='$ROOT/home'
+CUPS_TEST_BUS='unix:path=$ROOT/run/dbus.sock'
+ENV
+  write_config
+  export CUPS_SERVER="$ROOT/run/cups.sock" HOME="$ROOT/home"
+  unset LPDEST PRINTER
+  cupsd -f -c "$ROOT/etc/cupsd.conf" -s "$ROOT/etc/cups-files.conf" >"$ROOT/log/cupsd.out" 2>&1 &
+  echo $! >>"$ROOT/pids"
+  wait_for 100 lpstat -r
+  dbus-daemon --nofork --session --address="unix:path=$ROOT/run/dbus.sock" >"$ROOT/log/dbus.out" 2>&1 &
+  echo $! >>"$ROOT/pids"
+  wait_for 50 test -S "$ROOT/run/dbus.sock"
+  start_ipp_printer
+  lpadmin -p test-ipp -E -v "$URI" -m everywhere -D "Test photo printer" -L "CI bench"
+  wait_for 200 grep -q 'Printer "test-ipp" is now available' "$ROOT/log/error_log"
+  lpadmin -d test-ipp
+  echo "CUPS_TEST_URI='$URI'" >>"$env_file"
+}
+
+case "$action" in
+  start) start ;;
+  stop) stop ;;
+  *) echo "usage: $0 start|stop ENV_FILE" >&2; exit 2 ;;
+esac
