@@ -59,8 +59,9 @@ class DeviceContext {
   // The sheet in points, in the orientation of the page.
   double sheet_width_pt() const { return sheet_width_pt_; }
   double sheet_height_pt() const { return sheet_height_pt_; }
-  // The PWG name of the media the job is sent on.
-  const std::string& media_name() const { return media_name_; }
+  // The media the job is sent on, upright, in hundredths of a millimetre (0 when unknown).
+  int media_width() const { return media_width_; }
+  int media_length() const { return media_length_; }
 
  private:
   friend class Document;
@@ -74,7 +75,7 @@ class DeviceContext {
   int horzres_ = 0, vertres_ = 0;
   double offset_x_ = 0, offset_y_ = 0;
   double sheet_width_pt_ = 0, sheet_height_pt_ = 0;
-  std::string media_name_;
+  int media_width_ = 0, media_length_ = 0;
   std::optional<cups_size_t> listed_media_;  // set when the media is one the queue lists
 };
 

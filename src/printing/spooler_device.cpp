@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -88,11 +89,11 @@ void DeviceContext::choose_media(std::optional<Paper> paper) {
     if (found) {
       listed_media_ = media;
     } else {
-      // Not a size the queue lists: exactly the page's own size, no margins known.
+      // Not a size the queue lists: exactly the page's own size, upright, edge to edge.
       media = cups_size_t{};
-      media.width = width;
-      media.length = length;
-      pwgFormatSizeName(media.media, sizeof media.media, "custom", nullptr, width, length, nullptr);
+      media.width = std::min(width, length);
+      media.length = std::max(width, length);
+      turned = width > length;
       found = true;
     }
   }
@@ -113,7 +114,8 @@ void DeviceContext::choose_media(std::optional<Paper> paper) {
     }
     listed_media_ = media;
   }
-  media_name_ = media.media;
+  media_width_ = media.width;
+  media_length_ = media.length;
   const cups_size_t page = as_page(media, turned);
   horzres_ = static_cast<int>(
       std::lround((page.width - page.left - page.right) / kHundredthsPerInch * dpi_x_));

@@ -36,16 +36,34 @@ int add(const char* name, const char* value, int count, cups_option_t** options)
   return cupsAddOption(name, value, count, options);
 }
 
+// A listed media with its own size and margins; this call needs a connection of its own.
+int listed_media_options(cups_dest_t* dest, cups_dinfo_t* info, cups_size_t media, int count,
+                         cups_option_t** out) {
+  http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
+                              30000, nullptr);
+  if (http == nullptr) return add("media", media.media, count, out);
+  count = cupsAddDestMediaOptions(http, dest, info, CUPS_MEDIA_FLAGS_DEFAULT, &media, count, out);
+  httpClose(http);
+  return count;
+}
+
+// A size the queue does not list: exactly that size, edge to edge.
+int custom_media_options(const DeviceContext& device, int count, cups_option_t** out) {
+  const std::string media_col = "{media-size={x-dimension=" + std::to_string(device.media_width()) +
+                                " y-dimension=" + std::to_string(device.media_length()) +
+                                "} media-bottom-margin=0 media-left-margin=0 "
+                                "media-right-margin=0 media-top-margin=0}";
+  return add("media-col", media_col.c_str(), count, out);
+}
+
 // Paper, no scaling by the spooler (the page is already at the sheet's size), colour.
-int job_options(cups_dest_t* dest, cups_dinfo_t* info, const std::optional<cups_size_t>& listed,
-                const std::string& media_name, JobOptions options, cups_option_t** out) {
+int job_options(const DeviceContext& device, cups_dest_t* dest, cups_dinfo_t* info,
+                const std::optional<cups_size_t>& listed, JobOptions options, cups_option_t** out) {
   int count = 0;
   if (listed) {
-    cups_size_t media = *listed;
-    count = cupsAddDestMediaOptions(CUPS_HTTP_DEFAULT, dest, info, CUPS_MEDIA_FLAGS_DEFAULT, &media,
-                                    count, out);
-  } else if (!media_name.empty()) {
-    count = add("media", media_name.c_str(), count, out);
+    count = listed_media_options(dest, info, *listed, count, out);
+  } else if (device.media_width() > 0) {
+    count = custom_media_options(device, count, out);
   }
   count = add("print-scaling", "none", count, out);
   count = add("fit-to-page", "false", count, out);
@@ -62,8 +80,8 @@ int job_options(cups_dest_t* dest, cups_dinfo_t* info, const std::optional<cups_
 std::unique_ptr<Document> Document::start(DeviceContext& device, const std::string& title,
                                           JobOptions options) {
   cups_option_t* opts = nullptr;
-  const int count = job_options(device.dest_, device.info_, device.listed_media_,
-                                device.media_name_, options, &opts);
+  const int count =
+      job_options(device, device.dest_, device.info_, device.listed_media_, options, &opts);
   std::unique_ptr<Document> document(new Document());
   document->device_ = &device;
   const ipp_status_t created = cupsCreateDestJob(CUPS_HTTP_DEFAULT, device.dest_, device.info_,

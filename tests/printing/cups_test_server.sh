@@ -2,7 +2,8 @@
 # A private CUPS scheduler for the printing tests, never the machine's own:
 #   cups_test_server.sh start ENV_FILE   starts cupsd on its own socket with an IPP Everywhere queue
 #                                        "test-ipp" (the default) on an IPP printer that keeps every
-#                                        job file, and writes the variables the tests need to ENV_FILE
+#                                        job file, and a second cupsd without any queue, and writes
+#                                        the variables the tests need to ENV_FILE
 #   cups_test_server.sh stop ENV_FILE    stops what start started and removes its folder
 set -euo pipefail
 
@@ -52,25 +53,35 @@ start_ipp_printer() {  # tries loopback ports until one is free; sets URI
   return 1
 }
 
+start_cupsd() {  # start_cupsd DIR: a scheduler whose every file lives in DIR
+  local dir=$1
+  mkdir -p "$dir"/{etc/ppd,etc/ssl,spool/tmp,cache,state,log,run}
+  write_config "$dir"
+  cupsd -f -c "$dir/etc/cupsd.conf" -s "$dir/etc/cups-files.conf" >"$dir/log/cupsd.out" 2>&1 &
+  echo $! >>"$ROOT/pids"
+  CUPS_SERVER="$dir/run/cups.sock" wait_for 100 lpstat -r
+}
+
 write_config() {
-  cat >"$ROOT/etc/cups-files.conf" <<CONF
-ServerRoot $ROOT/etc
-RequestRoot $ROOT/spool
-TempDir $ROOT/spool/tmp
-CacheDir $ROOT/cache
-StateDir $ROOT/state
-ServerKeychain $ROOT/etc/ssl
-ErrorLog $ROOT/log/error_log
-AccessLog $ROOT/log/access_log
-PageLog $ROOT/log/page_log
-Printcap $ROOT/state/printcap
+  local dir=$1
+  cat >"$dir/etc/cups-files.conf" <<CONF
+ServerRoot $dir/etc
+RequestRoot $dir/spool
+TempDir $dir/spool/tmp
+CacheDir $dir/cache
+StateDir $dir/state
+ServerKeychain $dir/etc/ssl
+ErrorLog $dir/log/error_log
+AccessLog $dir/log/access_log
+PageLog $dir/log/page_log
+Printcap $dir/state/printcap
 FileDevice Yes
 User lp
 Group lp
 SystemGroup root
 CONF
-  cat >"$ROOT/etc/cupsd.conf" <<CONF
-Listen $ROOT/run/cups.sock
+  cat >"$dir/etc/cupsd.conf" <<CONF
+Listen $dir/run/cups.sock
 Browsing No
 BrowseLocalProtocols none
 WebInterface No
@@ -92,20 +103,19 @@ start() {
   stop
   ROOT=$(mktemp -d /tmp/velmora-cups.XXXXXX)
   chmod 755 "$ROOT"  # filters run as lp and must traverse it
-  mkdir -p "$ROOT"/{etc/ppd,etc/ssl,spool/tmp,cache,state,log,run,jobs,home}
+  mkdir -p "$ROOT"/{log,run,jobs,home}
   cat >"$env_file" <<ENV
 CUPS_TEST_ROOT='$ROOT'
 CUPS_SERVER='$ROOT/run/cups.sock'
 CUPS_TEST_JOBS='$ROOT/jobs'
 CUPS_TEST_HOME='$ROOT/home'
 CUPS_TEST_BUS='unix:path=$ROOT/run/dbus.sock'
+CUPS_TEST_EMPTY_SERVER='$ROOT/empty/run/cups.sock'
 ENV
-  write_config
   export CUPS_SERVER="$ROOT/run/cups.sock" HOME="$ROOT/home"
   unset LPDEST PRINTER
-  cupsd -f -c "$ROOT/etc/cupsd.conf" -s "$ROOT/etc/cups-files.conf" >"$ROOT/log/cupsd.out" 2>&1 &
-  echo $! >>"$ROOT/pids"
-  wait_for 100 lpstat -r
+  start_cupsd "$ROOT"
+  start_cupsd "$ROOT/empty"
   dbus-daemon --nofork --session --address="unix:path=$ROOT/run/dbus.sock" >"$ROOT/log/dbus.out" 2>&1 &
   echo $! >>"$ROOT/pids"
   wait_for 50 test -S "$ROOT/run/dbus.sock"
