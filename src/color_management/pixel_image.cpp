@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace velmora::color_management {
 namespace {
@@ -26,8 +27,28 @@ std::uint8_t sample_at(const PixelImage& image, std::size_t index) {
   return 0;
 }
 
+// 8-bit samples need no scaling: the common case of a page, kept to plain byte moves. `red` is
+// where the red byte goes (0, or 2 for B, G, R order).
+std::vector<std::uint8_t> convert_u8(const PixelImage& image, int out_channels, int red = 0) {
+  const std::size_t count = std::size_t{image.width} * image.height;
+  std::vector<std::uint8_t> out(count * static_cast<std::size_t>(out_channels));
+  const auto in_channels = static_cast<std::size_t>(image.channels);
+  const bool grey = image.channels <= 2;
+  const bool alpha = image.channels == 2 || image.channels == 4;
+  const std::uint8_t* from = image.pixels.data();
+  std::uint8_t* to = out.data();
+  for (std::size_t pixel = 0; pixel < count; ++pixel, from += in_channels, to += out_channels) {
+    to[red] = from[0];
+    to[1] = from[grey ? 0 : 1];
+    to[2 - red] = from[grey ? 0 : 2];
+    if (out_channels == 4) to[3] = alpha ? from[in_channels - 1] : 255;
+  }
+  return out;
+}
+
 // Writes `out_channels` (3 or 4) bytes a pixel.
 std::vector<std::uint8_t> convert(const PixelImage& image, int out_channels) {
+  if (image.sample == Sample::U8) return convert_u8(image, out_channels);
   const std::size_t count = std::size_t{image.width} * image.height;
   std::vector<std::uint8_t> out(count * static_cast<std::size_t>(out_channels));
   const bool grey = image.channels <= 2;
@@ -73,6 +94,22 @@ std::vector<std::uint8_t> to_rgb8(const PixelImage& image) {
 std::vector<std::uint8_t> to_rgba8(const PixelImage& image) {
   if (image.channels == 4 && image.sample == Sample::U8) return image.pixels;
   return convert(image, 4);
+}
+
+std::vector<std::uint8_t> to_bgra8(const PixelImage& image) {
+  if (image.sample == Sample::U8) return convert_u8(image, 4, 2);
+  std::vector<std::uint8_t> pixels = convert(image, 4);
+  for (std::size_t i = 0; i + 3 < pixels.size(); i += 4) std::swap(pixels[i], pixels[i + 2]);
+  return pixels;
+}
+
+PixelImage first_pixels(const PixelImage& image, std::size_t count) {
+  count = std::min(count, std::size_t{image.width} * image.height);
+  const std::size_t bytes =
+      count * static_cast<std::size_t>(image.channels) * bytes_per_sample(image.sample);
+  return {static_cast<std::uint32_t>(count), count > 0 ? 1u : 0u, image.channels, image.sample,
+          std::vector<std::uint8_t>(image.pixels.begin(),
+                                    image.pixels.begin() + static_cast<std::ptrdiff_t>(bytes))};
 }
 
 }  // namespace velmora::color_management

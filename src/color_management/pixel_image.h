@@ -31,4 +31,10 @@ std::vector<std::uint8_t> to_rgb8(const PixelImage& image);
 // 8-bit RGBA, four bytes a pixel; an image without alpha gets 255.
 std::vector<std::uint8_t> to_rgba8(const PixelImage& image);
 
+// The same four bytes a pixel in B, G, R, A order, made in one pass.
+std::vector<std::uint8_t> to_bgra8(const PixelImage& image);
+
+// The image's first `count` pixels (fewer when it has fewer), as an image one row high.
+PixelImage first_pixels(const PixelImage& image, std::size_t count);
+
 }  // namespace velmora::color_management

@@ -120,17 +120,20 @@ core::Result<DecodedPage> decode_page(std::span<const std::uint8_t> bytes) {
 
   auto image = normalise(std::move(header));
   if (!image) return core::Err{std::move(image).error()};
-  std::size_t size = 0;
-  void* memory = vips_image_write_to_memory(image->get(), &size);
-  if (memory == nullptr) return core::Err{vips_failure()};
   DecodedPage page;
   page.image.width = static_cast<std::uint32_t>(vips_image_get_width(image->get()));
   page.image.height = static_cast<std::uint32_t>(vips_image_get_height(image->get()));
   page.image.channels = vips_image_get_bands(image->get());
   page.image.sample = sample_of(vips_image_get_format(image->get()));
-  page.image.pixels.assign(static_cast<std::uint8_t*>(memory),
-                           static_cast<std::uint8_t*>(memory) + size);
-  g_free(memory);
+  page.image.pixels.resize(VIPS_IMAGE_SIZEOF_IMAGE(image->get()));
+  // Decoded straight into the page's own buffer: a second page-sized copy costs as much again.
+  Image target(vips_image_new_from_memory(page.image.pixels.data(), page.image.pixels.size(),
+                                          vips_image_get_width(image->get()),
+                                          vips_image_get_height(image->get()), page.image.channels,
+                                          vips_image_get_format(image->get())));
+  if (!target || vips_image_write(image->get(), target.get()) != 0) {
+    return core::Err{vips_failure()};
+  }
   page.is_jpeg = embeddable;
   return page;
 }

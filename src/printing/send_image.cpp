@@ -31,13 +31,13 @@ spooler::Bitmap bitmap_of(const PageSource& page, bool pixel_for_pixel, std::ost
   spooler::Bitmap bitmap;
   bitmap.width = page.image.width;
   bitmap.height = page.image.height;
-  bitmap.bgrx = color_management::to_rgba8(page.image);
+  // The pixels go straight to B, G, R, A order in one pass; the trace shows the first four
+  // pixels before and after the exchange.
+  const auto head = color_management::first_pixels(page.image, 4);
+  bitmap.bgrx = color_management::to_bgra8(page.image);
   trace << "Original image pixel format: RGBA, size: " +
                pair_text(page.image.width, page.image.height) + "\n";
-  trace << "First 16 bytes (RGBA): " + first_bytes_text(bitmap.bgrx) + "\n";
-  for (std::size_t i = 0; i + 3 < bitmap.bgrx.size(); i += 4) {
-    std::swap(bitmap.bgrx[i], bitmap.bgrx[i + 2]);
-  }
+  trace << "First 16 bytes (RGBA): " + first_bytes_text(color_management::to_rgba8(head)) + "\n";
   trace << "After BGRA conversion, first 16 bytes: " + first_bytes_text(bitmap.bgrx) + "\n";
   if (!page.jpeg.empty() && pixel_for_pixel) {
     bitmap.jpeg.assign(page.jpeg.begin(), page.jpeg.end());

@@ -94,6 +94,12 @@ TEST(PixelImage, ConvertsLayoutsToEightBitRgbAndRgba) {
   for (const auto& c : cases) {
     EXPECT_EQ(color_management::to_rgb8(c.image), c.rgb) << c.label;
     EXPECT_EQ(color_management::to_rgba8(c.image), c.rgba) << c.label;
+    auto bgra = c.rgba;
+    for (std::size_t i = 0; i < bgra.size(); i += 4) std::swap(bgra[i], bgra[i + 2]);
+    EXPECT_EQ(color_management::to_bgra8(c.image), bgra) << c.label;
+    EXPECT_EQ(color_management::to_rgba8(color_management::first_pixels(c.image, 1)),
+              std::vector<std::uint8_t>(c.rgba.begin(), c.rgba.begin() + 4))
+        << c.label;
   }
 }
 

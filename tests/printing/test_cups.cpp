@@ -99,20 +99,19 @@ const std::string& TestCups::value(const std::string& key) const {
   return found->second;
 }
 
-int TestCups::last_job_id() const {
+int TestCups::last_job_id(const std::string& queue) const {
   cups_job_t* jobs = nullptr;
-  const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, queue().c_str(), 0, CUPS_WHICHJOBS_ALL);
+  const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, queue.c_str(), 0, CUPS_WHICHJOBS_ALL);
   int last = 0;
   for (int i = 0; i < count; ++i) last = std::max(last, jobs[i].id);
   cupsFreeJobs(count, jobs);
   return last;
 }
 
-ipp_jstate_t TestCups::wait_for_job(int job_id) const {
+ipp_jstate_t TestCups::wait_for_job(int job_id, const std::string& queue) const {
   for (int attempt = 0; attempt < 600; ++attempt) {
     cups_job_t* jobs = nullptr;
-    const int count =
-        cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, queue().c_str(), 0, CUPS_WHICHJOBS_ALL);
+    const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, queue.c_str(), 0, CUPS_WHICHJOBS_ALL);
     ipp_jstate_t state = IPP_JSTATE_PENDING;
     for (int i = 0; i < count; ++i) {
       if (jobs[i].id == job_id) state = jobs[i].state;

@@ -23,9 +23,9 @@ class TestCups {
   std::string queue() const { return "test-ipp"; }
 
   // The highest job id of the queue so far (0 when none).
-  int last_job_id() const;
+  int last_job_id(const std::string& queue = "test-ipp") const;
   // Waits until the job has ended in the scheduler; its final state.
-  ipp_jstate_t wait_for_job(int job_id) const;
+  ipp_jstate_t wait_for_job(int job_id, const std::string& queue = "test-ipp") const;
   // The newest document the printer kept.
   std::optional<std::filesystem::path> newest_printer_file() const;
   // One attribute of the job as the scheduler keeps it, as text ("" when absent).
