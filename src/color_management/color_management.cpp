@@ -107,7 +107,10 @@ core::Result<PixelImage> apply_printer_profile(const PixelImage& image, const st
   auto transform = create_transform(std::move(source), std::move(*destination));
   if (!transform) return core::Err{std::move(transform).error()};
 
-  const std::vector<std::uint8_t> input = to_rgb8(image);
+  // An 8-bit RGB page is read in place; any other layout is brought to it first.
+  const bool rgb8 = image.channels == 3 && image.sample == Sample::U8;
+  const std::vector<std::uint8_t> copy = rgb8 ? std::vector<std::uint8_t>{} : to_rgb8(image);
+  const std::vector<std::uint8_t>& input = rgb8 ? image.pixels : copy;
   PixelImage converted{image.width, image.height, 3, Sample::U8,
                        std::vector<std::uint8_t>(input.size())};
   transform_pixels(transform->get(), input, converted.pixels, image.width, image.height,

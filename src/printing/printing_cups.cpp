@@ -52,11 +52,9 @@ core::Status print_photo_cups(const std::string& image_base64, const PrintSettin
   if (name.empty()) return core::Err{std::string("Printer name is required")};
 
   const bool converted = convert_for_printer(page->image, settings, trace);
-  const PageSource source{page->image,
-                          page->is_jpeg && !converted ? std::span<const std::uint8_t>(*bytes)
-                                                      : std::span<const std::uint8_t>{},
-                          converted};
-  auto printed = send_image_to_printer(source, name, settings, trace);
+  PageSource source{page->image, {}, converted};
+  if (page->is_jpeg && !converted) source.jpeg = std::move(*bytes);
+  auto printed = send_image_to_printer(std::move(source), name, settings, trace);
   if (!printed) return core::Err{"Printing failed: " + printed.error()};
   return {};
 }

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 #include <ostream>
-#include <span>
 #include <string>
+#include <vector>
 
 #include "color_management/pixel_image.h"
 #include "core/result.h"
@@ -18,7 +18,7 @@ inline constexpr const char* PRINT_DOCUMENT_NAME = "Photo Print";
 struct PageSource {
   const color_management::PixelImage& image;
   // The JPEG the image was decoded from, when it can stand in for the pixels; else empty.
-  std::span<const std::uint8_t> jpeg;
+  std::vector<std::uint8_t> jpeg;
   bool colour_converted = false;
 };
 
@@ -29,7 +29,7 @@ core::Status print_photo_cups(const std::string& image_base64, const PrintSettin
 
 // Prints one page on the named queue: the page is drawn over the whole paper of the settings at
 // the printer's resolution, centred on the printable area, as one job.
-core::Status send_image_to_printer(const PageSource& page, const std::string& printer_name,
+core::Status send_image_to_printer(PageSource page, const std::string& printer_name,
                                    const PrintSettings& settings, std::ostream& trace);
 
 }  // namespace velmora::printing

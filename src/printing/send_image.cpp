@@ -27,7 +27,7 @@ void trace_settings(const std::string& name, const PrintSettings& settings, std:
 }
 
 // The page as the 32-bit pixels the document takes, with the JPEG that stands in for them.
-spooler::Bitmap bitmap_of(const PageSource& page, bool pixel_for_pixel, std::ostream& trace) {
+spooler::Bitmap bitmap_of(PageSource& page, bool pixel_for_pixel, std::ostream& trace) {
   spooler::Bitmap bitmap;
   bitmap.width = page.image.width;
   bitmap.height = page.image.height;
@@ -40,11 +40,12 @@ spooler::Bitmap bitmap_of(const PageSource& page, bool pixel_for_pixel, std::ost
   trace << "First 16 bytes (RGBA): " + first_bytes_text(color_management::to_rgba8(head)) + "\n";
   trace << "After BGRA conversion, first 16 bytes: " + first_bytes_text(bitmap.bgrx) + "\n";
   if (!page.jpeg.empty() && pixel_for_pixel) {
-    bitmap.jpeg.assign(page.jpeg.begin(), page.jpeg.end());
-  } else if (page.colour_converted) {
+    bitmap.jpeg = std::move(page.jpeg);
+  } else if (page.colour_converted && page.image.channels == 3 &&
+             page.image.sample == color_management::Sample::U8) {
     // Lossless pixels would make the job several times larger and slower to build.
-    auto rgb = color_management::to_rgb8(page.image);
-    if (auto jpeg = encode_jpeg(rgb, page.image.width, page.image.height, kConvertedPageQuality)) {
+    if (auto jpeg = encode_jpeg(page.image.pixels, page.image.width, page.image.height,
+                                kConvertedPageQuality)) {
       bitmap.jpeg = std::move(*jpeg);
     }
   }
@@ -52,7 +53,7 @@ spooler::Bitmap bitmap_of(const PageSource& page, bool pixel_for_pixel, std::ost
 }
 
 // Draws the page and ends the page and the document, in that order whatever happens.
-core::Status draw_and_end(spooler::Document& document, const PageSource& page,
+core::Status draw_and_end(spooler::Document& document, PageSource& page,
                           const spooler::DeviceContext& device, const PrintSettings& settings,
                           std::ostream& trace) {
   const PixelSize image{static_cast<std::int32_t>(page.image.width),
@@ -93,7 +94,7 @@ core::Status draw_and_end(spooler::Document& document, const PageSource& page,
 
 }  // namespace
 
-core::Status send_image_to_printer(const PageSource& page, const std::string& printer_name,
+core::Status send_image_to_printer(PageSource page, const std::string& printer_name,
                                    const PrintSettings& settings, std::ostream& trace) {
   trace_settings(printer_name, settings, trace);
   const auto device = spooler::DeviceContext::open(
