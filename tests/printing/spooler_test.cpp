@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -209,6 +210,48 @@ TEST_F(Spooler, ConvertedPageTellsTheFiltersNotToManageColourAgain) {
   EXPECT_EQ(images[0].width, "2400");
 }
 
+TEST_F(Spooler, ProfileThatCannotBeUsedPrintsTheOriginalPage) {
+  const fs::path home = TestCups::get().value("CUPS_TEST_HOME");
+  const fs::path text = home / "notes.icc";
+  std::ofstream(text) << "not a profile\n";
+  struct Case {
+    fs::path profile;
+    std::string line;  // the trace line after the conversion was asked for
+  };
+  const std::vector<Case> cases = {
+      {home / "missing.icc", "Warning: Printer ICC profile not found at " +
+                                 (home / "missing.icc").string() + ", using original image"},
+      {text, "Warning: Color conversion failed: Failed to load printer ICC profile from " +
+                 text.string() +
+                 ": the file is empty or not an ICC profile. Continuing with "
+                 "original image."},
+  };
+  const auto page = testing::jpeg_of(testing::pattern_rgb(2400, 3600));
+  for (const auto& c : cases) {
+    PrintSettings settings = settings_for(101.6f, 152.4f);
+    settings.printer_name = " test-ipp\t";  // printed to the queue named without the blanks
+    settings.printer_icc_path = c.profile.string();
+    const Printed printed = print(page, settings);
+    ASSERT_TRUE(printed.status.ok()) << printed.status.error();
+    const auto lines = trace_lines(printed.trace);
+    ASSERT_GE(lines.size(), 5u);
+    EXPECT_EQ(lines[2], "Performing color conversion from sRGB to printer ICC profile: " +
+                            c.profile.string());
+    EXPECT_EQ(lines[3], c.line);
+    if (c.profile == text) {
+      EXPECT_EQ(lines[4], "Printing to printer: test-ipp");
+    } else {
+      EXPECT_EQ(lines[4], "Color conversion completed successfully");
+    }
+    EXPECT_EQ(TestCups::get().job_attribute(printed.job_id, "cm-calibration"), "");
+    const auto images = pdf_images(printed.file);
+    ASSERT_EQ(images.size(), 1u);
+    EXPECT_EQ(images[0].encoding, "jpeg");
+    EXPECT_LE(fs::file_size(printed.file), page.size() * 11 / 10);
+  }
+  fs::remove(text);
+}
+
 TEST_F(Spooler, UnknownPrinterFailsAtTheDeviceContext) {
   PrintSettings settings = settings_for(215.9f, 279.4f);
   settings.printer_name = "  no-such-queue \t";
@@ -306,6 +349,25 @@ TEST_F(Spooler, ReportsTheResolutionOfTheQueueByItsExactName) {
     ASSERT_FALSE(refused.ok()) << c.name;
     EXPECT_EQ(refused.error(), c.error) << c.name;
   }
+}
+
+TEST_F(Spooler, QueueWithoutResolutionFailsBeforeAnyJob) {
+  // A raw queue passes bytes to its device unchanged and knows no resolution or paper.
+  testing::run_program({"lpadmin", "-p", "raw-queue", "-E", "-v", "file:///dev/null", "-m", "raw"});
+  const auto dpi = get_printer_dpi("raw-queue");
+  PrintSettings settings = settings_for(215.9f, 279.4f);
+  settings.printer_name = "raw-queue";
+  const int before = TestCups::get().last_job_id("raw-queue");
+  std::ostringstream trace;
+  const auto status = print_photo_cups(
+      testing::base64_of(testing::jpeg_of(testing::pattern_rgb(8, 8))), settings, trace);
+  const int after = TestCups::get().last_job_id("raw-queue");
+  testing::run_program({"lpadmin", "-x", "raw-queue"});
+  ASSERT_FALSE(dpi.ok());
+  EXPECT_EQ(dpi.error(), "Failed to get printer DPI");
+  ASSERT_FALSE(status.ok());
+  EXPECT_EQ(status.error(), "Printing failed: Failed to get printer DPI");
+  EXPECT_EQ(after, before);
 }
 
 TEST_F(Spooler, StoppedAndRejectingQueuesShowTheirStatus) {
