@@ -31,23 +31,33 @@ wait_for() {  # wait_for TRIES COMMAND...: retries every 0.1 s
   return 1
 }
 
+# True when the printer answering at URI is the one named NAME (another run's printer may hold
+# the port on one address family while ours listens on the other).
+answers_as() {
+  ipptool -tv -T 2 "$1" get-printer-attributes.test 2>/dev/null |
+    grep -q "printer-name (nameWithoutLanguage) = $2\$"
+}
+
 start_ipp_printer() {  # tries loopback ports until one is free; sets URI
-  local port pid
+  local port pid name
   for port in $(seq 18632 18699); do
+    name="Test Photo $port ${ROOT##*.}"
     DBUS_SYSTEM_BUS_ADDRESS="unix:path=$ROOT/run/dbus.sock" ippeveprinter -n localhost -p "$port" \
       -r off -s 10,10 -f application/pdf,image/jpeg,image/pwg-raster -d "$ROOT/jobs" -k \
-      -c /bin/true -l CI "Test Photo $port" >"$ROOT/log/ippeveprinter.log" 2>&1 &
+      -c /bin/true -l CI "$name" >"$ROOT/log/ippeveprinter.log" 2>&1 &
     pid=$!
     URI="ipp://localhost:$port/ipp/print"
     for _ in $(seq 100); do
       kill -0 "$pid" 2>/dev/null || break
-      if ipptool -q -T 2 "$URI" get-printer-attributes.test >/dev/null 2>&1; then
+      grep -q "Unable to create" "$ROOT/log/ippeveprinter.log" && break
+      if answers_as "$URI" "$name"; then
         echo "$pid" >>"$ROOT/pids"
         return 0
       fi
       sleep 0.1
     done
     kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
   done
   echo "no free loopback port for the test printer" >&2
   return 1
