@@ -21,16 +21,16 @@ bool usable(const Paper& paper) {
 }
 
 // The sheet as the page sees it: turned when the page is landscape on portrait media, which the
-// filters then rotate a quarter turn counter-clockwise onto the paper.
+// filters then turn a quarter clockwise onto the paper (the page's left edge on the paper's top).
 cups_size_t as_page(cups_size_t media, bool turned) {
   if (!turned) return media;
   cups_size_t page = media;
   page.width = media.length;
   page.length = media.width;
-  page.top = media.left;
-  page.right = media.top;
-  page.bottom = media.right;
-  page.left = media.bottom;
+  page.left = media.top;
+  page.top = media.right;
+  page.right = media.bottom;
+  page.bottom = media.left;
   return page;
 }
 

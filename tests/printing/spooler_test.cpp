@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -177,8 +178,38 @@ TEST_F(Spooler, PageWithinOnePixelKeepsItsSizeAndOtherwiseIsStretched) {
   }
 }
 
+// The sheet rendered by Ghostscript at 10 dpi, one byte of grey a pixel.
+struct Render {
+  int width = 0, height = 0;
+  std::string pixels;
+  bool dark(int x, int y) const { return static_cast<unsigned char>(pixels[y * width + x]) < 128; }
+};
+
+Render render_at_10_dpi(const fs::path& pdf) {
+  const fs::path out = pdf.parent_path() / "render.pgm";
+  testing::run_program({"gs", "-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=pgmraw", "-r10",
+                        "-o", out.string(), pdf.string()});
+  std::ifstream in(out, std::ios::binary);
+  std::string magic;
+  Render render;
+  int depth = 0;
+  in >> magic >> std::ws;
+  while (in.peek() == '#') in.ignore(1 << 20, '\n');  // comment lines
+  in >> render.width >> render.height >> depth;
+  in.get();
+  render.pixels.assign(std::istreambuf_iterator<char>(in), {});
+  fs::remove(out);
+  return render;
+}
+
 TEST_F(Spooler, LandscapePagePrintsWholeOnItsPaper) {
-  const auto page = testing::jpeg_of(testing::pattern_rgb(6600, 5100));
+  // The left third of the page dark: 2200 of 6600 pixels.
+  auto picture = testing::pattern_rgb(6600, 5100);
+  for (std::size_t i = 0; i < picture.pixels.size(); i += 3) {
+    const bool left = (i / 3) % 6600 < 2200;
+    for (std::size_t c = 0; c < 3; ++c) picture.pixels[i + c] = left ? 0 : 255;
+  }
+  const auto page = testing::jpeg_of(picture);
   const Printed printed = print(page, settings_for(279.4f, 215.9f));
   ASSERT_TRUE(printed.status.ok()) << printed.status.error();
   // On the Letter sheet, turned by the filters, at the printer's resolution: not shrunk.
@@ -193,6 +224,17 @@ TEST_F(Spooler, LandscapePagePrintsWholeOnItsPaper) {
             std::string::npos);
   EXPECT_NE(printed.trace.find("Drawing image at position: (-150, -150)"), std::string::npos)
       << printed.trace;
+  // Turned a quarter clockwise onto the portrait sheet, the page's left edge lies along the
+  // paper's top, whose margin (1.02 mm, 24 pixels) is the page's left margin: the picture starts
+  // 126 pixels beyond the edge, so the dark band runs from the very top to 2074 pixels (87.8 mm,
+  // 34.6 rows at 10 dpi).
+  const Render sheet = render_at_10_dpi(printed.file);
+  ASSERT_EQ(sheet.width, 85);
+  ASSERT_EQ(sheet.height, 110);
+  EXPECT_TRUE(sheet.dark(42, 0));
+  EXPECT_TRUE(sheet.dark(42, 33));
+  EXPECT_FALSE(sheet.dark(42, 36));
+  EXPECT_FALSE(sheet.dark(42, 109));
 }
 
 TEST_F(Spooler, ConvertedPageTellsTheFiltersNotToManageColourAgain) {
