@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -186,6 +187,33 @@ TEST_F(PrintingCommands, PreferencesOpenTheSchedulersPagesWithoutAConfigurationT
             "Failed to open printer preferences: no handler for http");
   EXPECT_EQ(call(app_, "open_printer_settings", {{"printerName", ""}}).rejection,
             "Failed to open printers folder: no handler for http");
+}
+
+TEST_F(PrintingCommands, PreferencesWithoutANameStartTheInstalledConfigurationTool) {
+  const ScopedEnv no_bus("DBUS_SESSION_BUS_ADDRESS", nullptr);
+  const std::filesystem::path tools =
+      std::filesystem::path(TestCups::get().value("CUPS_TEST_HOME")) / "tools";
+  const std::filesystem::path started = tools / "started";
+  std::filesystem::create_directories(tools);
+  {
+    std::ofstream script(tools / "system-config-printer");
+    // Written aside and moved into place, so that the test never reads it half written.
+    script << "#!/bin/sh\necho \"$#:$*\" > '" << started.string() << ".part' && /bin/mv '"
+           << started.string() << ".part' '" << started.string() << "'\n";
+  }
+  std::filesystem::permissions(tools / "system-config-printer", std::filesystem::perms::owner_all);
+  const ScopedEnv path("PATH", tools.c_str());
+  const Answer answer = call(app_, "open_printer_settings", {{"printerName", " "}});
+  ASSERT_TRUE(answer.resolved) << answer.rejection;
+  for (int i = 0; i < 300 && !std::filesystem::exists(started); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  std::ifstream in(started);
+  std::string arguments;
+  std::getline(in, arguments);
+  EXPECT_EQ(arguments, "0:");  // started without arguments
+  EXPECT_TRUE(app_.opened_urls().empty());
+  std::filesystem::remove_all(tools);
 }
 
 // Stands for the printer configuration tool on a private session bus: owns its name and records
