@@ -1,0 +1,164 @@
+// The print path for a Letter page at 300 and 600 dpi (2550 x 3300 and 5100 x 6600 pixels, JPEG
+// quality 95, photo-like content): decoding, the conversion to a printer profile with lookup
+// tables, and the whole print from base64 to a job queued on the private test scheduler: the
+// 600 dpi page on its IPP printer, the 300 dpi page on a 300 dpi queue that writes a file.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "color_management/color_management.h"
+#include "core/base64.h"
+#include "icc_fixtures.h"
+#include "printing/page_image.h"
+#include "printing/printing_cups.h"
+#include "test_cups.h"
+#include "test_images.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using velmora::color_management::PixelImage;
+
+// Gradients with grain, as a scanned or camera photo has: flat pages would flatter every stage.
+PixelImage photo_like(std::uint32_t width, std::uint32_t height) {
+  PixelImage image{width, height, 3, velmora::color_management::Sample::U8, {}};
+  image.pixels.resize(std::size_t{width} * height * 3);
+  std::mt19937 random(7);
+  std::uniform_int_distribution<int> grain(-14, 14);
+  for (std::uint32_t y = 0; y < height; ++y) {
+    for (std::uint32_t x = 0; x < width; ++x) {
+      std::uint8_t* p = image.pixels.data() + (std::size_t{y} * width + x) * 3;
+      const int base[3] = {static_cast<int>(255 * x / width), static_cast<int>(255 * y / height),
+                           static_cast<int>(128 + 100 * ((x / 300 + y / 300) % 2))};
+      for (int c = 0; c < 3; ++c)
+        p[c] = static_cast<std::uint8_t>(std::clamp(base[c] + grain(random), 0, 255));
+    }
+  }
+  return image;
+}
+
+struct Page {
+  std::vector<std::uint8_t> jpeg;
+  std::string base64;
+};
+
+const Page& page(std::uint32_t width) {
+  static std::map<std::uint32_t, Page> pages;
+  auto& found = pages[width];
+  if (found.jpeg.empty()) {
+    found.jpeg = velmora::testing::jpeg_of(photo_like(width, width * 22 / 17));
+    found.base64 = velmora::core::base64::encode(found.jpeg);
+  }
+  return found;
+}
+
+const fs::path& clut_profile() {
+  static const fs::path path = [] {
+    fs::path file = fs::temp_directory_path() / "velmora-bench-printer.icc";
+    velmora::testing::write_clut_printer_profile(file);
+    return file;
+  }();
+  return path;
+}
+
+// A 300 dpi queue made from the IPP printer's description, writing each job to one file.
+const std::string& queue_at_300_dpi() {
+  static const std::string name = [] {
+    auto& cups = velmora::testing::TestCups::get();
+    const fs::path root = cups.value("CUPS_TEST_ROOT");
+    std::ifstream in(root / "etc/ppd/test-ipp.ppd");
+    std::ofstream out(root / "bench-300.ppd");
+    for (std::string line; std::getline(in, line);) {
+      for (auto at = line.find("600"); at != std::string::npos; at = line.find("600", at)) {
+        line.replace(at, 3, "300");
+      }
+      out << line << "\n";
+    }
+    out.close();
+    velmora::testing::run_program({"lpadmin", "-p", "bench-300", "-E", "-v",
+                                   "file://" + (root / "bench-300.pdf").string(), "-P",
+                                   (root / "bench-300.ppd").string()});
+    return std::string("bench-300");
+  }();
+  return name;
+}
+
+std::string queue_for(std::uint32_t width) {
+  return width == 2550 ? queue_at_300_dpi() : velmora::testing::TestCups::get().queue();
+}
+
+fs::path kept_job(const std::string& queue) {
+  auto& cups = velmora::testing::TestCups::get();
+  if (queue == "bench-300") return fs::path(cups.value("CUPS_TEST_ROOT")) / "bench-300.pdf";
+  return cups.newest_printer_file().value_or(fs::path());
+}
+
+velmora::printing::PrintSettings letter(const std::string& queue, bool convert) {
+  velmora::printing::PrintSettings settings;
+  settings.printer_name = queue;
+  settings.paper_width_mm = 215.9f;
+  settings.paper_height_mm = 279.4f;
+  settings.border_mm = 25.4f;
+  settings.color_mode = "RGB";
+  settings.orientation = "Portrait";
+  settings.fit_mode = "Fill";
+  if (convert) settings.printer_icc_path = clut_profile().string();
+  return settings;
+}
+
+void decode(benchmark::State& state) {
+  const Page& p = page(static_cast<std::uint32_t>(state.range(0)));
+  for (auto _ : state) benchmark::DoNotOptimize(velmora::printing::decode_page(p.jpeg));
+}
+
+void convert(benchmark::State& state) {
+  const auto image =
+      velmora::printing::decode_page(page(static_cast<std::uint32_t>(state.range(0))).jpeg);
+  std::ostream quiet(nullptr);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(velmora::color_management::apply_printer_profile(
+        image->image, clut_profile().string(), quiet));
+  }
+}
+
+// From the base64 text to the job queued; the printer's copy of the last job against the page.
+void print(benchmark::State& state) {
+  auto& cups = velmora::testing::TestCups::get();
+  const auto width = static_cast<std::uint32_t>(state.range(0));
+  const Page& p = page(width);
+  const std::string queue = queue_for(width);
+  const auto settings = letter(queue, state.range(1) != 0);
+  std::ostream quiet(nullptr);
+  for (auto _ : state) {
+    const auto printed = velmora::printing::print_photo_cups(p.base64, settings, quiet);
+    if (!printed.ok()) state.SkipWithError(printed.error().c_str());
+  }
+  cups.wait_for_job(cups.last_job_id(queue), queue);
+  if (const fs::path file = kept_job(queue); fs::exists(file)) {
+    state.counters["job_vs_page_jpeg"] =
+        static_cast<double>(fs::file_size(file)) / static_cast<double>(p.jpeg.size());
+  }
+  state.counters["page_jpeg_MB"] = static_cast<double>(p.jpeg.size()) / 1e6;
+}
+
+BENCHMARK(decode)->Arg(2550)->Arg(5100)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(convert)->Arg(2550)->Arg(5100)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(print)
+    ->ArgNames({"width", "convert"})
+    ->Args({2550, 0})
+    ->Args({2550, 1})
+    ->Args({5100, 0})
+    ->Args({5100, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();

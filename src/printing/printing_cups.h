@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "color_management/pixel_image.h"
+#include "core/result.h"
+#include "printing/print_settings.h"
+
+namespace velmora::printing {
+
+// The document name of every print job.
+inline constexpr const char* PRINT_DOCUMENT_NAME = "Photo Print";
+
+// The page as it goes to the printer.
+struct PageSource {
+  const color_management::PixelImage& image;
+  // The JPEG the image was decoded from, when it can stand in for the pixels; else empty.
+  std::vector<std::uint8_t> jpeg;
+  bool colour_converted = false;
+};
+
+// Decodes the page, checks the printer name, converts to the printer's profile when one is set
+// and prints it; progress lines go to `trace`.
+core::Status print_photo_cups(const std::string& image_base64, const PrintSettings& settings,
+                              std::ostream& trace);
+
+// Prints one page on the named queue: the page is drawn over the whole paper of the settings at
+// the printer's resolution, centred on the printable area, as one job.
+core::Status send_image_to_printer(PageSource page, const std::string& printer_name,
+                                   const PrintSettings& settings, std::ostream& trace);
+
+}  // namespace velmora::printing

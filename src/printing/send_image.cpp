@@ -1,0 +1,119 @@
+#include <string>
+
+#include "printing/page_geometry.h"
+#include "printing/page_image.h"
+#include "printing/printing_cups.h"
+#include "printing/spooler.h"
+#include "printing/trace_format.h"
+
+namespace velmora::printing {
+namespace {
+
+// The quality of the JPEG that carries a colour-converted page into the document.
+constexpr int kConvertedPageQuality = 95;
+
+std::string pair_text(std::int64_t a, std::int64_t b) {
+  return std::to_string(a) + "x" + std::to_string(b);
+}
+
+void trace_settings(const std::string& name, const PrintSettings& settings, std::ostream& trace) {
+  trace << "Printing to printer: " + name + "\n";
+  trace << "Print settings: Paper " + float_text(settings.paper_width_mm) + "x" +
+               float_text(settings.paper_height_mm) + "mm, Photo " +
+               optional_float_text(settings.photo_width_mm) + "x" +
+               optional_float_text(settings.photo_height_mm) + "mm, Border " +
+               float_text(settings.border_mm) + "mm\n";
+  trace << "Creating printer DC with orientation: " + settings.orientation + "\n";
+}
+
+// The page as the 32-bit pixels the document takes, with the JPEG that stands in for them.
+spooler::Bitmap bitmap_of(PageSource& page, bool pixel_for_pixel, std::ostream& trace) {
+  spooler::Bitmap bitmap;
+  bitmap.width = page.image.width;
+  bitmap.height = page.image.height;
+  // The pixels go straight to B, G, R, A order in one pass; the trace shows the first four
+  // pixels before and after the exchange.
+  const auto head = color_management::first_pixels(page.image, 4);
+  bitmap.bgrx = color_management::to_bgra8(page.image);
+  trace << "Original image pixel format: RGBA, size: " +
+               pair_text(page.image.width, page.image.height) + "\n";
+  trace << "First 16 bytes (RGBA): " + first_bytes_text(color_management::to_rgba8(head)) + "\n";
+  trace << "After BGRA conversion, first 16 bytes: " + first_bytes_text(bitmap.bgrx) + "\n";
+  if (!page.jpeg.empty() && pixel_for_pixel) {
+    bitmap.jpeg = std::move(page.jpeg);
+  } else if (page.colour_converted && page.image.channels == 3 &&
+             page.image.sample == color_management::Sample::U8) {
+    // Lossless pixels would make the job several times larger and slower to build.
+    if (auto jpeg = encode_jpeg(page.image.pixels, page.image.width, page.image.height,
+                                kConvertedPageQuality)) {
+      bitmap.jpeg = std::move(*jpeg);
+    }
+  }
+  return bitmap;
+}
+
+// Draws the page and ends the page and the document, in that order whatever happens.
+core::Status draw_and_end(spooler::Document& document, PageSource& page,
+                          const spooler::DeviceContext& device, const PrintSettings& settings,
+                          std::ostream& trace) {
+  const PixelSize image{static_cast<std::int32_t>(page.image.width),
+                        static_cast<std::int32_t>(page.image.height)};
+  const PixelSize paper = paper_pixels(settings.paper_width_mm, settings.paper_height_mm,
+                                       device.dpi_x(), device.dpi_y());
+  const PixelSize size = destination_size(image, paper);
+  spooler::Bitmap bitmap = bitmap_of(page, size == image, trace);
+  trace << "Received image size: " + pair_text(image.width, image.height) + " pixels\n";
+  trace << "Printer DPI: " + pair_text(device.dpi_x(), device.dpi_y()) + "\n";
+  trace << "Target paper size: " + float_text(settings.paper_width_mm) + "x" +
+               float_text(settings.paper_height_mm) + "mm\n";
+  trace << "Calculated print size: " + pair_text(size.width, size.height) +
+               " pixels (based on paper size and printer DPI)\n";
+  const Position at = centred({device.horzres(), device.vertres()}, size);
+  trace << "Drawing image at position: (" + std::to_string(at.left) + ", " +
+               std::to_string(at.top) + "), size: " + pair_text(size.width, size.height) + "\n";
+  trace << "StretchDIBits parameters:\n";
+  trace << "  Destination: (" + std::to_string(at.left) + ", " + std::to_string(at.top) +
+               "), size: " + pair_text(size.width, size.height) + "\n";
+  trace << "  Source: (0, 0), size: " + pair_text(image.width, image.height) + "\n";
+  trace << "  Page size: " + pair_text(device.horzres(), device.vertres()) + "\n";
+
+  const int lines = document.draw(std::move(bitmap), at.left, at.top, size.width, size.height);
+  if (lines == 0) {
+    document.end_page();
+    document.end_document();
+    return core::Err{"Failed to draw image to printer device, return value: " +
+                     std::to_string(lines)};
+  }
+  trace << "StretchDIBits succeeded, lines copied: " + std::to_string(lines) + "\n";
+  const bool page_ended = document.end_page();
+  const bool document_ended = document.end_document();
+  if (!page_ended) return core::Err{std::string("Failed to end print page")};
+  if (!document_ended) return core::Err{std::string("Failed to end print document")};
+  return {};
+}
+
+}  // namespace
+
+core::Status send_image_to_printer(PageSource page, const std::string& printer_name,
+                                   const PrintSettings& settings, std::ostream& trace) {
+  trace_settings(printer_name, settings, trace);
+  const auto device = spooler::DeviceContext::open(
+      printer_name, spooler::Paper{settings.paper_width_mm, settings.paper_height_mm});
+  if (!device) return core::Err{std::string("Failed to create printer device context")};
+  if (device->dpi_x() <= 0 || device->dpi_y() <= 0) {
+    return core::Err{std::string("Failed to get printer DPI")};
+  }
+  if (device->horzres() <= 0 || device->vertres() <= 0) {
+    return core::Err{std::string("Failed to get printable area from printer")};
+  }
+  const auto document = spooler::Document::start(*device, PRINT_DOCUMENT_NAME,
+                                                 {.colour_converted = page.colour_converted});
+  if (!document) return core::Err{std::string("Failed to start print document")};
+  if (!document->start_page()) {
+    document->end_document();
+    return core::Err{std::string("Failed to start print page")};
+  }
+  return draw_and_end(*document, page, *device, settings, trace);
+}
+
+}  // namespace velmora::printing

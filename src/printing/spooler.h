@@ -1,0 +1,126 @@
+#pragma once
+
+#include <cups/cups.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/result.h"
+
+// A small print spooler over the local CUPS scheduler and cairo: queues, a device context for a
+// queue and the paper of a job, and a document of one page submitted as PDF. Every call talks to
+// the scheduler that CUPS_SERVER (or the client configuration) names, on the calling thread's own
+// connection.
+namespace velmora::printing::spooler {
+
+// One queue as the scheduler lists it.
+struct Queue {
+  std::string name;
+  bool is_default = false;
+  int state = 0;           // printer-state
+  std::string reasons;     // printer-state-reasons, comma-separated
+  bool accepting = false;  // printer-is-accepting-jobs
+  std::string make_and_model;
+  std::string device_uri;
+  std::string location;
+  std::string info;
+};
+
+// The queues in the scheduler's order; none installed is an empty list. The error is the cause
+// when the scheduler cannot be asked.
+core::Result<std::vector<Queue>> list_queues();
+
+// A sheet size in millimetres, width across the page.
+struct Paper {
+  float width_mm = 0;
+  float height_mm = 0;
+};
+
+// A queue opened for one job's paper (or its default paper), with what the page needs to know of
+// it. Device values are 0 when the queue does not report them.
+class DeviceContext {
+ public:
+  // Null when there is no such queue or its capabilities cannot be read.
+  static std::unique_ptr<DeviceContext> open(const std::string& queue, std::optional<Paper> paper);
+  ~DeviceContext();
+  DeviceContext(const DeviceContext&) = delete;
+  DeviceContext& operator=(const DeviceContext&) = delete;
+
+  int dpi_x() const { return dpi_x_; }
+  int dpi_y() const { return dpi_y_; }
+  // The printable area in device pixels, and its offset from the sheet's top-left corner.
+  int horzres() const { return horzres_; }
+  int vertres() const { return vertres_; }
+  double offset_x() const { return offset_x_; }
+  double offset_y() const { return offset_y_; }
+  // The sheet in points, in the orientation of the page.
+  double sheet_width_pt() const { return sheet_width_pt_; }
+  double sheet_height_pt() const { return sheet_height_pt_; }
+  // The media the job is sent on, upright, in hundredths of a millimetre (0 when unknown).
+  int media_width() const { return media_width_; }
+  int media_length() const { return media_length_; }
+
+ private:
+  friend class Document;
+  DeviceContext() = default;
+  bool read_resolution();
+  void choose_media(std::optional<Paper> paper);
+
+  cups_dest_t* dest_ = nullptr;
+  cups_dinfo_t* info_ = nullptr;
+  int dpi_x_ = 0, dpi_y_ = 0;
+  int horzres_ = 0, vertres_ = 0;
+  double offset_x_ = 0, offset_y_ = 0;
+  double sheet_width_pt_ = 0, sheet_height_pt_ = 0;
+  int media_width_ = 0, media_length_ = 0;
+  std::optional<cups_size_t> listed_media_;  // set when the media is one the queue lists
+};
+
+// What the job asks of the filters and the printer beyond its paper.
+struct JobOptions {
+  bool colour_converted = false;  // the page already holds the printer's colours
+};
+
+// The picture of a draw call: 32-bit pixels in B, G, R, x byte order, and optionally a JPEG whose
+// decoded pixels are exactly these, embedded in the document in their place.
+struct Bitmap {
+  std::vector<std::uint8_t> bgrx;
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  std::vector<std::uint8_t> jpeg;
+};
+
+// One print job of one PDF page, streamed to the scheduler while it is drawn.
+class Document {
+ public:
+  // Creates the job and starts its document; null when the scheduler refuses either.
+  static std::unique_ptr<Document> start(DeviceContext& device, const std::string& title,
+                                         JobOptions options);
+  ~Document();
+  Document(const Document&) = delete;
+  Document& operator=(const Document&) = delete;
+
+  bool start_page();
+  // Draws the bitmap into the rectangle (device pixels, relative to the printable area's top-left
+  // corner), stretched to its size. Gives the number of source rows drawn, 0 on failure or when
+  // the rectangle is empty.
+  int draw(Bitmap bitmap, int left, int top, int width, int height);
+  bool end_page();
+  // Finishes the document, which submits the job.
+  bool end_document();
+
+  int job_id() const { return job_id_; }
+
+ private:
+  struct Stream;
+  Document() = default;
+
+  DeviceContext* device_ = nullptr;
+  int job_id_ = 0;
+  std::unique_ptr<Stream> stream_;
+};
+
+}  // namespace velmora::printing::spooler

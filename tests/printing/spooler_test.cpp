@@ -1,0 +1,457 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "icc_fixtures.h"
+#include "printing/printer_cups.h"
+#include "printing/printing_cups.h"
+#include "test_cups.h"
+#include "test_images.h"
+
+namespace velmora::printing {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::TestCups;
+
+PrintSettings settings_for(float width_mm, float height_mm) {
+  PrintSettings settings;
+  settings.printer_name = "test-ipp";
+  settings.paper_width_mm = width_mm;
+  settings.paper_height_mm = height_mm;
+  settings.photo_width_mm = 127.0f;
+  settings.border_mm = 25.4f;
+  settings.color_mode = "RGB";
+  settings.orientation = width_mm > height_mm ? "Landscape" : "Portrait";
+  settings.fit_mode = "Fill";
+  return settings;
+}
+
+struct Printed {
+  core::Status status;
+  std::string trace;
+  int job_id = 0;
+  fs::path file;  // what the printer received
+};
+
+// Prints and waits until the printer has the job's document.
+Printed print(const std::vector<std::uint8_t>& page, const PrintSettings& settings) {
+  auto& cups = TestCups::get();
+  const int before = cups.last_job_id();
+  std::ostringstream trace;
+  auto status = print_photo_cups(testing::base64_of(page), settings, trace);
+  Printed printed{std::move(status), trace.str(), 0, {}};
+  printed.job_id = cups.last_job_id();
+  if (printed.job_id > before) {
+    EXPECT_EQ(cups.wait_for_job(printed.job_id), IPP_JSTATE_COMPLETED);
+    printed.file = cups.newest_printer_file().value_or(fs::path());
+  } else {
+    printed.job_id = 0;
+  }
+  return printed;
+}
+
+// "Page size: 612 x 792 pts" and friends.
+std::string pdf_info(const fs::path& file, const std::string& key) {
+  const std::string info = testing::run_program({"pdfinfo", file.string()});
+  const std::regex line("(^|\n)" + key + ":\\s*([^\n]*)");
+  std::smatch match;
+  return std::regex_search(info, match, line) ? match[2].str() : "";
+}
+
+struct PdfImage {
+  std::string width, height, encoding, x_ppi, y_ppi;
+};
+
+std::vector<PdfImage> pdf_images(const fs::path& file) {
+  std::istringstream lines(testing::run_program({"pdfimages", "-list", file.string()}));
+  std::vector<PdfImage> images;
+  std::string line;
+  std::getline(lines, line);
+  std::getline(lines, line);  // the two heading lines
+  while (std::getline(lines, line)) {
+    std::istringstream fields(line);
+    std::vector<std::string> f;
+    for (std::string field; fields >> field;) f.push_back(field);
+    if (f.size() >= 14) images.push_back({f[3], f[4], f[8], f[12], f[13]});
+  }
+  return images;
+}
+
+std::vector<std::string> trace_lines(const std::string& trace) {
+  std::vector<std::string> lines;
+  std::istringstream in(trace);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+class Spooler : public ::testing::Test {
+ protected:
+  void SetUp() override { TestCups::get(); }
+};
+
+TEST_F(Spooler, LetterPageAtTheQueueResolutionPrintsPixelForPixel) {
+  const auto page = testing::jpeg_of(testing::pattern_rgb(5100, 6600));
+  const Printed printed = print(page, settings_for(215.9f, 279.4f));
+  ASSERT_TRUE(printed.status.ok()) << printed.status.error();
+  ASSERT_FALSE(printed.file.empty());
+  EXPECT_EQ(pdf_info(printed.file, "Page size").rfind("612 x 792 pts", 0), 0u);
+  EXPECT_EQ(pdf_info(printed.file, "Title"), "Photo Print");
+  EXPECT_EQ(pdf_info(printed.file, "Pages"), "1");
+  const auto images = pdf_images(printed.file);
+  ASSERT_EQ(images.size(), 1u);
+  EXPECT_EQ(images[0].width, "5100");
+  EXPECT_EQ(images[0].height, "6600");
+  EXPECT_EQ(images[0].encoding, "jpeg");
+  EXPECT_EQ(images[0].x_ppi, "600");
+  EXPECT_EQ(images[0].y_ppi, "600");
+  // The page's own JPEG went into the job, not pixels encoded anew.
+  EXPECT_LE(fs::file_size(printed.file), page.size() * 11 / 10);
+
+  auto& cups = TestCups::get();
+  EXPECT_EQ(cups.job_attribute(printed.job_id, "job-name"), "Photo Print");
+  EXPECT_EQ(cups.job_attribute(printed.job_id, "print-scaling"), "none");
+  EXPECT_EQ(cups.job_attribute(printed.job_id, "cm-calibration"), "");
+  EXPECT_NE(cups.job_attribute(printed.job_id, "media-col").find("x-dimension=21590"),
+            std::string::npos);
+
+  const std::vector<std::string> expected = {
+      "Decoded image data size: " + std::to_string(page.size()) + " bytes",
+      "Loaded image: 5100x6600, color type: Rgb8",
+      "No printer ICC profile specified, using original image",
+      "Printing to printer: test-ipp",
+      "Print settings: Paper 215.9x279.4mm, Photo Some(127.0)xNonemm, Border 25.4mm",
+      "Creating printer DC with orientation: Portrait",
+      "Original image pixel format: RGBA, size: 5100x6600",
+  };
+  const auto lines = trace_lines(printed.trace);
+  ASSERT_EQ(lines.size(), 19u) << printed.trace;
+  EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 7), expected);
+  EXPECT_EQ(lines[7].rfind("First 16 bytes (RGBA): [", 0), 0u);
+  EXPECT_EQ(lines[8].rfind("After BGRA conversion, first 16 bytes: [", 0), 0u);
+  // Letter at 600 dpi on margins of 6.35 mm left and right, 1.02 mm top and 11.68 mm bottom.
+  const std::vector<std::string> rest = {
+      "Received image size: 5100x6600 pixels",
+      "Printer DPI: 600x600",
+      "Target paper size: 215.9x279.4mm",
+      "Calculated print size: 5100x6600 pixels (based on paper size and printer DPI)",
+      "Drawing image at position: (-150, -150), size: 5100x6600",
+      "StretchDIBits parameters:",
+      "  Destination: (-150, -150), size: 5100x6600",
+      "  Source: (0, 0), size: 5100x6600",
+      "  Page size: 4800x6300",
+      "StretchDIBits succeeded, lines copied: 6600",
+  };
+  EXPECT_EQ(std::vector<std::string>(lines.begin() + 9, lines.end()), rest);
+}
+
+TEST_F(Spooler, PageWithinOnePixelKeepsItsSizeAndOtherwiseIsStretched) {
+  struct Case {
+    std::uint32_t width, height;
+    std::string drawn;  // the size line of the trace
+    std::string x_ppi;
+  };
+  // 4 x 6 inches at 600 dpi is 2400 x 3600 pixels.
+  const std::vector<Case> cases = {
+      {2401, 3599, "2401x3599", "600"},
+      {2402, 3600, "2400x3600", "600"},
+      {1200, 1800, "2400x3600", "300"},
+  };
+  for (const auto& c : cases) {
+    const auto page = testing::png_of(testing::pattern_rgb(c.width, c.height));
+    const Printed printed = print(page, settings_for(101.6f, 152.4f));
+    ASSERT_TRUE(printed.status.ok()) << printed.status.error();
+    EXPECT_NE(printed.trace.find("Calculated print size: " + c.drawn + " pixels"),
+              std::string::npos)
+        << c.width << "x" << c.height;
+    EXPECT_EQ(pdf_info(printed.file, "Page size").rfind("288 x 432 pts", 0), 0u);
+    const auto images = pdf_images(printed.file);
+    ASSERT_EQ(images.size(), 1u);
+    EXPECT_EQ(images[0].width, std::to_string(c.width));
+    EXPECT_EQ(images[0].x_ppi, c.x_ppi) << c.width << "x" << c.height;
+  }
+}
+
+// The sheet rendered by Ghostscript at 10 dpi, one byte of grey a pixel.
+struct Render {
+  int width = 0, height = 0;
+  std::string pixels;
+  bool dark(int x, int y) const { return static_cast<unsigned char>(pixels[y * width + x]) < 128; }
+};
+
+Render render_at_10_dpi(const fs::path& pdf) {
+  const fs::path out = pdf.parent_path() / "render.pgm";
+  testing::run_program({"gs", "-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=pgmraw", "-r10",
+                        "-o", out.string(), pdf.string()});
+  std::ifstream in(out, std::ios::binary);
+  std::string magic;
+  Render render;
+  int depth = 0;
+  in >> magic >> std::ws;
+  while (in.peek() == '#') in.ignore(1 << 20, '\n');  // comment lines
+  in >> render.width >> render.height >> depth;
+  in.get();
+  render.pixels.assign(std::istreambuf_iterator<char>(in), {});
+  fs::remove(out);
+  return render;
+}
+
+TEST_F(Spooler, LandscapePagePrintsWholeOnItsPaper) {
+  // The left third of the page dark: 2200 of 6600 pixels.
+  auto picture = testing::pattern_rgb(6600, 5100);
+  for (std::size_t i = 0; i < picture.pixels.size(); i += 3) {
+    const bool left = (i / 3) % 6600 < 2200;
+    for (std::size_t c = 0; c < 3; ++c) picture.pixels[i + c] = left ? 0 : 255;
+  }
+  const auto page = testing::jpeg_of(picture);
+  const Printed printed = print(page, settings_for(279.4f, 215.9f));
+  ASSERT_TRUE(printed.status.ok()) << printed.status.error();
+  // On the Letter sheet, turned by the filters, at the printer's resolution: not shrunk.
+  EXPECT_EQ(pdf_info(printed.file, "Page size").rfind("612 x 792 pts", 0), 0u);
+  const auto images = pdf_images(printed.file);
+  ASSERT_EQ(images.size(), 1u);
+  EXPECT_EQ(images[0].width, "6600");
+  EXPECT_EQ(images[0].height, "5100");
+  EXPECT_EQ(images[0].x_ppi, "600");
+  EXPECT_EQ(images[0].y_ppi, "600");
+  EXPECT_NE(TestCups::get().job_attribute(printed.job_id, "media-col").find("x-dimension=21590"),
+            std::string::npos);
+  EXPECT_NE(printed.trace.find("Drawing image at position: (-150, -150)"), std::string::npos)
+      << printed.trace;
+  // Turned a quarter clockwise onto the portrait sheet, the page's left edge lies along the
+  // paper's top, whose margin (1.02 mm, 24 pixels) is the page's left margin: the picture starts
+  // 126 pixels beyond the edge, so the dark band runs from the very top to 2074 pixels (87.8 mm,
+  // 34.6 rows at 10 dpi).
+  const Render sheet = render_at_10_dpi(printed.file);
+  ASSERT_EQ(sheet.width, 85);
+  ASSERT_EQ(sheet.height, 110);
+  EXPECT_TRUE(sheet.dark(42, 0));
+  EXPECT_TRUE(sheet.dark(42, 33));
+  EXPECT_FALSE(sheet.dark(42, 36));
+  EXPECT_FALSE(sheet.dark(42, 109));
+}
+
+TEST_F(Spooler, ConvertedPageTellsTheFiltersNotToManageColourAgain) {
+  const fs::path profile = fs::path(TestCups::get().value("CUPS_TEST_HOME")) / "printer.icc";
+  testing::write_clut_printer_profile(profile);
+  PrintSettings settings = settings_for(101.6f, 152.4f);
+  settings.printer_icc_path = profile.string();
+  const Printed printed = print(testing::jpeg_of(testing::pattern_rgb(2400, 3600)), settings);
+  fs::remove(profile);
+  ASSERT_TRUE(printed.status.ok()) << printed.status.error();
+  EXPECT_NE(printed.trace.find("Color conversion completed successfully"), std::string::npos);
+  EXPECT_EQ(TestCups::get().job_attribute(printed.job_id, "cm-calibration"), "true");
+  const auto images = pdf_images(printed.file);
+  ASSERT_EQ(images.size(), 1u);
+  EXPECT_EQ(images[0].width, "2400");
+}
+
+TEST_F(Spooler, ProfileThatCannotBeUsedPrintsTheOriginalPage) {
+  const fs::path home = TestCups::get().value("CUPS_TEST_HOME");
+  const fs::path text = home / "notes.icc";
+  std::ofstream(text) << "not a profile\n";
+  struct Case {
+    fs::path profile;
+    std::string line;  // the trace line after the conversion was asked for
+  };
+  const std::vector<Case> cases = {
+      {home / "missing.icc", "Warning: Printer ICC profile not found at " +
+                                 (home / "missing.icc").string() + ", using original image"},
+      {text, "Warning: Color conversion failed: Failed to load printer ICC profile from " +
+                 text.string() +
+                 ": the file is empty or not an ICC profile. Continuing with "
+                 "original image."},
+  };
+  const auto page = testing::jpeg_of(testing::pattern_rgb(2400, 3600));
+  for (const auto& c : cases) {
+    PrintSettings settings = settings_for(101.6f, 152.4f);
+    settings.printer_name = " test-ipp\t";  // printed to the queue named without the blanks
+    settings.printer_icc_path = c.profile.string();
+    const Printed printed = print(page, settings);
+    ASSERT_TRUE(printed.status.ok()) << printed.status.error();
+    const auto lines = trace_lines(printed.trace);
+    ASSERT_GE(lines.size(), 5u);
+    EXPECT_EQ(lines[2], "Performing color conversion from sRGB to printer ICC profile: " +
+                            c.profile.string());
+    EXPECT_EQ(lines[3], c.line);
+    if (c.profile == text) {
+      EXPECT_EQ(lines[4], "Printing to printer: test-ipp");
+    } else {
+      EXPECT_EQ(lines[4], "Color conversion completed successfully");
+    }
+    EXPECT_EQ(TestCups::get().job_attribute(printed.job_id, "cm-calibration"), "");
+    const auto images = pdf_images(printed.file);
+    ASSERT_EQ(images.size(), 1u);
+    EXPECT_EQ(images[0].encoding, "jpeg");
+    EXPECT_LE(fs::file_size(printed.file), page.size() * 11 / 10);
+  }
+  fs::remove(text);
+}
+
+TEST_F(Spooler, UnknownPrinterFailsAtTheDeviceContext) {
+  PrintSettings settings = settings_for(215.9f, 279.4f);
+  settings.printer_name = "  no-such-queue \t";
+  const Printed printed = print(testing::jpeg_of(testing::pattern_rgb(8, 8)), settings);
+  ASSERT_FALSE(printed.status.ok());
+  EXPECT_EQ(printed.status.error(), "Printing failed: Failed to create printer device context");
+  EXPECT_EQ(printed.job_id, 0);
+  const auto lines = trace_lines(printed.trace);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines[3], "Printing to printer: no-such-queue");
+  EXPECT_EQ(lines.back(), "Creating printer DC with orientation: Portrait");
+}
+
+TEST_F(Spooler, ZeroPaperWidthEndsAnEmptyPageAndReportsTheDraw) {
+  const Printed printed =
+      print(testing::jpeg_of(testing::pattern_rgb(16, 16)), settings_for(0.0f, 279.4f));
+  ASSERT_FALSE(printed.status.ok());
+  EXPECT_EQ(printed.status.error(),
+            "Printing failed: Failed to draw image to printer device, return value: 0");
+  EXPECT_GT(printed.job_id, 0);  // the empty page still went to the spooler
+}
+
+TEST_F(Spooler, BadPagesFailBeforeAnyJobIsCreated) {
+  struct Case {
+    std::string label, image_base64, error;
+  };
+  const std::string jpeg = testing::base64_of(testing::jpeg_of(testing::pattern_rgb(4, 4)));
+  std::string unpadded = testing::base64_of({1, 2, 3, 4});
+  unpadded.erase(unpadded.find('='));
+  const std::string text = testing::base64_of({'n', 'o', ' ', 'i', 'm', 'a', 'g', 'e'});
+  const std::vector<Case> cases = {
+      {"data-URL prefix", "data:image/jpeg;base64," + jpeg, "Failed to decode base64 image: "},
+      {"missing padding", unpadded, "Failed to decode base64 image: "},
+      {"no image", text, "Failed to load image: The image format could not be determined"},
+      {"Letter at 1440 dpi", testing::base64_of(testing::jpeg_header_claiming(12240, 15840)),
+       "Failed to load image: Memory limit exceeded"},
+  };
+  auto& cups = TestCups::get();
+  const int before = cups.last_job_id();
+  for (const auto& c : cases) {
+    std::ostringstream trace;
+    const auto status = print_photo_cups(c.image_base64, settings_for(215.9f, 279.4f), trace);
+    ASSERT_FALSE(status.ok()) << c.label;
+    EXPECT_EQ(status.error().rfind(c.error, 0), 0u) << c.label << " gave " << status.error();
+  }
+  PrintSettings blank = settings_for(215.9f, 279.4f);
+  blank.printer_name = std::string("  \0\0", 4);
+  std::ostringstream trace;
+  const auto status = print_photo_cups(jpeg, blank, trace);
+  EXPECT_EQ(status.ok() ? "" : status.error(), "Printer name is required");
+  EXPECT_EQ(cups.last_job_id(), before);
+}
+
+TEST_F(Spooler, ListsTheQueueWithItsDetails) {
+  const auto printers = get_printers();
+  ASSERT_TRUE(printers.ok()) << printers.error();
+  ASSERT_EQ(printers->size(), 1u);
+  const PrinterInfo& printer = printers->front();
+  EXPECT_EQ(printer.name, "test-ipp");
+  EXPECT_EQ(printer.status, "Ready");
+  EXPECT_TRUE(printer.is_default);
+  EXPECT_NE(printer.driver_name.find("IPP Everywhere"), std::string::npos);
+  EXPECT_EQ(printer.port_name, TestCups::get().value("CUPS_TEST_URI"));
+  EXPECT_EQ(printer.location, "CI bench");
+  EXPECT_EQ(printer.comment, "Test photo printer");
+
+  const auto fallback = get_default_printer();
+  ASSERT_TRUE(fallback.ok() && fallback->has_value());
+  EXPECT_EQ((*fallback)->name, "test-ipp");
+
+  struct Case {
+    std::string name;
+    bool available;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"test-ipp", true}, {"TEST-IPP", false}, {" test-ipp", false}, {"other", false}}) {
+    const auto available = is_printer_available(c.name);
+    ASSERT_TRUE(available.ok()) << available.error();
+    EXPECT_EQ(*available, c.available) << c.name;
+  }
+}
+
+TEST_F(Spooler, ReportsTheResolutionOfTheQueueByItsExactName) {
+  const auto dpi = get_printer_dpi("test-ipp");
+  ASSERT_TRUE(dpi.ok()) << dpi.error();
+  EXPECT_EQ(*dpi, (std::array<std::int32_t, 2>{600, 600}));
+  struct Case {
+    std::string name, error;
+  };
+  for (const Case& c : std::vector<Case>{{"   ", "Printer name is required"},
+                                         {"", "Printer name is required"},
+                                         {" test-ipp", "Failed to create printer device context"},
+                                         {"missing", "Failed to create printer device context"}}) {
+    const auto refused = get_printer_dpi(c.name);
+    ASSERT_FALSE(refused.ok()) << c.name;
+    EXPECT_EQ(refused.error(), c.error) << c.name;
+  }
+}
+
+TEST_F(Spooler, QueueWithoutResolutionFailsBeforeAnyJob) {
+  // A raw queue passes bytes to its device unchanged and knows no resolution or paper.
+  testing::run_program({"lpadmin", "-p", "raw-queue", "-E", "-v", "file:///dev/null", "-m", "raw"});
+  const auto dpi = get_printer_dpi("raw-queue");
+  PrintSettings settings = settings_for(215.9f, 279.4f);
+  settings.printer_name = "raw-queue";
+  const int before = TestCups::get().last_job_id("raw-queue");
+  std::ostringstream trace;
+  const auto status = print_photo_cups(
+      testing::base64_of(testing::jpeg_of(testing::pattern_rgb(8, 8))), settings, trace);
+  const int after = TestCups::get().last_job_id("raw-queue");
+  testing::run_program({"lpadmin", "-x", "raw-queue"});
+  ASSERT_FALSE(dpi.ok());
+  EXPECT_EQ(dpi.error(), "Failed to get printer DPI");
+  ASSERT_FALSE(status.ok());
+  EXPECT_EQ(status.error(), "Printing failed: Failed to get printer DPI");
+  EXPECT_EQ(after, before);
+}
+
+TEST_F(Spooler, StoppedAndRejectingQueuesShowTheirStatus) {
+  struct Case {
+    std::string stop, resume, status;
+  };
+  const std::vector<Case> cases = {{"cupsdisable", "cupsenable", "Paused"},
+                                   {"cupsreject", "cupsaccept", "Not Available"}};
+  for (const auto& c : cases) {
+    testing::run_program({c.stop, "test-ipp"});
+    const auto printers = get_printers();
+    const auto available = is_printer_available("test-ipp");
+    testing::run_program({c.resume, "test-ipp"});
+    ASSERT_TRUE(printers.ok() && available.ok());
+    EXPECT_EQ(printers->front().status, c.status);
+    EXPECT_FALSE(*available) << c.status;
+  }
+  EXPECT_EQ(get_printers()->front().status, "Ready");
+}
+
+TEST_F(Spooler, NoQueueIsAnEmptyListAndNoSchedulerAnError) {
+  {
+    testing::ScopedServer empty(TestCups::get().value("CUPS_TEST_EMPTY_SERVER"));
+    const auto printers = get_printers();
+    ASSERT_TRUE(printers.ok()) << printers.error();
+    EXPECT_TRUE(printers->empty());
+    const auto fallback = get_default_printer();
+    ASSERT_TRUE(fallback.ok());
+    EXPECT_FALSE(fallback->has_value());
+    const auto available = is_printer_available("test-ipp");
+    ASSERT_TRUE(available.ok());
+    EXPECT_FALSE(*available);
+  }
+  {
+    testing::ScopedServer gone(TestCups::get().value("CUPS_TEST_ROOT") + "/run/none.sock");
+    const auto printers = get_printers();
+    ASSERT_FALSE(printers.ok());
+    EXPECT_EQ(printers.error().rfind("Failed to enumerate printers: ", 0), 0u);
+    EXPECT_GT(printers.error().size(), std::string("Failed to enumerate printers: ").size());
+    EXPECT_FALSE(is_printer_available("test-ipp").ok());
+  }
+}
+
+}  // namespace
+}  // namespace velmora::printing

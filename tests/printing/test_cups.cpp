@@ -1,0 +1,170 @@
+#include "test_cups.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <stdexcept>
+#include <thread>
+
+extern char** environ;
+
+namespace velmora::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::map<std::string, std::string> read_env_file(const fs::path& path) {
+  std::map<std::string, std::string> values;
+  std::ifstream in(path);
+  std::string line;
+  while (std::getline(in, line)) {
+    const auto equals = line.find('=');
+    if (equals == std::string::npos) continue;
+    std::string value = line.substr(equals + 1);
+    if (value.size() >= 2 && value.front() == '\'' && value.back() == '\'') {
+      value = value.substr(1, value.size() - 2);
+    }
+    values[line.substr(0, equals)] = value;
+  }
+  return values;
+}
+
+void run_script(const std::string& action, const fs::path& env) {
+  run_program({VELMORA_CUPS_TEST_SERVER, action, env.string()});
+}
+
+}  // namespace
+
+std::string run_program(const std::vector<std::string>& argv) {
+  int out[2];
+  if (::pipe(out) != 0) throw std::runtime_error("pipe failed");
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, out[0]);
+  // Otherwise daemons that the program leaves running would hold the pipe open.
+  posix_spawn_file_actions_addclose(&actions, out[1]);
+  std::vector<char*> args;
+  for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+  args.push_back(nullptr);
+  pid_t pid = 0;
+  const int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(out[1]);
+  std::string output;
+  char buffer[4096];
+  for (ssize_t got; (got = ::read(out[0], buffer, sizeof buffer)) > 0;) output.append(buffer, got);
+  ::close(out[0]);
+  if (spawned != 0) throw std::runtime_error("could not start " + argv[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    throw std::runtime_error(argv[0] + " failed: " + output);
+  }
+  return output;
+}
+
+TestCups& TestCups::get() {
+  static TestCups cups;
+  return cups;
+}
+
+TestCups::TestCups() {
+  const char* shared = std::getenv("VELMORA_CUPS_ENV");
+  fs::path env = shared != nullptr ? fs::path(shared) : fs::path();
+  if (env.empty() || !fs::exists(env)) {
+    own_env_ = fs::temp_directory_path() / ("velmora-cups-" + std::to_string(::getpid()) + ".env");
+    run_script("start", own_env_);
+    env = own_env_;
+  }
+  values_ = read_env_file(env);
+  ::setenv("CUPS_SERVER", value("CUPS_SERVER").c_str(), 1);
+  ::setenv("HOME", value("CUPS_TEST_HOME").c_str(), 1);
+  ::unsetenv("LPDEST");
+  ::unsetenv("PRINTER");
+  cupsSetServer(nullptr);
+}
+
+TestCups::~TestCups() {
+  if (!own_env_.empty()) run_script("stop", own_env_);
+}
+
+const std::string& TestCups::value(const std::string& key) const {
+  const auto found = values_.find(key);
+  if (found == values_.end()) throw std::runtime_error("test scheduler has no " + key);
+  return found->second;
+}
+
+int TestCups::last_job_id(const std::string& queue) const {
+  cups_job_t* jobs = nullptr;
+  const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, queue.c_str(), 0, CUPS_WHICHJOBS_ALL);
+  int last = 0;
+  for (int i = 0; i < count; ++i) last = std::max(last, jobs[i].id);
+  cupsFreeJobs(count, jobs);
+  return last;
+}
+
+ipp_jstate_t TestCups::wait_for_job(int job_id, const std::string& queue) const {
+  for (int attempt = 0; attempt < 600; ++attempt) {
+    cups_job_t* jobs = nullptr;
+    const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, queue.c_str(), 0, CUPS_WHICHJOBS_ALL);
+    ipp_jstate_t state = IPP_JSTATE_PENDING;
+    for (int i = 0; i < count; ++i) {
+      if (jobs[i].id == job_id) state = jobs[i].state;
+    }
+    cupsFreeJobs(count, jobs);
+    if (state >= IPP_JSTATE_STOPPED) return state;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  throw std::runtime_error("job " + std::to_string(job_id) + " did not end");
+}
+
+std::optional<fs::path> TestCups::newest_printer_file() const {
+  std::optional<fs::path> newest;
+  long newest_id = -1;
+  for (const auto& entry : fs::directory_iterator(jobs_folder())) {
+    const std::string name = entry.path().filename().string();
+    if (entry.path().extension() != ".pdf") continue;
+    const long id = std::strtol(name.c_str(), nullptr, 10);
+    if (id > newest_id) {
+      newest_id = id;
+      newest = entry.path();
+    }
+  }
+  return newest;
+}
+
+std::string TestCups::job_attribute(int job_id, const std::string& name) const {
+  ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+  const std::string uri = "ipp://localhost/jobs/" + std::to_string(job_id);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri.c_str());
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
+               cupsUser());
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "all");
+  ipp_t* response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
+  std::string text;
+  if (ipp_attribute_t* attr = ippFindAttribute(response, name.c_str(), IPP_TAG_ZERO)) {
+    char buffer[1024];
+    ippAttributeString(attr, buffer, sizeof buffer);
+    text = buffer;
+  }
+  ippDelete(response);
+  return text;
+}
+
+ScopedServer::ScopedServer(const std::string& server) {
+  if (const char* current = std::getenv("CUPS_SERVER")) previous_ = current;
+  ::setenv("CUPS_SERVER", server.c_str(), 1);
+  cupsSetServer(nullptr);
+}
+
+ScopedServer::~ScopedServer() {
+  ::setenv("CUPS_SERVER", previous_.c_str(), 1);
+  cupsSetServer(nullptr);
+}
+
+}  // namespace velmora::testing
