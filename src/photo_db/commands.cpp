@@ -45,10 +45,13 @@ Task<Reply> locked(StateRef state, std::string_view prefix, F operation) {
 // Additions run on the pool for blocking work, which waits for the lock there.
 template <class F>
 Task<Reply> blocking(StateRef state, std::string_view prefix, F operation) {
-  auto result = co_await runtime::run_blocking([state, operation = std::move(operation)]() mutable {
+  // Named before the co_await: g++ 12 destroys a temporary argument of a coroutine call inside
+  // co_await twice.
+  auto work = [state, operation = std::move(operation)]() mutable {
     auto library = state->library.blocking_lock();
     return operation(*library);
-  });
+  };
+  auto result = co_await runtime::run_blocking(std::move(work));
   co_return reply_of(std::move(result), prefix);
 }
 

@@ -118,7 +118,8 @@ VImage to_rgb8(VImage image) {
       image = image.cast(VIPS_FORMAT_UCHAR, VImage::option()->set("shift", true));
       break;
   }
-  if (image.bands() < 3) image = image[0].bandjoin({image[0], image[0]});
+  if (image.bands() < 3)
+    image = VImage::bandjoin(std::vector<VImage>{image[0], image[0], image[0]});
   if (image.bands() > 3) image = image.extract_band(0, VImage::option()->set("n", 3));
   return image.copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
 }
