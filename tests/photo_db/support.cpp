@@ -69,6 +69,12 @@ Bytes deep_png(int width, int height, std::array<double, 3> colour) {
   return save(image, ".png");
 }
 
+Bytes cmyk_jpeg(int width, int height, std::array<double, 4> inks) {
+  const VImage image = solid(width, height, {inks[0], inks[1], inks[2], inks[3]})
+                           .copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_CMYK));
+  return save(image, ".jpg", VImage::option()->set("Q", 95));
+}
+
 Bytes split_jpeg(int width, int height, std::array<double, 3> left, std::array<double, 3> right,
                  int orientation) {
   VImage image = split(width, height, left, right).copy();

@@ -20,6 +20,8 @@ using Bytes = std::vector<std::uint8_t>;
 Bytes solid_image(std::string_view suffix, int width, int height, std::vector<double> colour);
 // A 16-bit RGB PNG of one colour.
 Bytes deep_png(int width, int height, std::array<double, 3> colour);
+// A CMYK JPEG of one ink mix (0 to 255 each).
+Bytes cmyk_jpeg(int width, int height, std::array<double, 4> inks);
 // Left half `left`, right half `right` (RGB), as JPEG, with the EXIF orientation tag when it is
 // not 1.
 Bytes split_jpeg(int width, int height, std::array<double, 3> left, std::array<double, 3> right,

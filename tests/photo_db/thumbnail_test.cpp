@@ -88,6 +88,7 @@ TEST(Thumbnail, ConvertsToEightBitRgbWithoutCompositing) {
        {100, 100, 100}},
       {"grey with alpha", solid_image(".png", 30, 20, {60, 0}), {0.5, 0.5}, {60, 60, 60}},
       {"16-bit reduced", deep_png(30, 20, {51400, 25700, 12850}), {0.5, 0.5}, {200, 100, 50}},
+      {"CMYK converted", cmyk_jpeg(30, 20, {0, 0, 0, 0}), {0.5, 0.5}, {255, 255, 255}},
       {"transparent area keeps its colour",
        half_transparent_png(60, 20, {200, 30, 30}, {30, 30, 200}),
        {0.1, 0.5},
