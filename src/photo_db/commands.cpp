@@ -3,44 +3,22 @@
 #include <sys/stat.h>
 
 #include <cstdio>
-#include <optional>
 #include <string>
-#include <type_traits>
 
-#include "core/json_write.h"
+#include "photo_db/catalog_commands.h"
+#include "photo_db/command_support.h"
 #include "photo_db/init.h"
-#include "photo_db/state.h"
 
 namespace velmora::photo_db {
 namespace {
 
+using command_support::locked;
+using command_support::reply_of;
+using command_support::StateRef;
 using lib::Arg;
 using lib::Reply;
 using lib::State;
 using runtime::Task;
-using StateRef = std::shared_ptr<PhotoDbState>;
-
-Reply reply_of(DbStatus result, std::string_view prefix) {
-  if (!result) return core::Err{std::string(prefix) + result.error().display()};
-  return nullptr;
-}
-
-template <class T>
-Reply reply_of(DbResult<T> result, std::string_view prefix) {
-  if (!result) return core::Err{std::string(prefix) + result.error().display()};
-  return core::json_write::write(*result);
-}
-
-// Runs one operation under the library lock; the lock is released before the reply is written.
-template <class F>
-Task<Reply> locked(StateRef state, std::string_view prefix, F operation) {
-  std::optional<std::invoke_result_t<F, PhotoDatabase&>> result;
-  {
-    auto library = co_await state->library.lock();
-    result.emplace(operation(*library));
-  }
-  co_return reply_of(std::move(*result), prefix);
-}
 
 // Additions run on the pool for blocking work, which waits for the lock there.
 template <class F>
@@ -165,57 +143,11 @@ std::vector<lib::Command> photo_commands() {
   };
 }
 
-// A catalogue command with a request (or id) argument: `method` of PhotoDatabase under the lock.
-template <class Request, class Method>
-lib::Command catalogue_command(std::string_view name, std::string_view key, std::string_view prefix,
-                               Method method) {
-  return lib::async_command(
-      name,
-      [prefix, method](Request request, StateRef state) {
-        return locked(state, prefix, [request = std::move(request), method](PhotoDatabase& db) {
-          return (db.*method)(request);
-        });
-      },
-      Arg<Request>{key}, State<PhotoDbState>{});
-}
-
-template <class Method>
-lib::Command catalogue_listing(std::string_view name, std::string_view prefix, Method method) {
-  return lib::async_command(
-      name,
-      [prefix, method](StateRef state) {
-        return locked(state, prefix, [method](PhotoDatabase& db) { return (db.*method)(); });
-      },
-      State<PhotoDbState>{});
-}
-
-std::vector<lib::Command> catalogue_commands() {
-  using Db = PhotoDatabase;
-  return {
-      catalogue_listing("get_all_frame_sizes",
-                        "Failed to get frame sizes: ", &Db::get_all_frame_sizes),
-      catalogue_command<FrameSizeCreateRequest>(
-          "create_frame_size", "request", "Failed to create frame size: ", &Db::create_frame_size),
-      catalogue_command<FrameSizeUpdateRequest>(
-          "update_frame_size", "request", "Failed to update frame size: ", &Db::update_frame_size),
-      catalogue_command<std::string>("delete_frame_size", "id",
-                                     "Failed to delete frame size: ", &Db::delete_frame_size),
-      catalogue_listing("get_all_mat_boards",
-                        "Failed to get mat boards: ", &Db::get_all_mat_boards),
-      catalogue_command<MatBoardCreateRequest>(
-          "create_mat_board", "request", "Failed to create mat board: ", &Db::create_mat_board),
-      catalogue_command<MatBoardUpdateRequest>(
-          "update_mat_board", "request", "Failed to update mat board: ", &Db::update_mat_board),
-      catalogue_command<std::string>("delete_mat_board", "id",
-                                     "Failed to delete mat board: ", &Db::delete_mat_board),
-  };
-}
-
 }  // namespace
 
 std::vector<lib::Command> commands() {
   auto rows = photo_commands();
-  for (auto& row : catalogue_commands()) rows.push_back(std::move(row));
+  for (auto& row : catalog_commands()) rows.push_back(std::move(row));
   return rows;
 }
 
