@@ -1,9 +1,11 @@
 #include "app/command_table.h"
 
+#include <iterator>
 #include <vector>
 
 #include "app/dispatch.h"
 #include "http_server/commands.h"
+#include "photo_db/commands.h"
 #include "printing/commands.h"
 
 namespace velmora::lib {
@@ -14,16 +16,19 @@ void append(std::vector<Command>& table, std::vector<Command> rows) {
                std::make_move_iterator(rows.end()));
 }
 
+// Each subsystem contributes its rows.
+std::vector<Command> build_table() {
+  std::vector<Command> table;
+  append(table, photo_db::commands());
+  append(table, printing::printing_commands());
+  append(table, http_server::http_server_commands());
+  return table;
+}
+
 }  // namespace
 
 std::span<const Command> command_table() {
-  // Each subsystem contributes its rows as it is built.
-  static const std::vector<Command> table = [] {
-    std::vector<Command> rows;
-    append(rows, printing::printing_commands());
-    append(rows, http_server::http_server_commands());
-    return rows;
-  }();
+  static const std::vector<Command> table = build_table();
   return table;
 }
 

@@ -55,6 +55,11 @@ void AsyncLock::acquire_blocking() {
   signal->ready.wait(guard, [&] { return signal->granted; });
 }
 
+std::size_t AsyncLock::waiting() const {
+  std::lock_guard guard(mutex_);
+  return waiters_.size();
+}
+
 void AsyncLock::release() {
   std::unique_ptr<Waiter> next;
   {

@@ -26,6 +26,8 @@ class AsyncLock {
   void acquire_blocking();
   bool try_acquire();
   void release();
+  // How many are queued for the lock (for tests that line up waiters).
+  std::size_t waiting() const;
 
  private:
   struct Waiter {
@@ -43,7 +45,7 @@ class AsyncLock {
   // Takes the lock at once or queues the waiter; true when taken.
   bool take_or_queue(std::unique_ptr<Waiter>& waiter);
 
-  std::mutex mutex_;
+  mutable std::mutex mutex_;
   bool locked_ = false;
   std::deque<std::unique_ptr<Waiter>> waiters_;
 };
@@ -83,6 +85,7 @@ class AsyncMutex {
     if (!lock_.try_acquire()) return std::nullopt;
     return Guard(*this);
   }
+  std::size_t waiting() const { return lock_.waiting(); }
 
  private:
   AsyncLock lock_;

@@ -1,0 +1,220 @@
+// The photo library's heavy paths: importing a 24-megapixel JPEG beside decoding the same file
+// alone (an import decodes fully, so the decode is its floor), with the peak resident memory of an
+// import; and listing a library of 10,000 photos with its JSON reply.
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+#include <vips/vips8>
+
+#include "core/json_write.h"
+#include "core/times.h"
+#include "photo_db/database.h"
+#include "photo_db/image_codec.h"
+
+namespace {
+
+using velmora::photo_db::PhotoDatabase;
+using vips::VImage;
+
+// A private folder, removed at exit.
+const std::filesystem::path& scratch() {
+  static const std::filesystem::path folder = [] {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "velmora-bench-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) std::abort();
+    std::atexit([] { std::filesystem::remove_all(scratch()); });
+    return std::filesystem::path(pattern);
+  }();
+  return folder;
+}
+
+// 6000 × 4000, smooth gradients with fine noise, JPEG quality 90: about the size of a camera file.
+const std::vector<std::uint8_t>& camera_jpeg() {
+  static const auto bytes = [] {
+    // libvips as the library sets it up (no operation cache), and the memory the fixture took
+    // handed back, so that the imports' peak is their own.
+    if (VIPS_INIT("photo_db_bench") != 0) std::abort();
+    vips_cache_set_max(0);
+    const VImage xy = VImage::xyz(6000, 4000);
+    const VImage noise = VImage::gaussnoise(6000, 4000, VImage::option()->set("sigma", 6.0));
+    const VImage r = xy[0] * (255.0 / 6000) + noise;
+    const VImage g = xy[1] * (255.0 / 4000) + noise;
+    const VImage b = (xy[0] + xy[1]) * (255.0 / 10000) + noise;
+    const VImage rgb = VImage::bandjoin({r, g, b})
+                           .cast(VIPS_FORMAT_UCHAR)
+                           .copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
+    VipsBlob* blob = rgb.jpegsave_buffer(VImage::option()->set("Q", 90));
+    const auto* data = static_cast<const std::uint8_t*>(VIPS_AREA(blob)->data);
+    std::vector<std::uint8_t> out(data, data + VIPS_AREA(blob)->length);
+    vips_area_unref(VIPS_AREA(blob));
+    malloc_trim(0);
+    return out;
+  }();
+  return bytes;
+}
+
+PhotoDatabase open_library(const std::string& name) {
+  auto db = PhotoDatabase::open(scratch() / (name + ".db"), scratch() / name);
+  if (!db) {
+    std::fprintf(stderr, "%s\n", db.error().display().c_str());
+    std::abort();
+  }
+  return std::move(*db);
+}
+
+// The kernel's high-water mark of resident memory, reset so that each import measures its own.
+void reset_peak_memory() { std::ofstream("/proc/self/clear_refs") << "5"; }
+double peak_memory_mb() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+  }
+  return 0;
+}
+
+// One import in a new process, as the application makes it: file read, decode, thumbnail, files
+// written, row inserted. Answers its peak resident memory.
+double import_once(const char* file) {
+  if (VIPS_INIT("photo_db_bench") != 0) return -1;
+  vips_cache_set_max(0);
+  auto db = open_library("once");
+  auto photo = db.import_photo_from_path(file);
+  if (!photo) {
+    std::fprintf(stderr, "%s\n", photo.error().display().c_str());
+    return -1;
+  }
+  return peak_memory_mb();
+}
+
+double fresh_process_import_peak_mb(const std::vector<std::uint8_t>& bytes) {
+  const auto file = scratch() / "camera.jpg";
+  std::ofstream(file, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
+  const std::string command =
+      "/proc/" + std::to_string(getpid()) + "/exe --import-once " + file.string();
+  std::FILE* child = popen(command.c_str(), "r");
+  if (child == nullptr) return -1;
+  double peak = -1;
+  if (std::fscanf(child, "%lf", &peak) != 1) peak = -1;
+  pclose(child);
+  return peak;
+}
+
+void decode_only(benchmark::State& state) {
+  const auto& bytes = camera_jpeg();
+  for (auto _ : state) {
+    VipsBlob* blob = vips_blob_new(nullptr, bytes.data(), bytes.size());
+    const VImage image =
+        VImage::jpegload_buffer(blob, VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL));
+    benchmark::DoNotOptimize(image.avg());
+    vips_area_unref(VIPS_AREA(blob));
+  }
+  state.counters["MB"] = static_cast<double>(bytes.size()) / 1e6;
+}
+BENCHMARK(decode_only)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void thumbnail_only(benchmark::State& state) {
+  const auto& bytes = camera_jpeg();
+  for (auto _ : state) {
+    auto thumbnail = velmora::photo_db::make_thumbnail(bytes);
+    if (!thumbnail) state.SkipWithError(thumbnail.error().c_str());
+    benchmark::DoNotOptimize(thumbnail);
+  }
+}
+BENCHMARK(thumbnail_only)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The whole addition: decode, thumbnail, both files written, row inserted and read back.
+void import_24mp(benchmark::State& state) {
+  const auto& bytes = camera_jpeg();
+  auto db = open_library("import");
+  double peak = 0;
+  double before = 0;
+  for (auto _ : state) {
+    reset_peak_memory();
+    before = std::max(before, peak_memory_mb());
+    auto photo = db.add_photo("camera.jpg", bytes, "jpg");
+    if (!photo) state.SkipWithError(photo.error().display().c_str());
+    peak = std::max(peak, peak_memory_mb());
+  }
+  // Resident memory before and at the peak of an import in this process (which also made the
+  // fixture), and the peak of a fresh process that starts, reads the file and imports it once.
+  state.counters["rss_before_MB"] = before;
+  state.counters["fresh_process_peak_MB"] = fresh_process_import_peak_mb(bytes);
+  state.counters["peak_rss_MB"] = peak;
+}
+BENCHMARK(import_24mp)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Rows as an addition writes them, without their files (a listing reads none).
+void fill_listing_library() {
+  std::string insert = "BEGIN;";
+  const auto now = velmora::core::UtcTime::now();
+  for (int i = 0; i < 10000; ++i) {
+    velmora::core::UtcTime time = now;
+    time.seconds -= std::chrono::seconds(i);
+    const std::string id = "00000000-0000-4000-8000-" + std::to_string(100000000000 + i);
+    insert +=
+        "INSERT INTO photos (id, original_name, file_path, thumbnail_path, file_size, "
+        "upload_time, width, height, format) VALUES ('" +
+        id + "', 'IMG_" + std::to_string(i) + ".JPG', '/home/user/.local/share/velmora/photos/" +
+        id + ".jpg', '/home/user/.local/share/velmora/photos/thum_" + id + ".jpg', 4500000, '" +
+        velmora::core::format_stored_time(time) + "', 6000, 4000, 'jpg');";
+  }
+  insert += "COMMIT;";
+  sqlite3* raw = nullptr;
+  sqlite3_open((scratch() / "listing.db").c_str(), &raw);
+  char* message = nullptr;
+  if (sqlite3_exec(raw, insert.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
+    std::fprintf(stderr, "%s\n", message);
+    std::abort();
+  }
+  sqlite3_close(raw);
+}
+
+PhotoDatabase& list_10000_photos_library() {
+  static PhotoDatabase db = [] {
+    auto opened = open_library("listing");
+    fill_listing_library();
+    return opened;
+  }();
+  return db;
+}
+
+// The whole reply: the rows read and the JSON text written.
+void list_10000_photos(benchmark::State& state) {
+  auto& db = list_10000_photos_library();
+  std::size_t reply_bytes = 0;
+  for (auto _ : state) {
+    auto list = db.get_all_photos();
+    if (!list) state.SkipWithError(list.error().display().c_str());
+    reply_bytes = velmora::core::json_write::write(*list).dump().size();
+  }
+  state.counters["reply_MB"] = static_cast<double>(reply_bytes) / 1e6;
+}
+void list_10000_photos_rows_only(benchmark::State& state) {
+  list_10000_photos_library();
+  for (auto _ : state) benchmark::DoNotOptimize(list_10000_photos_library().get_all_photos());
+}
+BENCHMARK(list_10000_photos_rows_only)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+BENCHMARK(list_10000_photos)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "--import-once") {
+    std::printf("%.1f\n", import_once(argv[2]));
+    return 0;
+  }
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

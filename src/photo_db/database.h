@@ -1,0 +1,78 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "photo_db/catalog.h"
+#include "photo_db/errors.h"
+#include "photo_db/photo.h"
+#include "photo_db/sqlite.h"
+
+namespace velmora::photo_db {
+
+// The photo library: one SQLite connection and the folder of stored photos and thumbnails. It is
+// used by one thread at a time, behind the library lock of PhotoDbState.
+class PhotoDatabase {
+ public:
+  // Opens (or creates) the database, creates the photos folder, the schema and the missing
+  // default rows.
+  static DbResult<PhotoDatabase> open(const std::filesystem::path& db_path,
+                                      const std::filesystem::path& photos_dir);
+
+  PhotoDatabase(PhotoDatabase&&) noexcept = default;
+  PhotoDatabase& operator=(PhotoDatabase&&) = delete;
+
+  const std::filesystem::path& photos_dir() const { return photos_dir_; }
+
+  // Schema and seed rows.
+  DbStatus init_tables();
+  DbStatus seed_default_frame_sizes();
+  DbStatus seed_default_mat_boards();
+
+  // Photo records.
+  DbResult<PhotoList> get_all_photos();
+  DbResult<Photo> get_photo_by_id(std::string_view id);
+
+  // Import.
+  DbResult<Photo> add_photo(const std::string& original_name, std::span<const std::uint8_t> data,
+                            const std::string& format);
+  DbResult<Photo> import_photo_from_path(const std::string& path);
+  DbResult<Photo> upload_photo(PhotoUploadRequest request);
+
+  // Removal and usage records.
+  DbStatus delete_photo(std::string_view id);
+  DbResult<std::uint32_t> delete_all_photos();
+  DbStatus record_photo_selection(std::string_view id);
+  DbStatus record_print_operation(const PrintRecordRequest& request);
+
+  // Frame-size catalogue.
+  DbResult<std::vector<FrameSize>> get_all_frame_sizes();
+  DbResult<FrameSize> create_frame_size(const FrameSizeCreateRequest& request);
+  DbResult<FrameSize> update_frame_size(const FrameSizeUpdateRequest& request);
+  DbStatus delete_frame_size(std::string_view id);
+
+  // Mat-board catalogue.
+  DbResult<std::vector<MatBoard>> get_all_mat_boards();
+  DbResult<MatBoard> create_mat_board(const MatBoardCreateRequest& request);
+  DbResult<MatBoard> update_mat_board(const MatBoardUpdateRequest& request);
+  DbStatus delete_mat_board(std::string_view id);
+
+ private:
+  PhotoDatabase(Connection conn, std::filesystem::path photos_dir)
+      : conn_(std::move(conn)), photos_dir_(std::move(photos_dir)) {}
+
+  // Deletes a catalogue row unless it is a default one, which is refused with `refusal`.
+  DbStatus delete_custom_row(std::string_view table, std::string_view id, std::string_view refusal);
+  DbResult<std::vector<float>> mat_board_widths(std::string_view board_id);
+  DbStatus insert_mat_board_widths(std::string_view board_id, const std::vector<float>& widths);
+  DbStatus write_mat_board_update(const MatBoardUpdateRequest& request);
+
+  Connection conn_;
+  std::filesystem::path photos_dir_;
+};
+
+}  // namespace velmora::photo_db

@@ -1,0 +1,87 @@
+#include <string>
+
+#include "core/times.h"
+#include "core/units.h"
+#include "core/uuid.h"
+#include "photo_db/columns.h"
+#include "photo_db/database.h"
+
+namespace velmora::photo_db {
+namespace {
+
+constexpr std::string_view FRAME_SIZE_COLUMNS =
+    "SELECT id, name, width_inches, height_inches, width_mm, height_mm, description, is_custom, "
+    "created_at FROM frame_sizes ";
+
+DbResult<FrameSize> frame_size_from_row(const Statement& row) {
+  namespace col = columns;
+  using columns::take;
+  FrameSize size;
+  DbStatus status;
+  (void)(take(col::text(row, 0, "id"), size.id, status) &&
+         take(col::text(row, 1, "name"), size.name, status) &&
+         take(col::real32(row, 2, "width_inches"), size.width_inches, status) &&
+         take(col::real32(row, 3, "height_inches"), size.height_inches, status) &&
+         take(col::real32(row, 4, "width_mm"), size.width_mm, status) &&
+         take(col::real32(row, 5, "height_mm"), size.height_mm, status) &&
+         take(col::text(row, 6, "description"), size.description, status) &&
+         take(col::flag(row, 7, "is_custom"), size.is_custom, status) &&
+         take(col::time(row, 8, "created_at"), size.created_at, status));
+  if (!status) return fail(std::move(status).error());
+  return size;
+}
+
+// One float multiplication each, so 36 inches are 914.39996 mm, not 914.4.
+float to_mm(float inches) { return inches * core::MM_PER_INCH; }
+
+}  // namespace
+
+DbResult<std::vector<FrameSize>> PhotoDatabase::get_all_frame_sizes() {
+  std::vector<FrameSize> sizes;
+  auto read = conn_.query(std::string(FRAME_SIZE_COLUMNS) + "ORDER BY is_custom ASC, name ASC",
+                          [&](const Statement& row) -> DbStatus {
+                            auto size = frame_size_from_row(row);
+                            if (!size) return fail(std::move(size).error());
+                            sizes.push_back(std::move(*size));
+                            return {};
+                          });
+  if (!read) return fail(std::move(read).error());
+  return sizes;
+}
+
+DbResult<FrameSize> PhotoDatabase::create_frame_size(const FrameSizeCreateRequest& request) {
+  FrameSize size{core::new_uuid_v4(),
+                 request.name,
+                 request.width_inches,
+                 request.height_inches,
+                 to_mm(request.width_inches),
+                 to_mm(request.height_inches),
+                 request.description,
+                 core::UtcTime::now(),
+                 true};
+  auto inserted = conn_.run(
+      "INSERT INTO frame_sizes (id, name, width_inches, height_inches, width_mm, height_mm, "
+      "description, is_custom, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, 1, ?)",
+      size.id, size.name, size.width_inches, size.height_inches, size.width_mm, size.height_mm,
+      size.description, core::format_stored_time(size.created_at));
+  if (!inserted) return fail(std::move(inserted).error());
+  return size;
+}
+
+DbResult<FrameSize> PhotoDatabase::update_frame_size(const FrameSizeUpdateRequest& request) {
+  auto updated = conn_.run(
+      "UPDATE frame_sizes SET name = ?, width_inches = ?, height_inches = ?, width_mm = ?, "
+      "height_mm = ?, description = ?, updated_at = ? WHERE id = ?",
+      request.name, request.width_inches, request.height_inches, to_mm(request.width_inches),
+      to_mm(request.height_inches), request.description,
+      core::format_stored_time(core::UtcTime::now()), request.id);
+  if (!updated) return fail(std::move(updated).error());
+  return conn_.query_one<FrameSize>(std::string(FRAME_SIZE_COLUMNS) + "WHERE id = ?",
+                                    frame_size_from_row, request.id);
+}
+
+DbStatus PhotoDatabase::delete_frame_size(std::string_view id) {
+  return delete_custom_row("frame_sizes", id, "Cannot delete default frame size");
+}
+
+}  // namespace velmora::photo_db

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/result.h"
+
+namespace velmora::photo_db {
+
+// Pixels of the thumbnail's longer side, also for smaller photos.
+inline constexpr int THUMBNAIL_LONG_SIDE = 1500;
+inline constexpr int THUMBNAIL_JPEG_QUALITY = 85;
+// The largest decoded pixel buffer a photo may need.
+inline constexpr std::uint64_t DECODE_LIMIT_BYTES = 536'870'912;
+
+// The formats the library decodes, recognised by their leading bytes.
+enum class ImageFormat { Jpeg, Png, Gif, WebP, Tiff, Bmp };
+
+std::optional<ImageFormat> detect_format(std::span<const std::uint8_t> data);
+
+// The thumbnail's size for an upright photo of w × h pixels: the longer side THUMBNAIL_LONG_SIDE,
+// the shorter one scaled in 32-bit float, truncated and at least 1.
+std::pair<int, int> thumbnail_size(int width, int height);
+
+struct Thumbnail {
+  int width = 0;  // the upright photo's size, after its orientation tag is applied
+  int height = 0;
+  std::vector<std::uint8_t> jpeg;
+};
+
+// Decodes the photo and encodes its upright thumbnail as 8-bit RGB JPEG without metadata. The
+// error is the codec's text: unknown format, over the decoding limit, damaged data.
+core::Result<Thumbnail> make_thumbnail(std::span<const std::uint8_t> data);
+
+}  // namespace velmora::photo_db

@@ -1,0 +1,82 @@
+#include "core/base64.h"
+#include "core/times.h"
+#include "core/uuid.h"
+#include "photo_db/database.h"
+#include "photo_db/image_codec.h"
+#include "photo_db/naming.h"
+#include "photo_db/stored_files.h"
+#include "photo_db/text.h"
+
+namespace velmora::photo_db {
+namespace {
+
+// The format text when it names an extension, else the name's own extension, else the content.
+std::string choose_extension(const std::string& original_name, std::span<const std::uint8_t> data,
+                             const std::string& format) {
+  if (auto extension = naming::normalize_extension(format)) return *extension;
+  if (const auto name = naming::file_name(original_name)) {
+    if (const auto text = naming::extension_of(*name)) {
+      if (auto extension = naming::normalize_extension(*text)) return *extension;
+    }
+  }
+  return naming::extension_from_content(data);
+}
+
+// The format text of an imported file: its known extension as written (lower-cased), else the
+// extension of the detected content, else the extension text itself.
+std::string format_of_import(const std::optional<std::string>& name,
+                             std::span<const std::uint8_t> data) {
+  std::optional<std::string> extension;
+  if (name) extension = naming::extension_of(*name);
+  const std::string text = ascii_lower(extension.value_or("jpg"));
+  if (naming::is_known_extension(text)) return text;
+  if (detect_format(data)) return naming::extension_from_content(data);
+  return text;
+}
+
+}  // namespace
+
+DbResult<Photo> PhotoDatabase::add_photo(const std::string& original_name,
+                                         std::span<const std::uint8_t> data,
+                                         const std::string& format) {
+  const std::string id = core::new_uuid_v4();
+  const core::UtcTime upload_time = core::UtcTime::now();
+  const auto file_path = photos_dir_ / (id + "." + choose_extension(original_name, data, format));
+  const auto thumbnail_path = photos_dir_ / ("thum_" + id + ".jpg");
+
+  // The whole decode, resampling and encoding happen before any file is written, so content that
+  // turns out damaged half-way leaves nothing behind.
+  auto thumbnail = make_thumbnail(data);
+  if (!thumbnail) return fail(PhotoDbError::image(std::move(thumbnail).error()));
+
+  NewFiles files;
+  if (auto saved = files.write(file_path, data, false); !saved)
+    return fail(std::move(saved).error());
+  if (auto saved = files.write(thumbnail_path, thumbnail->jpeg, true); !saved) {
+    return fail(std::move(saved).error());
+  }
+  auto inserted = conn_.run(
+      "INSERT INTO photos (id, original_name, file_path, thumbnail_path, file_size, upload_time, "
+      "width, height, format) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
+      id, original_name, utf8_lossy(file_path.string()), utf8_lossy(thumbnail_path.string()),
+      static_cast<std::int64_t>(data.size()), core::format_stored_time(upload_time),
+      std::int32_t{thumbnail->width}, std::int32_t{thumbnail->height}, format);
+  if (!inserted) return fail(std::move(inserted).error());
+  files.keep();
+  return get_photo_by_id(id);
+}
+
+DbResult<Photo> PhotoDatabase::import_photo_from_path(const std::string& path) {
+  auto bytes = read_whole_file(path);
+  if (!bytes) return fail(std::move(bytes).error());
+  const auto name = naming::file_name(path);
+  return add_photo(name.value_or("unknown"), *bytes, format_of_import(name, *bytes));
+}
+
+DbResult<Photo> PhotoDatabase::upload_photo(PhotoUploadRequest request) {
+  auto bytes = core::base64::decode(request.data);
+  if (!bytes) return fail(PhotoDbError::invalid_image_data());
+  return add_photo(request.original_name, *bytes, request.format);
+}
+
+}  // namespace velmora::photo_db

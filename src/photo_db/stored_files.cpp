@@ -1,0 +1,61 @@
+#include "photo_db/stored_files.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <memory>
+#include <system_error>
+
+#include "core/fs_error.h"
+
+namespace velmora::photo_db {
+namespace {
+
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+}  // namespace
+
+DbResult<std::vector<std::uint8_t>> read_whole_file(const std::string& path) {
+  File file(std::fopen(path.c_str(), "rb"));
+  if (!file) return fail(PhotoDbError::io(core::errno_text(errno)));
+  std::vector<std::uint8_t> bytes;
+  std::uint8_t buffer[1 << 16];
+  for (;;) {
+    const std::size_t got = std::fread(buffer, 1, sizeof buffer, file.get());
+    bytes.insert(bytes.end(), buffer, buffer + got);
+    if (got == sizeof buffer) continue;
+    if (std::ferror(file.get())) return fail(PhotoDbError::io(core::errno_text(errno)));
+    return bytes;
+  }
+}
+
+bool remove_stored_file(const std::string& path, std::string_view what) {
+  std::error_code error;
+  if (std::filesystem::remove(path, error)) return true;
+  // A file that is already gone is a failed removal too.
+  if (!error) error = std::make_error_code(std::errc::no_such_file_or_directory);
+  std::fprintf(stderr, "Warning: Failed to delete %.*s %s: %s\n", static_cast<int>(what.size()),
+               what.data(), path.c_str(), core::fs_error_text(error).c_str());
+  return false;
+}
+
+DbStatus NewFiles::write(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
+                         bool write_failure_is_image) {
+  File file(std::fopen(path.c_str(), "wb"));
+  if (!file) return fail(PhotoDbError::io(core::errno_text(errno)));
+  written_.push_back(path);
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
+  const int write_errno = errno;
+  const bool closed = std::fclose(file.release()) == 0;
+  if (written && closed) return {};
+  const std::string text = core::errno_text(written ? errno : write_errno);
+  return fail(write_failure_is_image ? PhotoDbError::image(text) : PhotoDbError::io(text));
+}
+
+NewFiles::~NewFiles() {
+  for (const auto& path : written_) remove_stored_file(path.string(), "file");
+}
+
+}  // namespace velmora::photo_db

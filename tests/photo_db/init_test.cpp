@@ -1,0 +1,200 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <thread>
+
+#include "app/command_table.h"
+#include "core/base64.h"
+#include "core/times.h"
+#include "photo_db/state.h"
+#include "photo_db/support.h"
+#include "shell/rejections.h"
+
+namespace velmora::photo_db::test {
+namespace {
+
+using nlohmann::json;
+using testing::Answer;
+using testing::FakeApp;
+
+Answer call(FakeApp& app, std::string command, json args = json::object()) {
+  return testing::call_and_wait(lib::invoke_handler, app, std::move(command), std::move(args));
+}
+
+const std::vector<std::string> LIBRARY_COMMANDS = {
+    "get_all_photos",      "debug_photo_paths",      "check_thumbnail_file",
+    "upload_photo",        "import_photo_from_path", "delete_photo",
+    "delete_all_photos",   "record_photo_selection", "record_print_operation",
+    "get_all_frame_sizes", "create_frame_size",      "update_frame_size",
+    "delete_frame_size",   "get_all_mat_boards",     "create_mat_board",
+    "update_mat_board",    "delete_mat_board"};
+
+TEST(LibraryInit, EveryLibraryCommandWaitsForTheLibrary) {
+  FakeApp app;
+  // Each command's JSON arguments, so that only the missing state is refused.
+  const std::map<std::string, json> args = {
+      {"check_thumbnail_file", {{"thumbnailPath", "/x"}}},
+      {"upload_photo", {{"request", json::array({"a", "", "png"})}}},
+      {"import_photo_from_path", {{"filePath", "/x"}}},
+      {"delete_photo", {{"photoId", "x"}}},
+      {"record_photo_selection", {{"photoId", "x"}}},
+      {"record_print_operation", {{"request", {{"photo_id", "x"}}}}},
+      {"create_frame_size", {{"request", json::array({"a", 1, 1, ""})}}},
+      {"update_frame_size", {{"request", json::array({"i", "a", 1, 1, ""})}}},
+      {"delete_frame_size", {{"id", "x"}}},
+      {"create_mat_board", {{"request", json::array({"a", "c", 1, json::array()})}}},
+      {"update_mat_board", {{"request", json::array({"i", "a", "c", 1, json::array()})}}},
+      {"delete_mat_board", {{"id", "x"}}},
+  };
+  for (const auto& command : LIBRARY_COMMANDS) {
+    SCOPED_TRACE(command);
+    const auto found = args.find(command);
+    const auto answer = call(app, command, found == args.end() ? json::object() : found->second);
+    EXPECT_FALSE(answer.resolved);
+    EXPECT_EQ(answer.rejection, shell::rejections::state_not_registered(command, "PhotoDbState"));
+  }
+  // The JSON argument is read first: a missing one is refused for itself.
+  EXPECT_EQ(call(app, "delete_photo").rejection,
+            shell::rejections::missing_key("delete_photo", "photoId"));
+  EXPECT_FALSE(std::filesystem::exists(app.root() / "data"));
+  ASSERT_TRUE(call(app, "init_photo_database").resolved);
+  EXPECT_TRUE(call(app, "get_all_photos", {{"ignored", 1}}).resolved);
+}
+
+TEST(LibraryInit, FreshProfileGetsTheLibraryInTheDataFolder) {
+  FakeApp app;
+  std::filesystem::create_directories(app.root() / "data");
+  write_text(app.root() / "data" / ".test_write", "leftover");
+  ::testing::internal::CaptureStdout();
+  const auto answer = call(app, "init_photo_database");
+  const std::string printed = ::testing::internal::GetCapturedStdout();
+  ASSERT_TRUE(answer.resolved) << answer.rejection;
+  EXPECT_EQ(answer.value, nullptr);
+  const auto folder = app.root() / "data";
+  EXPECT_EQ(printed, "Initializing photo database at: " + (folder / "photos.db").string() +
+                         "\nPhotos directory: " + (folder / "photos").string() +
+                         "\nPhoto database initialized successfully\n");
+  EXPECT_EQ(folder_entries(folder), (std::vector<std::string>{"photos", "photos.db"}));
+  EXPECT_NE(app.state().get<PhotoDbState>(), nullptr);
+}
+
+TEST(LibraryInit, ChoosesTheFirstWritableFolder) {
+  struct Case {
+    std::string label;
+    std::vector<std::string> blocked;  // made files, so they cannot be folders
+    std::vector<shell::Folder> unresolvable;
+    std::string chosen;  // relative to the root; empty: the error below
+    std::string error;
+  };
+  const std::vector<Case> cases = {
+      {"data not writable", {"data", "config"}, {}, "cache", ""},
+      {"data unresolvable", {}, {shell::Folder::Data}, "config", ""},
+      {"only the log folder", {"data", "config"}, {shell::Folder::Cache}, "cache/logs", ""},
+      {"nothing writable",
+       {"data", "config", "cache"},
+       {},
+       "",
+       "Failed to find writable app data directory. Last error: "},
+      {"nothing resolvable",
+       {"data"},
+       {shell::Folder::Config, shell::Folder::Cache, shell::Folder::Log},
+       "",
+       "Failed to find writable app data directory. Last error: unknown path"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    FakeApp app;
+    for (const auto& name : c.blocked) write_text(app.root() / name, "x");
+    for (const auto folder : c.unresolvable) app.unresolvable(folder);
+    const auto answer = call(app, "init_photo_database");
+    if (c.chosen.empty()) {
+      EXPECT_EQ(answer.rejection, c.error);
+      EXPECT_EQ(app.state().get<PhotoDbState>(), nullptr);
+      continue;
+    }
+    ASSERT_TRUE(answer.resolved) << answer.rejection;
+    EXPECT_TRUE(std::filesystem::exists(app.root() / c.chosen / "photos.db"));
+    EXPECT_FALSE(std::filesystem::exists(app.root() / c.chosen / ".test_write"));
+  }
+}
+
+TEST(LibraryInit, FailuresRegisterNothing) {
+  struct Case {
+    std::string label;
+    std::string blocker;  // a file where the library expects something else
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"photos is a file", "photos",
+       "Failed to create photos directory: Not a directory (error code 20)"},
+      {"photos.db is not a database", "photos.db",
+       "Failed to initialize photo database: Database error: file is not a database"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    FakeApp app;
+    std::filesystem::create_directories(app.root() / "data");
+    write_text(app.root() / "data" / c.blocker, std::string(4096, 'x'));
+    EXPECT_EQ(call(app, "init_photo_database").rejection, c.expected);
+    EXPECT_EQ(app.state().get<PhotoDbState>(), nullptr);
+    EXPECT_FALSE(call(app, "get_all_photos").resolved);
+  }
+}
+
+TEST(LibraryInit, RepeatedInitKeepsTheFirstLibrary) {
+  CommandLibrary lib;
+  const auto first = lib.app.state().get<PhotoDbState>();
+  lib.ok("create_frame_size", {{"request", json::array({"Mine", 1, 1, ""})}});
+  EXPECT_EQ(lib.ok("init_photo_database"), nullptr);
+  EXPECT_EQ(lib.app.state().get<PhotoDbState>(), first);
+  EXPECT_EQ(lib.ok("get_all_frame_sizes").size(), 7u);
+}
+
+TEST(LibraryLock, ImportsQueueInOrderAndNothingOverlaps) {
+  CommandLibrary lib;
+  const auto source = lib.app.root() / "source.png";
+  write_file(source, solid_image(".png", 300, 200, {1, 2, 3}));
+  const auto state = lib.app.state().get<PhotoDbState>();
+  auto held = state->library.try_lock();
+  ASSERT_TRUE(held);
+
+  // Each call queues on the held lock before the next one is made.
+  std::vector<std::future<Answer>> answers;
+  const auto start = [&](std::string command, json args) {
+    auto pending = testing::make_call(std::move(command), std::move(args));
+    answers.push_back(std::move(pending.answer));
+    const auto queued = state->library.waiting() + 1;
+    shell::deliver_call(lib::invoke_handler, lib.app, std::move(pending.call));
+    while (state->library.waiting() < queued) std::this_thread::yield();
+  };
+  start("import_photo_from_path", {{"filePath", source.string()}});
+  start("upload_photo",
+        {{"request", json::array({"b.png", core::base64::encode(read_file(source)), "png"})}});
+  start("get_all_photos", json::object());
+  start("import_photo_from_path", {{"filePath", source.string()}});
+  for (auto& answer : answers) {
+    EXPECT_EQ(answer.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
+  }
+  held.reset();
+
+  std::vector<Answer> done;
+  for (auto& answer : answers) done.push_back(answer.get());
+  for (const auto& answer : done) ASSERT_TRUE(answer.resolved) << answer.rejection;
+  const auto& first = done[0].value;
+  const auto& second = done[1].value;
+  const auto& last = done[3].value;
+  EXPECT_NE(first.at("id"), second.at("id"));
+  const auto uploaded = [](const nlohmann::ordered_json& photo) {
+    return *core::parse_rfc3339(photo.at("upload_time").get<std::string>());
+  };
+  EXPECT_LT(uploaded(first), uploaded(second));
+  EXPECT_LT(uploaded(second), uploaded(last));
+  // The listing ran between the second and the last addition.
+  const auto& listed = done[2].value.at("photos");
+  ASSERT_EQ(listed.size(), 2u);
+  EXPECT_EQ(listed[0].at("id"), second.at("id"));
+  EXPECT_EQ(listed[1].at("id"), first.at("id"));
+}
+
+}  // namespace
+}  // namespace velmora::photo_db::test
