@@ -154,6 +154,42 @@ test("page calls: bad arguments and unknown commands reject with a string; right
   }
 });
 
+test("the embedded files are served from the application's origin with their types", async () => {
+  const profile = makeProfile("scheme");
+  const session = await startApp(x, profile);
+  try {
+    const { driver } = session;
+    assert.equal(
+      await driver.getCurrentUrl(),
+      "velmora://localhost/index.html",
+    );
+    const served = await driver.executeAsyncScript(`
+      const done = arguments[arguments.length - 1];
+      const paths = ["/", "/splashscreen.html", "/logo.png", "/favicon.ico", "/icon.png", "/no/such/page",
+                     document.querySelector("script[type=module]").getAttribute("src"),
+                     document.querySelector("link[rel=stylesheet]").getAttribute("href")];
+      Promise.all(paths.map(async (path) => {
+        const response = await fetch(path);
+        const body = await response.text();
+        return [path, response.status, response.headers.get("content-type"), body.includes('id="root"')];
+      })).then(done, (error) => done(String(error)));`);
+    const [, , , , , , script, style] = served.map(([path]) => path);
+    assert.deepEqual(served, [
+      ["/", 200, "text/html", true],
+      ["/splashscreen.html", 200, "text/html", false],
+      ["/logo.png", 200, "image/png", false],
+      ["/favicon.ico", 200, "image/vnd.microsoft.icon", false],
+      ["/icon.png", 200, "text/html", true],
+      ["/no/such/page", 200, "text/html", true],
+      [script, 200, "text/javascript", false],
+      [style, 200, "text/css", false],
+    ]);
+  } finally {
+    await session.quit();
+    profile.remove();
+  }
+});
+
 test("a second launch hands over, exits 0 and the first instance keeps running", async () => {
   const profile = makeProfile("single");
   const session = await startApp(x, profile);
