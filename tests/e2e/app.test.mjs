@@ -190,6 +190,78 @@ test("the embedded files are served from the application's origin with their typ
   }
 });
 
+// Opens a picker from the page and answers the system's dialog with `answer` (keys typed into it).
+async function pickFromPage(session, command, answer) {
+  const ids = async () =>
+    (
+      await xdotool(x, ["search", "--onlyvisible", "--name", ".*"]).catch(
+        () => ({ stdout: "" }),
+      )
+    ).stdout
+      .split("\n")
+      .filter(Boolean);
+  const before = await ids();
+  const reply = callFromPage(session.driver, command, {});
+  const [dialog] = await waitFor("the file dialog", async () => {
+    const fresh = (await ids()).filter((id) => !before.includes(id));
+    return fresh.length ? fresh : null;
+  });
+  await sleep(500);
+  await xdotool(x, ["windowfocus", "--sync", dialog]);
+  await answer();
+  return reply;
+}
+
+test("the photo dialog lists images of any letter case; cancelled pickers answer [] and null", async () => {
+  const profile = makeProfile("dialog");
+  const folder = join(profile.root, "pictures");
+  mkdirSync(folder);
+  for (const name of ["IMG_0001.JPG", "b c.png", "notes.txt", "scan.TiFf"]) {
+    writeFileSync(join(folder, name), "x");
+  }
+  const session = await startApp(x, profile);
+  try {
+    await waitUntilRevealed(session);
+    await waitFor(
+      "the splash to close",
+      async () => !(await visibleWindows(x)).some(isSplash),
+    );
+    const picked = await pickFromPage(
+      session,
+      "select_photo_files",
+      async () => {
+        await xdotool(x, ["key", "ctrl+l"]);
+        await sleep(300);
+        await xdotool(x, ["type", "--delay", "10", `${folder}/`]);
+        await sleep(300);
+        await xdotool(x, ["key", "Return"]);
+        await sleep(800);
+        await xdotool(x, ["key", "ctrl+a"]);
+        await sleep(300);
+        await xdotool(x, ["key", "Return"]);
+      },
+    );
+    assert.deepEqual(picked, {
+      ok: true,
+      value: ["IMG_0001.JPG", "b c.png", "scan.TiFf"].map((name) =>
+        join(folder, name),
+      ),
+    });
+    const escape = () => xdotool(x, ["key", "Escape"]);
+    assert.deepEqual(
+      await pickFromPage(session, "select_photo_files", escape),
+      { ok: true, value: [] },
+    );
+    assert.deepEqual(await pickFromPage(session, "select_icc_file", escape), {
+      ok: true,
+      value: null,
+    });
+  } finally {
+    await session.quit();
+    profile.remove();
+  }
+});
+
 test("a second launch hands over, exits 0 and the first instance keeps running", async () => {
   const profile = makeProfile("single");
   const session = await startApp(x, profile);
