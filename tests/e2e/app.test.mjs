@@ -262,19 +262,99 @@ test("the photo dialog lists images of any letter case; cancelled pickers answer
   }
 });
 
-test("a second launch hands over, exits 0 and the first instance keeps running", async () => {
-  const profile = makeProfile("single");
+test("under a window manager the title bar commands and window services drive the main window", async () => {
+  const profile = makeProfile("wm");
+  const manager = spawn("openbox", ["--sm-disable"], {
+    env: appEnv(x, profile),
+    stdio: "ignore",
+  });
   const session = await startApp(x, profile);
   try {
+    const { driver } = session;
     await waitUntilRevealed(session);
-    const second = spawn(APP, ["/photos/IMG_0001.JPG"], {
-      env: appEnv(x, profile),
-      stdio: "ignore",
-    });
-    const code = await new Promise((done) =>
-      second.once("exit", (status) => done(status)),
+    await waitFor(
+      "the splash to close",
+      async () => !(await visibleWindows(x)).some(isSplash),
     );
-    assert.equal(code, 0);
+    const size = async () =>
+      (await visibleWindows(x)).map((w) => `${w.width}x${w.height}`);
+    const maximized = () => callFromPage(driver, "shell:is_maximized", {});
+
+    assert.deepEqual(await maximized(), { ok: true, value: false });
+    assert.deepEqual(await callFromPage(driver, "toggle_maximize", {}), {
+      ok: true,
+      value: null,
+    });
+    await waitFor(
+      "the maximized window",
+      async () => (await maximized()).value === true,
+    );
+    assert.deepEqual(await size(), ["1920x1080"]);
+    assert.deepEqual(await callFromPage(driver, "toggle_maximize", {}), {
+      ok: true,
+      value: null,
+    });
+    await waitFor(
+      "the restored window",
+      async () => (await maximized()).value === false,
+    );
+    await waitFor(
+      "the first size",
+      async () => (await size()).join() === "1200x800",
+    );
+
+    assert.deepEqual(await callFromPage(driver, "shell:start_dragging", {}), {
+      ok: true,
+      value: null,
+    });
+    const edge = await callFromPage(driver, "shell:start_resize", {
+      edge: "middle",
+    });
+    assert.deepEqual([edge.ok, edge.type], [false, "string"]);
+    assert.match(edge.value, /edge/);
+
+    assert.deepEqual(await callFromPage(driver, "minimize_window", {}), {
+      ok: true,
+      value: null,
+    });
+    await waitFor(
+      "the minimized window",
+      async () => (await visibleWindows(x)).length === 0,
+    );
+  } finally {
+    await session.quit();
+    manager.kill();
+    profile.remove();
+  }
+});
+
+test("a second launch hands over and exits 0; the first keeps running, main hidden until the reveal", async () => {
+  const profile = makeProfile("single");
+  const session = await startApp(x, profile);
+  const launchAgain = () =>
+    new Promise((done) => {
+      const second = spawn(APP, ["/photos/IMG_0001.JPG"], {
+        env: appEnv(x, profile),
+        stdio: "ignore",
+      });
+      second.once("exit", done);
+    });
+  try {
+    await waitFor("the splash", async () =>
+      (await visibleWindows(x)).some(isSplash),
+    );
+    assert.equal(await launchAgain(), 0);
+    assert.ok(
+      !(await visibleWindows(x)).some(isMain),
+      "the hand-over showed the hidden main window",
+    );
+
+    await waitUntilRevealed(session);
+    await waitFor(
+      "the splash to close",
+      async () => !(await visibleWindows(x)).some(isSplash),
+    );
+    assert.equal(await launchAgain(), 0);
     assert.equal(
       (await visibleWindows(x)).length,
       1,
