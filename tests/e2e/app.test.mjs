@@ -1,5 +1,6 @@
 import assert from "node:assert/strict";
-import { spawn } from "node:child_process";
+import { execFile, spawn } from "node:child_process";
+import { promisify } from "node:util";
 import {
   chmodSync,
   existsSync,
@@ -190,6 +191,13 @@ test("the embedded files are served from the application's origin with their typ
   }
 });
 
+async function xprop(id) {
+  const { stdout } = await promisify(execFile)("xprop", ["-id", id], {
+    env: { ...process.env, DISPLAY: x.display },
+  });
+  return stdout;
+}
+
 // Opens a picker from the page and answers the system's dialog with `answer` (keys typed into it).
 async function pickFromPage(session, command, answer) {
   const ids = async () =>
@@ -271,10 +279,24 @@ test("under a window manager the title bar commands and window services drive th
   const session = await startApp(x, profile);
   try {
     const { driver } = session;
+    const splash = await waitFor("the splash", async () =>
+      (await visibleWindows(x)).find(isSplash),
+    );
+    const splashState = await xprop(splash.id);
+    assert.match(splashState, /_NET_WM_STATE_ABOVE/);
+    assert.match(splashState, /_NET_WM_STATE_SKIP_TASKBAR/);
+    assert.match(splashState, /program specified minimum size: 540 by 360/);
+    assert.match(splashState, /program specified maximum size: 540 by 360/);
+
     await waitUntilRevealed(session);
     await waitFor(
       "the splash to close",
       async () => !(await visibleWindows(x)).some(isSplash),
+    );
+    const [main] = await visibleWindows(x);
+    assert.match(
+      await xprop(main.id),
+      /program specified minimum size: 1200 by 800/,
     );
     const size = async () =>
       (await visibleWindows(x)).map((w) => `${w.width}x${w.height}`);
