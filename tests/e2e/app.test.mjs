@@ -302,6 +302,10 @@ test("under a window manager the title bar commands and window services drive th
       (await visibleWindows(x)).map((w) => `${w.width}x${w.height}`);
     const maximized = () => callFromPage(driver, "shell:is_maximized", {});
 
+    await driver.executeAsyncScript(`
+      const done = arguments[arguments.length - 1];
+      window.__resizes = [];
+      window.__velmora.window.onResized((e) => window.__resizes.push(e.payload)).then(() => done());`);
     assert.deepEqual(await maximized(), { ok: true, value: false });
     assert.deepEqual(await callFromPage(driver, "toggle_maximize", {}), {
       ok: true,
@@ -312,6 +316,11 @@ test("under a window manager the title bar commands and window services drive th
       async () => (await maximized()).value === true,
     );
     assert.deepEqual(await size(), ["1920x1080"]);
+    await waitFor("the resize event", () =>
+      driver.executeScript(
+        "return window.__resizes.some((s) => s.width === 1920 && s.height === 1080)",
+      ),
+    );
     assert.deepEqual(await callFromPage(driver, "toggle_maximize", {}), {
       ok: true,
       value: null,
