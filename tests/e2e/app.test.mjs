@@ -334,6 +334,55 @@ test("under a window manager the title bar commands and window services drive th
       async () => (await size()).join() === "1200x800",
     );
 
+    // The page's title bar: a press and move drags the window, a double press maximizes it.
+    await driver.executeScript(`
+      const bar = document.createElement("div");
+      bar.setAttribute("data-velmora-drag-region", "");
+      bar.style.cssText = "position:fixed;left:0;top:0;width:100%;height:40px;z-index:99999";
+      document.body.appendChild(bar);`);
+    const [before] = await visibleWindows(x);
+    await xdotool(x, [
+      "mousemove",
+      "--window",
+      before.id,
+      "600",
+      "20",
+      "mousedown",
+      "1",
+    ]);
+    await sleep(200);
+    await xdotool(x, ["mousemove_relative", "--", "-100", "-50"]);
+    await sleep(200);
+    await xdotool(x, ["mouseup", "1"]);
+    const [moved] = await waitFor("the dragged window", async () => {
+      const windows = await visibleWindows(x);
+      return windows[0]?.x !== before.x ? windows : null;
+    });
+    assert.deepEqual([moved.x - before.x, moved.y - before.y], [-100, -50]);
+    await xdotool(x, [
+      "mousemove",
+      "--window",
+      moved.id,
+      "600",
+      "20",
+      "click",
+      "--repeat",
+      "2",
+      "1",
+    ]);
+    await waitFor(
+      "the maximized window",
+      async () => (await maximized()).value === true,
+    );
+    assert.deepEqual(await callFromPage(driver, "toggle_maximize", {}), {
+      ok: true,
+      value: null,
+    });
+    await waitFor(
+      "the restored window",
+      async () => (await maximized()).value === false,
+    );
+
     assert.deepEqual(await callFromPage(driver, "shell:start_dragging", {}), {
       ok: true,
       value: null,
