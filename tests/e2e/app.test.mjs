@@ -351,8 +351,10 @@ test("under a window manager the title bar commands and window services drive th
       "1",
     ]);
     await sleep(200);
-    await xdotool(x, ["mousemove_relative", "--", "-100", "-50"]);
-    await sleep(200);
+    for (const step of [1, 2]) {
+      await xdotool(x, ["mousemove_relative", "--", "-50", "-25"]);
+      await sleep(200);
+    }
     await xdotool(x, ["mouseup", "1"]);
     const [moved] = await waitFor("the dragged window", async () => {
       const windows = await visibleWindows(x);
