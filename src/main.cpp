@@ -1,3 +1,3 @@
 #include "app/run.h"
 
-int main() { velmora::lib::run(); }
+int main(int argc, char** argv) { velmora::lib::run(argc, argv); }

@@ -4,6 +4,9 @@
 #include <vector>
 
 #include "app/dispatch.h"
+#include "app/file_commands.h"
+#include "app/handover.h"
+#include "app/window_commands.h"
 #include "http_server/commands.h"
 #include "photo_db/commands.h"
 #include "printing/commands.h"
@@ -19,6 +22,9 @@ void append(std::vector<Command>& table, std::vector<Command> rows) {
 // Each subsystem contributes its rows.
 std::vector<Command> build_table() {
   std::vector<Command> table;
+  append(table, window_commands());
+  append(table, {set_complete_command()});
+  append(table, file_commands());
   append(table, photo_db::commands());
   append(table, printing::printing_commands());
   append(table, http_server::http_server_commands());

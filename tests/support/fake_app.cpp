@@ -11,6 +11,7 @@ core::Status FakeWindow::record(std::string operation) {
   std::lock_guard guard(mutex_);
   if (fail_with) return core::Err{*fail_with};
   operations_.push_back(std::move(operation));
+  recorded_.notify_all();
   return {};
 }
 
@@ -40,6 +41,12 @@ core::Status FakeWindow::set_decorations(bool value) {
 
 core::Status FakeWindow::eval(const std::string& script) { return record("eval:" + script); }
 
+std::vector<std::string> FakeWindow::await_operations(std::size_t count) const {
+  std::unique_lock lock(mutex_);
+  recorded_.wait_for(lock, std::chrono::seconds(10), [&] { return operations_.size() >= count; });
+  return operations_;
+}
+
 std::vector<std::string> FakeWindow::operations() const {
   std::lock_guard guard(mutex_);
   return operations_;
@@ -67,6 +74,11 @@ std::shared_ptr<FakeWindow> FakeApp::add_window(const std::string& label) {
   std::lock_guard guard(mutex_);
   windows_[label] = created;
   return created;
+}
+
+void FakeApp::remove_window(const std::string& label) {
+  std::lock_guard guard(mutex_);
+  windows_.erase(label);
 }
 
 core::Result<std::filesystem::path> FakeApp::folder(shell::Folder which) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <condition_variable>
 #include <filesystem>
 #include <future>
 #include <map>
@@ -36,6 +37,9 @@ class FakeWindow : public shell::Window {
   core::Status eval(const std::string& script) override;
 
   std::vector<std::string> operations() const;
+  // Waits (a few seconds at most) until `count` operations were recorded, for requests made by
+  // tasks; answers the operations then recorded.
+  std::vector<std::string> await_operations(std::size_t count) const;
   std::optional<std::string> fail_with;
   bool maximized = false;
   bool decorations = true;
@@ -45,6 +49,7 @@ class FakeWindow : public shell::Window {
 
   std::string label_;
   mutable std::mutex mutex_;
+  mutable std::condition_variable recorded_;
   std::vector<std::string> operations_;
 };
 
@@ -68,6 +73,8 @@ class FakeApp : public shell::App {
   core::Status open_url(const std::string& url) override;
 
   std::shared_ptr<FakeWindow> add_window(const std::string& label);
+  // The window is gone, as after the user closed it.
+  void remove_window(const std::string& label);
   // A folder that cannot be resolved.
   void unresolvable(shell::Folder which);
   const std::filesystem::path& root() const { return root_; }

@@ -1,0 +1,50 @@
+import { useEffect, useState } from "react";
+import { ErrorBoundary } from "./ErrorBoundary";
+import { HomePage } from "./HomePage";
+import { blockContextMenuAndSelection } from "./pageGuards";
+import {
+  errorText,
+  loadImageLibrary,
+  signalStartup,
+  startDatabase,
+} from "./startup";
+
+export function App() {
+  const [isReady, setIsReady] = useState(false);
+  const [imageLibraryLoaded, setImageLibraryLoaded] = useState(false);
+  const [imageLibraryError, setImageLibraryError] = useState<string | null>(
+    null,
+  );
+  const [databaseReady, setDatabaseReady] = useState(false);
+  const [databaseError, setDatabaseError] = useState<string | null>(null);
+
+  useEffect(() => {
+    blockContextMenuAndSelection();
+    startDatabase().then(
+      () => setDatabaseReady(true),
+      (error: unknown) => setDatabaseError(errorText(error)),
+    );
+    loadImageLibrary().then(
+      () => setImageLibraryLoaded(true),
+      (error: unknown) => {
+        console.error("Failed to initialize Image Library:", error);
+        setImageLibraryError(errorText(error));
+      },
+    );
+  }, []);
+
+  useEffect(() => {
+    const imageSettled = imageLibraryLoaded || imageLibraryError !== null;
+    const databaseSettled = databaseReady || databaseError !== null;
+    if (!imageSettled || !databaseSettled) return;
+    setIsReady(true);
+    signalStartup(databaseError !== null);
+  }, [imageLibraryLoaded, imageLibraryError, databaseReady, databaseError]);
+
+  if (!isReady) return null;
+  return (
+    <ErrorBoundary>
+      <HomePage />
+    </ErrorBoundary>
+  );
+}

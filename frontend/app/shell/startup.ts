@@ -1,0 +1,55 @@
+import { invoke } from "./bridge";
+
+// Work done once per page load, shared by every App instance.
+let databaseInitialized = false;
+let databaseInitPromise: Promise<void> | null = null;
+let startupSignalled = false;
+
+export const READY_DELAY_MS = 300;
+export const READY_DELAY_AFTER_DATABASE_FAILURE_MS = 5000;
+
+async function initializeDatabase(): Promise<void> {
+  try {
+    await invoke("get_debug_info");
+  } catch (rejection) {
+    console.warn("App: Failed to get debug info:", rejection);
+  }
+  try {
+    await invoke("init_photo_database");
+    databaseInitialized = true;
+  } catch (rejection) {
+    console.error("App: Failed to initialize photo database:", rejection);
+    throw rejection;
+  }
+}
+
+// The photo library's start-up in the back end; a second caller joins the first job.
+export function startDatabase(): Promise<void> {
+  if (databaseInitialized) return Promise.resolve();
+  if (!databaseInitPromise) databaseInitPromise = initializeDatabase();
+  return databaseInitPromise;
+}
+
+// The image runtime's start-up. The image engine's loader takes this place when it is built;
+// until then the job counts as settled at once.
+export function loadImageLibrary(): Promise<void> {
+  return Promise.resolve();
+}
+
+// Tells the back end once per page load that the front end is ready.
+export function signalStartup(databaseFailed: boolean): void {
+  if (startupSignalled) return;
+  startupSignalled = true;
+  const delay = databaseFailed
+    ? READY_DELAY_AFTER_DATABASE_FAILURE_MS
+    : READY_DELAY_MS;
+  setTimeout(() => {
+    invoke("set_complete", { task: "frontend" }).catch((rejection) =>
+      console.warn("Failed to signal startup completion:", rejection),
+    );
+  }, delay);
+}
+
+export function errorText(error: unknown): string {
+  return error instanceof Error ? error.message : "Unknown error";
+}

@@ -1,0 +1,147 @@
+#include "shell/gtk/bridge.h"
+
+#include <string>
+
+#include "shell/gtk/gtk_app.h"
+#include "shell/gtk/main_thread.h"
+#include "shell/gtk/page_scripts.h"
+#include "shell/gtk/shell_services.h"
+
+namespace velmora::shell::gtk {
+namespace {
+
+struct BridgeTarget {
+  GtkShell* shell;
+  std::weak_ptr<ShellWindow> window;
+};
+
+// Page strings are UTF-8: bytes that are not become the replacement character.
+std::string utf8(std::string text) {
+  if (g_utf8_validate_len(text.data(), text.size(), nullptr)) return text;
+  gchar* valid = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
+  std::string result(valid);
+  g_free(valid);
+  return result;
+}
+
+std::string dump(const nlohmann::ordered_json& value) {
+  return value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+// The page receives [true, reply] or [false, text]; its shim turns the second into a rejection
+// with the text itself. A text is handed over as a string value, without a JSON round trip, so
+// that a large file's base64 reaches the page quickly.
+class PageReply : public Responder {
+ public:
+  PageReply(WebKitScriptMessageReply* reply, JSCContext* context)
+      : reply_(webkit_script_message_reply_ref(reply)),
+        context_(JSC_CONTEXT(g_object_ref(context))) {}
+
+  ~PageReply() override {
+    auto* reply = reply_;
+    auto* context = context_;
+    on_main([reply, context] {
+      webkit_script_message_reply_unref(reply);
+      g_object_unref(context);
+    });
+  }
+
+  void resolve(nlohmann::ordered_json value) override {
+    if (value.is_string()) {
+      finish(true, utf8(std::move(value.get_ref<std::string&>())), false);
+    } else {
+      finish(true, dump(value), true);
+    }
+  }
+  void reject(std::string text) override { finish(false, utf8(std::move(text)), false); }
+
+ private:
+  static void on_main(std::function<void()> work) {
+    if (on_main_thread()) {
+      work();
+    } else {
+      post_to_main(std::move(work));
+    }
+  }
+
+  void finish(bool ok, std::string payload, bool is_json) {
+    auto* reply = webkit_script_message_reply_ref(reply_);
+    auto* context = JSC_CONTEXT(g_object_ref(context_));
+    on_main([reply, context, ok, is_json, payload = std::move(payload)] {
+      JSCValue* item = nullptr;
+      if (is_json) {
+        item = jsc_value_new_from_json(context, payload.c_str());
+      } else {
+        GBytes* bytes = g_bytes_new_static(payload.data(), payload.size());
+        item = jsc_value_new_string_from_bytes(context, bytes);
+        g_bytes_unref(bytes);
+      }
+      JSCValue* envelope =
+          jsc_value_new_array(context, G_TYPE_BOOLEAN, ok, JSC_TYPE_VALUE, item, G_TYPE_NONE);
+      webkit_script_message_reply_return_value(reply, envelope);
+      g_object_unref(envelope);
+      g_object_unref(item);
+      webkit_script_message_reply_unref(reply);
+      g_object_unref(context);
+    });
+  }
+
+  WebKitScriptMessageReply* reply_;
+  JSCContext* context_;
+};
+
+struct Message {
+  std::string command;
+  nlohmann::json args;
+};
+
+core::Result<Message> read_message(JSCValue* value) {
+  if (!jsc_value_is_string(value)) return core::Err{std::string("a call must be sent as text")};
+  char* text = jsc_value_to_string(value);
+  auto parsed = nlohmann::json::parse(text, nullptr, false);
+  g_free(text);
+  if (!parsed.is_object() || !parsed.contains("cmd") || !parsed["cmd"].is_string())
+    return core::Err{std::string("a call must be a JSON object with a command name")};
+  Message message{parsed["cmd"].get<std::string>(), nlohmann::json::object()};
+  if (parsed.contains("args")) message.args = std::move(parsed["args"]);
+  return message;
+}
+
+gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
+                    gpointer data) {
+  auto& target = *static_cast<BridgeTarget*>(data);
+  auto responder = std::make_unique<PageReply>(reply, jsc_value_get_context(value));
+  auto window = target.window.lock();
+  auto message = read_message(value);
+  if (!message) {
+    responder->reject(std::move(message).error());
+  } else if (!window) {
+    responder->reject(std::string(kWindowGone));
+  } else if (is_shell_service(message->command)) {
+    auto answer = call_shell_service(*target.shell, *window, message->command, message->args);
+    if (answer) {
+      responder->resolve(std::move(*answer));
+    } else {
+      responder->reject(std::move(answer).error());
+    }
+  } else {
+    Call call{std::move(message->command), std::move(message->args), window, std::move(responder)};
+    deliver_call(target.shell->hooks().commands, *target.shell, std::move(call));
+  }
+  return TRUE;
+}
+
+}  // namespace
+
+void attach_bridge(WebKitUserContentManager* manager, GtkShell& shell,
+                   std::weak_ptr<ShellWindow> window) {
+  const std::string name(kBridgeHandler);
+  webkit_user_content_manager_register_script_message_handler_with_reply(manager, name.c_str(),
+                                                                         nullptr);
+  const std::string signal = "script-message-with-reply-received::" + name;
+  g_signal_connect_data(
+      manager, signal.c_str(), G_CALLBACK(on_message), new BridgeTarget{&shell, std::move(window)},
+      [](gpointer data, GClosure*) { delete static_cast<BridgeTarget*>(data); }, GConnectFlags{});
+}
+
+}  // namespace velmora::shell::gtk

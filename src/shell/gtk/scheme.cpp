@@ -1,0 +1,62 @@
+#include "shell/gtk/scheme.h"
+
+#include <libsoup/soup.h>
+
+#include <string>
+
+#include "shell/gtk/origin.h"
+#include "shell/resources.h"
+
+namespace velmora::shell::gtk {
+namespace {
+
+struct Files {
+  std::span<const EmbeddedFile> files;
+};
+
+// The Content-Type goes into the response headers too: without it a fetched module or wasm file
+// reports no type and streaming compilation refuses it.
+void finish(WebKitURISchemeRequest* request, guint status, GBytes* bytes, const char* type) {
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+  WebKitURISchemeResponse* response =
+      webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
+  webkit_uri_scheme_response_set_status(response, status, nullptr);
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(headers, "Content-Type", type);
+  soup_message_headers_append(headers, "Cache-Control", "no-store");
+  webkit_uri_scheme_response_set_http_headers(response, headers);
+  webkit_uri_scheme_response_set_content_type(response, type);
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+  g_object_unref(stream);
+}
+
+void on_request(WebKitURISchemeRequest* request, gpointer data) {
+  const auto& files = static_cast<Files*>(data)->files;
+  const char* path = webkit_uri_scheme_request_get_path(request);
+  const auto file = resolve_request(files, path == nullptr ? "" : path);
+  if (!file) {
+    static const char kMissing[] = "not found";
+    GBytes* bytes = g_bytes_new_static(kMissing, sizeof(kMissing) - 1);
+    finish(request, 404, bytes, "text/plain");
+    g_bytes_unref(bytes);
+    return;
+  }
+  GBytes* bytes = g_bytes_new_static(file->bytes.data(), file->bytes.size());
+  const std::string type(content_type(file->path));
+  finish(request, 200, bytes, type.c_str());
+  g_bytes_unref(bytes);
+}
+
+}  // namespace
+
+void register_app_scheme(WebKitWebContext* context, std::span<const EmbeddedFile> files) {
+  const std::string scheme(kScheme);
+  webkit_web_context_register_uri_scheme(context, scheme.c_str(), on_request, new Files{files},
+                                         [](gpointer data) { delete static_cast<Files*>(data); });
+  auto* security = webkit_web_context_get_security_manager(context);
+  webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
+}
+
+}  // namespace velmora::shell::gtk
