@@ -16,11 +16,13 @@ stop() {
   . "$env_file"
   if [ -f "$CUPS_TEST_ROOT/pids" ]; then
     while read -r pid; do kill "$pid" 2>/dev/null || true; done <"$CUPS_TEST_ROOT/pids"
+    # A scheduler still handing a job to the printer may take a while; then it is ended hard.
     while read -r pid; do
-      for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+      for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+      kill -9 "$pid" 2>/dev/null || true
     done <"$CUPS_TEST_ROOT/pids"
   fi
-  rm -rf "$CUPS_TEST_ROOT"
+  rm -rf "$CUPS_TEST_ROOT" || true
   rm -f "$env_file"
 }
 

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <stdexcept>
@@ -90,7 +91,12 @@ TestCups::TestCups() {
 }
 
 TestCups::~TestCups() {
-  if (!own_env_.empty()) run_script("stop", own_env_);
+  if (own_env_.empty()) return;
+  try {
+    run_script("stop", own_env_);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "could not stop the test scheduler: %s\n", error.what());
+  }
 }
 
 const std::string& TestCups::value(const std::string& key) const {
