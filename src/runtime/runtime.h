@@ -39,7 +39,9 @@ namespace detail {
 }
 
 // Runs `work` on the pool for blocking work and resumes the calling task with its result on the
-// task's own executor.
+// task's own executor. g++ 12 may destroy a temporary argument of a call inside `co_await` twice,
+// so name a lambda that captures anything non-trivial and move it in:
+//   auto work = [text] { ... };  co_await run_blocking(std::move(work));
 template <class F>
 Task<std::invoke_result_t<F>> run_blocking(F work) {
   using R = std::invoke_result_t<F>;
