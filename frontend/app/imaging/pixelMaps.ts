@@ -1,0 +1,139 @@
+// Per-channel tone maps built as lookup tables, and the alpha handling shared by the operations.
+// A table gives exactly the value the formula gives for each of the 256 levels, rounded half to
+// even like OpenCV's own conversions, and leaves the alpha channel untouched.
+import { release, type CV, type Mat } from "./cv";
+
+export function clamp(value: number, low: number, high: number): number {
+  return Math.min(high, Math.max(low, value));
+}
+
+// Rounds to the nearest integer, halves to the even neighbour, as OpenCV's saturating casts do.
+export function roundHalfEven(value: number): number {
+  const floor = Math.floor(value);
+  const fraction = value - floor;
+  if (fraction > 0.5) return floor + 1;
+  if (fraction < 0.5) return floor;
+  return floor % 2 === 0 ? floor : floor + 1;
+}
+
+export function saturate8(value: number): number {
+  return clamp(roundHalfEven(value), 0, 255);
+}
+
+// The 256 levels of v × factor + offset, rounded and saturated.
+export function linearTable(factor: number, offset: number): number[] {
+  return Array.from({ length: 256 }, (_, v) => saturate8(v * factor + offset));
+}
+
+function eightBitType(cv: CV, channels: number): number {
+  const types = [cv.CV_8UC1, cv.CV_8UC2, cv.CV_8UC3, cv.CV_8UC4];
+  return types[channels - 1];
+}
+
+// Applies one table to every colour channel of a 1-, 3- or 4-channel image; the fourth channel,
+// alpha, keeps its values. Returns a new Mat.
+export function applyColourTable(cv: CV, image: Mat, table: number[]): Mat {
+  const channels = image.channels();
+  const data = new Uint8Array(256 * channels);
+  for (let v = 0; v < 256; v++) {
+    for (let c = 0; c < channels; c++) {
+      data[v * channels + c] = c === 3 ? v : table[v];
+    }
+  }
+  const lut = cv.matFromArray(
+    1,
+    256,
+    eightBitType(cv, channels),
+    Array.from(data),
+  );
+  const result = new cv.Mat();
+  try {
+    cv.LUT(image, lut, result);
+    return result;
+  } catch (error) {
+    release(result);
+    throw error;
+  } finally {
+    release(lut);
+  }
+}
+
+// The colour channels of an image as a new 3-channel Mat (a 1-channel image is expanded).
+export function colourPart(cv: CV, image: Mat): Mat {
+  const rgb = new cv.Mat();
+  try {
+    const channels = image.channels();
+    if (channels === 4) cv.cvtColor(image, rgb, cv.COLOR_RGBA2RGB);
+    else if (channels === 1) cv.cvtColor(image, rgb, cv.COLOR_GRAY2RGB);
+    else image.copyTo(rgb);
+    return rgb;
+  } catch (error) {
+    release(rgb);
+    throw error;
+  }
+}
+
+// The planes of an image as separate Mats, which the caller deletes.
+export function splitPlanes(cv: CV, image: Mat): Mat[] {
+  const vector = new cv.MatVector();
+  try {
+    cv.split(image, vector);
+    return Array.from({ length: vector.size() }, (_, i) => vector.get(i));
+  } finally {
+    vector.delete();
+  }
+}
+
+// One new Mat made of the given planes, in order.
+export function mergePlanes(cv: CV, planes: Mat[]): Mat {
+  const vector = new cv.MatVector();
+  const result = new cv.Mat();
+  try {
+    for (const plane of planes) vector.push_back(plane);
+    cv.merge(vector, result);
+    return result;
+  } catch (error) {
+    release(result);
+    throw error;
+  } finally {
+    vector.delete();
+  }
+}
+
+// A new 1-channel Mat holding the alpha channel of a 4-channel image.
+export function alphaPart(cv: CV, image: Mat): Mat {
+  const planes = splitPlanes(cv, image);
+  const alpha = planes.pop() as Mat;
+  release(...planes);
+  return alpha;
+}
+
+// Puts an alpha plane back beside 3 colour channels; returns a new 4-channel Mat.
+export function withAlpha(cv: CV, rgb: Mat, alpha: Mat): Mat {
+  const planes = splitPlanes(cv, rgb);
+  try {
+    return mergePlanes(cv, [...planes, alpha]);
+  } finally {
+    release(...planes);
+  }
+}
+
+// Runs work on the colour channels of a 3- or 4-channel image and returns a new Mat with the
+// input's channel count and, for 4 channels, the input's alpha unchanged.
+export function onColourChannels(
+  cv: CV,
+  image: Mat,
+  work: (rgb: Mat) => Mat,
+): Mat {
+  if (image.channels() !== 4) return work(image);
+  const rgb = colourPart(cv, image);
+  let processed: Mat | null = null;
+  let alpha: Mat | null = null;
+  try {
+    processed = work(rgb);
+    alpha = alphaPart(cv, image);
+    return withAlpha(cv, processed, alpha);
+  } finally {
+    release(rgb, processed, alpha);
+  }
+}

@@ -1,0 +1,202 @@
+// The automatic enhancement of every print: a lifting gamma curve, noise reduction for noisy
+// photos, a brightness lift toward a print-friendly mid-tone plus the user's compensation, gentler
+// lifting on skin, and unsharp masking matched to the printer's resolution.
+import { matToDataURL } from "./canvasImages";
+import { release, type CV, type Mat } from "./cv";
+import {
+  ensureImageLibraryLoaded,
+  isImageLibraryAvailable,
+} from "./imageLibrary";
+import { getOpenCv } from "./openCvAccess";
+import { analyzeImageForPrint, type ImageAnalysis } from "./printAnalysis";
+import {
+  alphaPart,
+  applyColourTable,
+  clamp,
+  colourPart,
+  linearTable,
+  saturate8,
+  withAlpha,
+} from "./pixelMaps";
+import {
+  adaptiveDenoise,
+  adjustWithSkinProtection,
+  printSharpen,
+} from "./printFilters";
+
+export {
+  adaptiveDenoise,
+  adjustWithSkinProtection,
+  printSharpen,
+  unsharpMask,
+} from "./printFilters";
+
+export interface EnhancementOptions {
+  autoMode: boolean;
+  printOptimize: boolean;
+  targetDPI: number;
+  sharpen: boolean;
+  denoise: boolean;
+  preserveSkinTones: boolean;
+  printBrightnessCompensation?: number;
+}
+
+export interface AppliedSettings {
+  brightness: number;
+  contrast: number;
+  saturation: number;
+  sharpening: boolean;
+  denoising: boolean;
+}
+
+export interface EnhancementResult {
+  success: boolean;
+  dataUrl: string;
+  analysis?: ImageAnalysis;
+  appliedSettings: AppliedSettings;
+  processingTime: number;
+  error?: string;
+}
+
+const DEFAULT_COMPENSATION = 15;
+const NOISE_ABOVE = 0.15;
+const SHARPEN_BELOW = 0.6;
+
+export function gammaFor(analysis: ImageAnalysis): number {
+  if (analysis.skinTonePresent) return 0.85;
+  if (analysis.imageType === "night") return 0.9;
+  if (analysis.brightness < 0.35) return 0.8;
+  return 0.95;
+}
+
+export function gammaTable(gamma: number): number[] {
+  return Array.from({ length: 256 }, (_, i) =>
+    saturate8(255 * (i / 255) ** gamma),
+  );
+}
+
+// The brightness adjustment in percent: the lift toward the target plus the compensation.
+export function brightnessPercent(
+  measured: number,
+  compensation: number,
+): number {
+  const target = Math.max(0.55, Math.min(0.65, measured + 0.12));
+  const lift = clamp(target - measured, 0, 0.35);
+  return (lift + compensation / 100) * 100;
+}
+
+interface Pipeline {
+  image: Mat;
+  denoising: boolean;
+  sharpening: boolean;
+  brightness: number;
+}
+
+function replace(current: Mat, next: Mat): Mat {
+  release(current);
+  return next;
+}
+
+// Steps 5 to 9 on the colour channels; alpha is never touched by them.
+function enhanceColour(
+  cv: CV,
+  rgb: Mat,
+  a: ImageAnalysis,
+  options: EnhancementOptions,
+): Pipeline {
+  let work = applyColourTable(cv, rgb, gammaTable(gammaFor(a)));
+  try {
+    const denoising = a.noiseLevel > NOISE_ABOVE;
+    if (denoising) work = replace(work, adaptiveDenoise(work, 5));
+    const compensation =
+      options.printBrightnessCompensation ?? DEFAULT_COMPENSATION;
+    const brightness = brightnessPercent(a.brightness, compensation);
+    const adjustments = { brightness, contrast: 0, saturation: 0 };
+    if (a.skinTonePresent)
+      work = replace(work, adjustWithSkinProtection(work, adjustments));
+    else {
+      const offset = clamp(brightness * 2.55, -255, 255);
+      work = replace(work, applyColourTable(cv, work, linearTable(1, offset)));
+    }
+    const sharpening = a.sharpness < SHARPEN_BELOW;
+    if (sharpening) work = replace(work, printSharpen(work, options.targetDPI));
+    return { image: work, denoising, sharpening, brightness };
+  } catch (error) {
+    release(work);
+    throw error;
+  }
+}
+
+function encodeEnhanced(cv: CV, source: Mat, rgb: Mat): string {
+  if (source.channels() !== 4) return matToDataURL(rgb, "image/jpeg", 0.95);
+  const alpha = alphaPart(cv, source);
+  let rgba: Mat | null = null;
+  try {
+    rgba = withAlpha(cv, rgb, alpha);
+    return matToDataURL(rgba, "image/jpeg", 0.95);
+  } finally {
+    release(alpha, rgba);
+  }
+}
+
+function failure(error: unknown, started: number): EnhancementResult {
+  console.error("Professional image enhancement failed:", error);
+  return {
+    success: false,
+    dataUrl: "",
+    appliedSettings: {
+      brightness: 0,
+      contrast: 0,
+      saturation: 0,
+      sharpening: false,
+      denoising: false,
+    },
+    processingTime: performance.now() - started,
+    error: error instanceof Error ? error.message : "Unknown error",
+  };
+}
+
+async function enhance(
+  image: Mat,
+  options: EnhancementOptions,
+  started: number,
+): Promise<EnhancementResult> {
+  await ensureImageLibraryLoaded();
+  if (!isImageLibraryAvailable()) throw new Error("OpenCV is not ready");
+  const cv = getOpenCv();
+  const analysis = await analyzeImageForPrint(image);
+  const rgb = colourPart(cv, image);
+  let result: Pipeline | null = null;
+  try {
+    result = enhanceColour(cv, rgb, analysis, options);
+    const dataUrl = encodeEnhanced(cv, image, result.image);
+    return {
+      success: true,
+      dataUrl,
+      analysis,
+      appliedSettings: {
+        brightness: result.brightness,
+        contrast: 0,
+        saturation: 0,
+        sharpening: result.sharpening,
+        denoising: result.denoising,
+      },
+      processingTime: performance.now() - started,
+    };
+  } finally {
+    release(rgb, result?.image);
+  }
+}
+
+// Always resolves: a failure is a result with `success` false and the error's text.
+export async function enhanceImageProfessional(
+  image: Mat,
+  options: EnhancementOptions,
+): Promise<EnhancementResult> {
+  const started = performance.now();
+  try {
+    return await enhance(image, options, started);
+  } catch (error) {
+    return failure(error, started);
+  }
+}
