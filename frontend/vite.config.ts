@@ -12,5 +12,6 @@ export default defineConfig({
     environment: "jsdom",
     setupFiles: ["./app/test-setup.ts"],
     include: ["app/**/*.test.{ts,tsx}"],
+    deps: { interopDefault: false },
   },
 });

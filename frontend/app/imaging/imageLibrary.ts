@@ -11,7 +11,7 @@ let loaded = false;
 let loadPromise: Promise<void> | null = null;
 
 function importRuntime(): Promise<RuntimeModule> {
-  return import("@techstark/opencv-js") as unknown as Promise<RuntimeModule>;
+  return import("./openCvRuntime") as unknown as Promise<RuntimeModule>;
 }
 
 function passesCoreCheck(runtime: unknown): boolean {

@@ -20,9 +20,15 @@ export function saturate8(value: number): number {
   return clamp(roundHalfEven(value), 0, 255);
 }
 
-// The 256 levels of v × factor + offset, rounded and saturated.
+// The 256 levels of v × factor + offset, rounded and saturated. The arithmetic is in 32-bit
+// floats, as OpenCV's 8-bit conversions do it: 50 × 2.55 is 127.49999999999999 in doubles but
+// 127.5 in floats, so brightness 50 lifts 0 to 128 as a conversion would.
 export function linearTable(factor: number, offset: number): number[] {
-  return Array.from({ length: 256 }, (_, v) => saturate8(v * factor + offset));
+  const f = Math.fround(factor);
+  const o = Math.fround(offset);
+  return Array.from({ length: 256 }, (_, v) =>
+    saturate8(Math.fround(Math.fround(v * f) + o)),
+  );
 }
 
 function eightBitType(cv: CV, channels: number): number {

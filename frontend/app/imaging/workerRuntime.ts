@@ -6,7 +6,7 @@ let runtimeLoad: Promise<CV> | null = null;
 
 export function loadWorkerRuntime(
   importRuntime: () => Promise<RuntimeModule> = () =>
-    import("@techstark/opencv-js") as unknown as Promise<RuntimeModule>,
+    import("./openCvRuntime") as unknown as Promise<RuntimeModule>,
 ): Promise<CV> {
   if (workerGlobal.cv) return Promise.resolve(workerGlobal.cv);
   if (!runtimeLoad) {
