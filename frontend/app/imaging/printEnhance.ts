@@ -85,11 +85,28 @@ export function brightnessPercent(
   return (lift + compensation / 100) * 100;
 }
 
-interface Pipeline {
-  image: Mat;
+// What the pipeline will do for a photo with this analysis.
+export interface EnhancementPlan {
+  gamma: number;
   denoising: boolean;
-  sharpening: boolean;
   brightness: number;
+  protectSkin: boolean;
+  sharpening: boolean;
+}
+
+export function planEnhancement(
+  a: ImageAnalysis,
+  options: EnhancementOptions,
+): EnhancementPlan {
+  const compensation =
+    options.printBrightnessCompensation ?? DEFAULT_COMPENSATION;
+  return {
+    gamma: gammaFor(a),
+    denoising: a.noiseLevel > NOISE_ABOVE,
+    brightness: brightnessPercent(a.brightness, compensation),
+    protectSkin: a.skinTonePresent,
+    sharpening: a.sharpness < SHARPEN_BELOW,
+  };
 }
 
 function replace(current: Mat, next: Mat): Mat {
@@ -101,26 +118,25 @@ function replace(current: Mat, next: Mat): Mat {
 function enhanceColour(
   cv: CV,
   rgb: Mat,
-  a: ImageAnalysis,
-  options: EnhancementOptions,
-): Pipeline {
-  let work = applyColourTable(cv, rgb, gammaTable(gammaFor(a)));
+  plan: EnhancementPlan,
+  dpi: number,
+): Mat {
+  let work = applyColourTable(cv, rgb, gammaTable(plan.gamma));
   try {
-    const denoising = a.noiseLevel > NOISE_ABOVE;
-    if (denoising) work = replace(work, adaptiveDenoise(work, 5));
-    const compensation =
-      options.printBrightnessCompensation ?? DEFAULT_COMPENSATION;
-    const brightness = brightnessPercent(a.brightness, compensation);
-    const adjustments = { brightness, contrast: 0, saturation: 0 };
-    if (a.skinTonePresent)
+    if (plan.denoising) work = replace(work, adaptiveDenoise(work, 5));
+    const adjustments = {
+      brightness: plan.brightness,
+      contrast: 0,
+      saturation: 0,
+    };
+    if (plan.protectSkin)
       work = replace(work, adjustWithSkinProtection(work, adjustments));
     else {
-      const offset = clamp(brightness * 2.55, -255, 255);
+      const offset = clamp(plan.brightness * 2.55, -255, 255);
       work = replace(work, applyColourTable(cv, work, linearTable(1, offset)));
     }
-    const sharpening = a.sharpness < SHARPEN_BELOW;
-    if (sharpening) work = replace(work, printSharpen(work, options.targetDPI));
-    return { image: work, denoising, sharpening, brightness };
+    if (plan.sharpening) work = replace(work, printSharpen(work, dpi));
+    return work;
   } catch (error) {
     release(work);
     throw error;
@@ -165,26 +181,27 @@ async function enhance(
   if (!isImageLibraryAvailable()) throw new Error("OpenCV is not ready");
   const cv = getOpenCv();
   const analysis = await analyzeImageForPrint(image);
+  const plan = planEnhancement(analysis, options);
   const rgb = colourPart(cv, image);
-  let result: Pipeline | null = null;
+  let enhanced: Mat | null = null;
   try {
-    result = enhanceColour(cv, rgb, analysis, options);
-    const dataUrl = encodeEnhanced(cv, image, result.image);
+    enhanced = enhanceColour(cv, rgb, plan, options.targetDPI);
+    const dataUrl = encodeEnhanced(cv, image, enhanced);
     return {
       success: true,
       dataUrl,
       analysis,
       appliedSettings: {
-        brightness: result.brightness,
+        brightness: plan.brightness,
         contrast: 0,
         saturation: 0,
-        sharpening: result.sharpening,
-        denoising: result.denoising,
+        sharpening: plan.sharpening,
+        denoising: plan.denoising,
       },
       processingTime: performance.now() - started,
     };
   } finally {
-    release(rgb, result?.image);
+    release(rgb, enhanced);
   }
 }
 
