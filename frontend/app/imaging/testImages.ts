@@ -1,4 +1,5 @@
 // Test support: the real image runtime and small synthetic pictures built pixel by pixel.
+import { vi } from "vitest";
 import type { CV, Mat, RuntimeModule } from "./cv";
 
 let runtime: CV | null = null;
@@ -134,4 +135,52 @@ export function sameBytes(a: Mat, b: Mat): boolean {
     a.data.length === b.data.length &&
     Buffer.compare(Buffer.from(a.data), Buffer.from(b.data)) === 0
   );
+}
+
+export interface CanvasCapture {
+  pixels: Uint8ClampedArray | null;
+  width: number;
+  height: number;
+  type: string;
+  quality: number | undefined;
+}
+
+// Replaces the page's canvas with one that records the pixels put on it and the encoding asked
+// for; call inside a jsdom test, undone by vi.restoreAllMocks / vi.unstubAllGlobals.
+export function captureCanvas(
+  url = "data:image/jpeg;base64,AAAA",
+): CanvasCapture {
+  const capture: CanvasCapture = {
+    pixels: null,
+    width: 0,
+    height: 0,
+    type: "",
+    quality: undefined,
+  };
+  class FakeImageData {
+    constructor(
+      public data: Uint8ClampedArray,
+      public width: number,
+      public height: number,
+    ) {}
+  }
+  vi.stubGlobal("ImageData", FakeImageData);
+  const context = {
+    putImageData(data: FakeImageData) {
+      capture.pixels = data.data;
+      capture.width = data.width;
+      capture.height = data.height;
+    },
+  };
+  vi.spyOn(HTMLCanvasElement.prototype, "getContext").mockReturnValue(
+    context as never,
+  );
+  vi.spyOn(HTMLCanvasElement.prototype, "toDataURL").mockImplementation(
+    (type?: string, quality?: unknown) => {
+      capture.type = type ?? "";
+      capture.quality = quality as number | undefined;
+      return url;
+    },
+  );
+  return capture;
 }
