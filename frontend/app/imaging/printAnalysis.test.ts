@@ -13,7 +13,6 @@ import {
   type AnalysisMeasures,
 } from "./printAnalysis";
 import {
-  checkerboard,
   greyRows,
   laplacianSpread,
   makeImage,
@@ -177,7 +176,7 @@ describe("analyzeImageForPrint", () => {
 
   it("calls a skin-coloured picture full of text a portrait", async () => {
     const a = await analyzeImageForPrint(
-      image(60, 60, (x, y) =>
+      image(60, 60, (_x, y) =>
         Math.floor(y / 3) % 2 === 0 ? SKIN : [40, 20, 10, 255],
       ),
     );
@@ -193,7 +192,7 @@ describe("analyzeImageForPrint", () => {
     });
     const warn = vi.spyOn(console, "warn").mockImplementation(() => undefined);
     const a = await analyzeImageForPrint(
-      image(60, 60, (x, y) =>
+      image(60, 60, (_x, y) =>
         Math.floor(y / 3) % 2 === 0 ? GREY : [0, 0, 0, 255],
       ),
     );
