@@ -1,0 +1,460 @@
+import assert from "node:assert/strict";
+import { execFile, spawn } from "node:child_process";
+import { promisify } from "node:util";
+import {
+  chmodSync,
+  existsSync,
+  mkdirSync,
+  readFileSync,
+  writeFileSync,
+} from "node:fs";
+import { join } from "node:path";
+import { after, before, test } from "node:test";
+import {
+  APP,
+  appEnv,
+  callFromPage,
+  makeProfile,
+  processStartedAt,
+  saveArtifact,
+  sleep,
+  startApp,
+  startX,
+  uptime,
+  visibleWindowCount,
+  visibleWindows,
+  waitFor,
+  waitUntilRevealed,
+  xdotool,
+} from "./harness.mjs";
+
+let x;
+before(async () => {
+  x = await startX();
+});
+after(() => x?.stop());
+
+const isSplash = (w) => w.width === 540 && w.height === 360;
+const isMain = (w) => w.width === 1200 && w.height === 800;
+
+test("the splash shows first, main follows no earlier than 2 s after start, then the splash closes", async () => {
+  const profile = makeProfile("handover");
+  const session = await startApp(x, profile);
+  try {
+    const pid = await waitFor("the application's process", () =>
+      session.appPid(),
+    );
+    const startedAt = processStartedAt(pid);
+    let splashSeenAt = null;
+    let mainSeenAt = null;
+    await waitFor(
+      "the main window",
+      async () => {
+        const windows = await visibleWindows(x);
+        const now = uptime();
+        if (splashSeenAt === null && windows.some(isSplash)) splashSeenAt = now;
+        if (windows.some(isMain)) mainSeenAt = now;
+        return mainSeenAt !== null;
+      },
+      20,
+    );
+    assert.ok(splashSeenAt !== null, "the splash was never seen");
+    assert.ok(
+      splashSeenAt < mainSeenAt,
+      "the splash must come before the main window",
+    );
+    assert.ok(
+      mainSeenAt - startedAt >= 2.0 - 0.01,
+      `main shown ${mainSeenAt - startedAt}s after start`,
+    );
+
+    await waitFor(
+      "the splash to close",
+      async () => !(await visibleWindows(x)).some(isSplash),
+    );
+    const windows = await visibleWindows(x);
+    assert.equal(windows.length, 1);
+    assert.ok(isMain(windows[0]));
+
+    await waitUntilRevealed(session);
+    saveArtifact("main-window.png", await session.driver.takeScreenshot());
+  } finally {
+    await session.quit();
+    profile.remove();
+  }
+});
+
+test("page calls: bad arguments and unknown commands reject with a string; right click opens no menu", async () => {
+  const profile = makeProfile("bridge");
+  const session = await startApp(x, profile);
+  try {
+    const { driver } = session;
+    await waitUntilRevealed(session);
+    const bad = await callFromPage(driver, "read_file_as_base64", {
+      path: "/etc/hostname",
+    });
+    assert.equal(bad.ok, false);
+    assert.equal(bad.type, "string");
+    assert.match(bad.value, /filePath/);
+
+    const unknown = await callFromPage(driver, "no_such_command", {});
+    assert.deepEqual([unknown.ok, unknown.type], [false, "string"]);
+    assert.match(unknown.value, /no_such_command/);
+
+    const own = await callFromPage(driver, "set_complete", {
+      task: "Frontend",
+    });
+    assert.deepEqual(own, {
+      ok: false,
+      type: "string",
+      value: "Invalid task: Frontend",
+    });
+
+    assert.deepEqual(await callFromPage(driver, "get_platform_info", {}), {
+      ok: true,
+      value: "linux",
+    });
+
+    await waitFor(
+      "the splash to close",
+      async () => !(await visibleWindows(x)).some(isSplash),
+    );
+    const [main] = (await visibleWindows(x)).filter(isMain);
+    const before = await visibleWindowCount(x);
+    await xdotool(x, [
+      "mousemove",
+      "--window",
+      main.id,
+      "600",
+      "400",
+      "click",
+      "3",
+    ]);
+    await sleep(500);
+    assert.equal(await visibleWindowCount(x), before, "a context menu opened");
+
+    // The same click on a page without the guards does open the menu: the check can see one.
+    await driver.get("velmora://localhost/splashscreen.html");
+    await xdotool(x, [
+      "mousemove",
+      "--window",
+      main.id,
+      "600",
+      "400",
+      "click",
+      "3",
+    ]);
+    await waitFor(
+      "the context menu of an unguarded page",
+      async () => (await visibleWindowCount(x)) > before,
+    );
+    await xdotool(x, ["key", "Escape"]);
+  } finally {
+    await session.quit();
+    profile.remove();
+  }
+});
+
+test("the embedded files are served from the application's origin with their types", async () => {
+  const profile = makeProfile("scheme");
+  const session = await startApp(x, profile);
+  try {
+    const { driver } = session;
+    assert.equal(
+      await driver.getCurrentUrl(),
+      "velmora://localhost/index.html",
+    );
+    const served = await driver.executeAsyncScript(`
+      const done = arguments[arguments.length - 1];
+      const paths = ["/", "/splashscreen.html", "/logo.png", "/favicon.ico", "/icon.png", "/no/such/page",
+                     document.querySelector("script[type=module]").getAttribute("src"),
+                     document.querySelector("link[rel=stylesheet]").getAttribute("href")];
+      Promise.all(paths.map(async (path) => {
+        const response = await fetch(path);
+        const body = await response.text();
+        return [path, response.status, response.headers.get("content-type"), body.includes('id="root"')];
+      })).then(done, (error) => done(String(error)));`);
+    const [, , , , , , script, style] = served.map(([path]) => path);
+    assert.deepEqual(served, [
+      ["/", 200, "text/html", true],
+      ["/splashscreen.html", 200, "text/html", false],
+      ["/logo.png", 200, "image/png", false],
+      ["/favicon.ico", 200, "image/vnd.microsoft.icon", false],
+      ["/icon.png", 200, "text/html", true],
+      ["/no/such/page", 200, "text/html", true],
+      [script, 200, "text/javascript", false],
+      [style, 200, "text/css", false],
+    ]);
+  } finally {
+    await session.quit();
+    profile.remove();
+  }
+});
+
+async function xprop(id) {
+  const { stdout } = await promisify(execFile)("xprop", ["-id", id], {
+    env: { ...process.env, DISPLAY: x.display },
+  });
+  return stdout;
+}
+
+// Opens a picker from the page and answers the system's dialog with `answer` (keys typed into it).
+async function pickFromPage(session, command, answer) {
+  const ids = async () =>
+    (
+      await xdotool(x, ["search", "--onlyvisible", "--name", ".*"]).catch(
+        () => ({ stdout: "" }),
+      )
+    ).stdout
+      .split("\n")
+      .filter(Boolean);
+  const before = await ids();
+  const reply = callFromPage(session.driver, command, {});
+  const [dialog] = await waitFor("the file dialog", async () => {
+    const fresh = (await ids()).filter((id) => !before.includes(id));
+    return fresh.length ? fresh : null;
+  });
+  await sleep(500);
+  await xdotool(x, ["windowfocus", "--sync", dialog]);
+  await answer();
+  return reply;
+}
+
+test("the photo dialog lists images of any letter case; cancelled pickers answer [] and null", async () => {
+  const profile = makeProfile("dialog");
+  const folder = join(profile.root, "pictures");
+  mkdirSync(folder);
+  for (const name of ["IMG_0001.JPG", "b c.png", "notes.txt", "scan.TiFf"]) {
+    writeFileSync(join(folder, name), "x");
+  }
+  const session = await startApp(x, profile);
+  try {
+    await waitUntilRevealed(session);
+    await waitFor(
+      "the splash to close",
+      async () => !(await visibleWindows(x)).some(isSplash),
+    );
+    const picked = await pickFromPage(
+      session,
+      "select_photo_files",
+      async () => {
+        await xdotool(x, ["key", "ctrl+l"]);
+        await sleep(300);
+        await xdotool(x, ["type", "--delay", "10", `${folder}/`]);
+        await sleep(300);
+        await xdotool(x, ["key", "Return"]);
+        await sleep(800);
+        await xdotool(x, ["key", "ctrl+a"]);
+        await sleep(300);
+        await xdotool(x, ["key", "Return"]);
+      },
+    );
+    assert.deepEqual(picked, {
+      ok: true,
+      value: ["IMG_0001.JPG", "b c.png", "scan.TiFf"].map((name) =>
+        join(folder, name),
+      ),
+    });
+    const escape = () => xdotool(x, ["key", "Escape"]);
+    assert.deepEqual(
+      await pickFromPage(session, "select_photo_files", escape),
+      { ok: true, value: [] },
+    );
+    assert.deepEqual(await pickFromPage(session, "select_icc_file", escape), {
+      ok: true,
+      value: null,
+    });
+  } finally {
+    await session.quit();
+    profile.remove();
+  }
+});
+
+test("under a window manager the title bar commands and window services drive the main window", async () => {
+  const profile = makeProfile("wm");
+  const manager = spawn("openbox", ["--sm-disable"], {
+    env: appEnv(x, profile),
+    stdio: "ignore",
+  });
+  const session = await startApp(x, profile);
+  try {
+    const { driver } = session;
+    const splash = await waitFor("the splash", async () =>
+      (await visibleWindows(x)).find(isSplash),
+    );
+    const splashState = await xprop(splash.id);
+    assert.match(splashState, /_NET_WM_STATE_ABOVE/);
+    assert.match(splashState, /_NET_WM_STATE_SKIP_TASKBAR/);
+    assert.match(splashState, /program specified minimum size: 540 by 360/);
+    assert.match(splashState, /program specified maximum size: 540 by 360/);
+
+    await waitUntilRevealed(session);
+    await waitFor(
+      "the splash to close",
+      async () => !(await visibleWindows(x)).some(isSplash),
+    );
+    const [main] = await visibleWindows(x);
+    assert.match(
+      await xprop(main.id),
+      /program specified minimum size: 1200 by 800/,
+    );
+    const size = async () =>
+      (await visibleWindows(x)).map((w) => `${w.width}x${w.height}`);
+    const maximized = () => callFromPage(driver, "shell:is_maximized", {});
+
+    assert.deepEqual(await maximized(), { ok: true, value: false });
+    assert.deepEqual(await callFromPage(driver, "toggle_maximize", {}), {
+      ok: true,
+      value: null,
+    });
+    await waitFor(
+      "the maximized window",
+      async () => (await maximized()).value === true,
+    );
+    assert.deepEqual(await size(), ["1920x1080"]);
+    assert.deepEqual(await callFromPage(driver, "toggle_maximize", {}), {
+      ok: true,
+      value: null,
+    });
+    await waitFor(
+      "the restored window",
+      async () => (await maximized()).value === false,
+    );
+    await waitFor(
+      "the first size",
+      async () => (await size()).join() === "1200x800",
+    );
+
+    assert.deepEqual(await callFromPage(driver, "shell:start_dragging", {}), {
+      ok: true,
+      value: null,
+    });
+    const edge = await callFromPage(driver, "shell:start_resize", {
+      edge: "middle",
+    });
+    assert.deepEqual([edge.ok, edge.type], [false, "string"]);
+    assert.match(edge.value, /edge/);
+
+    assert.deepEqual(await callFromPage(driver, "minimize_window", {}), {
+      ok: true,
+      value: null,
+    });
+    await waitFor(
+      "the minimized window",
+      async () => (await visibleWindows(x)).length === 0,
+    );
+  } finally {
+    await session.quit();
+    manager.kill();
+    profile.remove();
+  }
+});
+
+test("a second launch hands over and exits 0; the first keeps running, main hidden until the reveal", async () => {
+  const profile = makeProfile("single");
+  const session = await startApp(x, profile);
+  const launchAgain = () =>
+    new Promise((done) => {
+      const second = spawn(APP, ["/photos/IMG_0001.JPG"], {
+        env: appEnv(x, profile),
+        stdio: "ignore",
+      });
+      second.once("exit", done);
+    });
+  try {
+    await waitFor("the splash", async () =>
+      (await visibleWindows(x)).some(isSplash),
+    );
+    assert.equal(await launchAgain(), 0);
+    assert.ok(
+      !(await visibleWindows(x)).some(isMain),
+      "the hand-over showed the hidden main window",
+    );
+
+    await waitUntilRevealed(session);
+    await waitFor(
+      "the splash to close",
+      async () => !(await visibleWindows(x)).some(isSplash),
+    );
+    assert.equal(await launchAgain(), 0);
+    assert.equal(
+      (await visibleWindows(x)).length,
+      1,
+      "the second launch showed a window",
+    );
+    assert.equal(await session.driver.executeScript("return 1 + 1"), 2);
+  } finally {
+    await session.quit();
+    profile.remove();
+  }
+});
+
+test("a target=_blank https link goes to the system's handler and the page stays", async () => {
+  const profile = makeProfile("links");
+  const opened = join(profile.root, "opened.txt");
+  const handler = join(profile.root, "open-link.sh");
+  writeFileSync(handler, `#!/bin/sh\nprintf '%s\\n' "$@" >> '${opened}'\n`);
+  chmodSync(handler, 0o755);
+  const applications = join(profile.env.XDG_DATA_HOME, "applications");
+  mkdirSync(applications, { recursive: true });
+  writeFileSync(
+    join(applications, "velmora-test-browser.desktop"),
+    `[Desktop Entry]\nType=Application\nName=Test browser\nExec=${handler} %u\nMimeType=x-scheme-handler/https;\n`,
+  );
+  writeFileSync(
+    join(profile.env.XDG_CONFIG_HOME, "mimeapps.list"),
+    "[Default Applications]\nx-scheme-handler/https=velmora-test-browser.desktop\n",
+  );
+  const session = await startApp(x, profile);
+  try {
+    const { driver } = session;
+    await waitUntilRevealed(session);
+    const page = await driver.getCurrentUrl();
+    await driver.executeScript(`
+      const link = document.createElement("a");
+      link.id = "external";
+      link.href = "https://example.org/prints?size=8x10";
+      link.target = "_blank";
+      link.textContent = "external";
+      link.style.cssText = "position:fixed;left:100px;top:100px;font-size:40px;z-index:99999";
+      document.body.appendChild(link);`);
+    await driver.findElement({ id: "external" }).click();
+    const lines = await waitFor("the system's handler", () =>
+      existsSync(opened) ? readFileSync(opened, "utf8") : null,
+    );
+    assert.equal(lines, "https://example.org/prints?size=8x10\n");
+    assert.equal(await driver.getCurrentUrl(), page);
+  } finally {
+    await session.quit();
+    profile.remove();
+  }
+});
+
+test("local storage survives a restart", async () => {
+  const profile = makeProfile("storage");
+  try {
+    const first = await startApp(x, profile);
+    try {
+      await waitUntilRevealed(first);
+      await first.driver.executeScript(
+        "localStorage.setItem('velmora_e2e', 'kept')",
+      );
+      await sleep(1000);
+    } finally {
+      await first.quit();
+    }
+    const second = await startApp(x, profile);
+    try {
+      assert.equal(
+        await second.driver.executeScript(
+          "return localStorage.getItem('velmora_e2e')",
+        ),
+        "kept",
+      );
+    } finally {
+      await second.quit();
+    }
+  } finally {
+    profile.remove();
+  }
+});
