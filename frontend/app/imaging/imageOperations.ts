@@ -3,10 +3,11 @@
 import { release, type CV, type Mat } from "./cv";
 import { getImageLibrary, isImageLibraryAvailable } from "./imageLibrary";
 import {
+  adjustmentTable,
   applyColourTable,
-  clamp,
-  linearTable,
+  brightnessOffset,
   onColourChannels,
+  percentFactor,
 } from "./pixelMaps";
 import {
   assessSharpness,
@@ -31,14 +32,13 @@ export function requireImageLibrary(): CV {
 }
 
 function adjusted(cv: CV, image: Mat, a: ImageAdjustments): Mat {
-  const factor = clamp(1 + a.contrast / 100, 0, 3);
-  const offset = clamp(a.brightness * 2.55, -255, 255);
-  let result =
-    factor === 1 && offset === 0
-      ? image.clone()
-      : applyColourTable(cv, image, linearTable(factor, offset));
+  const unchanged =
+    percentFactor(a.contrast) === 1 && brightnessOffset(a.brightness) === 0;
+  let result = unchanged
+    ? image.clone()
+    : applyColourTable(cv, image, adjustmentTable(a.brightness, a.contrast));
   if (a.saturation !== 0) {
-    const sFactor = clamp(1 + a.saturation / 100, 0, 3);
+    const sFactor = percentFactor(a.saturation);
     const tone = result;
     try {
       result = onColourChannels(cv, tone, (rgb) =>

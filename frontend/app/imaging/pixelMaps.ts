@@ -36,6 +36,20 @@ function eightBitType(cv: CV, channels: number): number {
   return types[channels - 1];
 }
 
+// A percentage as a factor (−100 → 0, 0 → 1, up to 3), brightness in percent as levels (±255).
+export const percentFactor = (contrast: number) =>
+  clamp(1 + contrast / 100, 0, 3);
+export const brightnessOffset = (brightness: number) =>
+  clamp(brightness * 2.55, -255, 255);
+
+// The levels of v × contrast factor + brightness offset.
+export function adjustmentTable(
+  brightness: number,
+  contrast: number,
+): number[] {
+  return linearTable(percentFactor(contrast), brightnessOffset(brightness));
+}
+
 // Applies one table to every colour channel of a 1-, 3- or 4-channel image; the fourth channel,
 // alpha, keeps its values. Returns a new Mat.
 export function applyColourTable(cv: CV, image: Mat, table: number[]): Mat {

@@ -14,7 +14,7 @@ import {
   applyColourTable,
   clamp,
   colourPart,
-  linearTable,
+  adjustmentTable,
   saturate8,
   withAlpha,
 } from "./pixelMaps";
@@ -132,8 +132,8 @@ function enhanceColour(
     if (plan.protectSkin)
       work = replace(work, adjustWithSkinProtection(work, adjustments));
     else {
-      const offset = clamp(plan.brightness * 2.55, -255, 255);
-      work = replace(work, applyColourTable(cv, work, linearTable(1, offset)));
+      const table = adjustmentTable(plan.brightness, 0);
+      work = replace(work, applyColourTable(cv, work, table));
     }
     if (plan.sharpening) work = replace(work, printSharpen(work, dpi));
     return work;

@@ -4,9 +4,8 @@ import { release, type CV, type Mat } from "./cv";
 import { greyOf } from "./greyMeasures";
 import { getOpenCv } from "./openCvAccess";
 import {
+  adjustmentTable,
   applyColourTable,
-  clamp,
-  linearTable,
   onColourChannels,
 } from "./pixelMaps";
 import { skinMaskOfRgb } from "./printDetectors";
@@ -127,20 +126,19 @@ function dilatedSkinMask(cv: CV, rgb: Mat): Mat {
   }
 }
 
-function toneTable(brightness: number, contrast: number): number[] {
-  const factor = clamp(1 + contrast / 100, 0, 3);
-  return linearTable(factor, clamp(brightness * 2.55, -255, 255));
-}
-
 function skinProtectedRgb(cv: CV, rgb: Mat, a: ToneAdjustments): Mat {
   const mask = dilatedSkinMask(cv, rgb);
-  const full = applyColourTable(cv, rgb, toneTable(a.brightness, a.contrast));
+  const full = applyColourTable(
+    cv,
+    rgb,
+    adjustmentTable(a.brightness, a.contrast),
+  );
   let gentle: Mat | null = null;
   try {
     gentle = applyColourTable(
       cv,
       rgb,
-      toneTable(a.brightness * 0.5, a.contrast * 0.7),
+      adjustmentTable(a.brightness * 0.5, a.contrast * 0.7),
     );
     gentle.copyTo(full, mask);
     return full;
