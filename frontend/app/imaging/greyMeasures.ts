@@ -17,13 +17,15 @@ export function greyOf(cv: CV, image: Mat): Mat {
   }
 }
 
-// Population standard deviation of the 4-neighbour Laplacian of a grey image.
+// Population standard deviation of the 4-neighbour Laplacian of a grey image. The Laplacian of
+// 8-bit levels is an integer from −1020 to 1020, so 16-bit integers hold it exactly, at a quarter
+// of the memory of 64-bit floats.
 export function laplacianStdDev(cv: CV, grey: Mat): number {
   const laplacian = new cv.Mat();
   const mean = new cv.Mat();
   const std = new cv.Mat();
   try {
-    cv.Laplacian(grey, laplacian, cv.CV_64F, 1);
+    cv.Laplacian(grey, laplacian, cv.CV_16S, 1);
     cv.meanStdDev(laplacian, mean, std);
     return std.data64F[0];
   } finally {

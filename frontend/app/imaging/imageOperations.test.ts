@@ -151,6 +151,36 @@ describe("applyImageAdjustments", () => {
     expect(pixelAt(vivid, 2, 0)).toEqual([200, 0, 0, 5]);
   });
 
+  it.each([-100, -35, 20, 100, 200])(
+    "saturation %i scales S as OpenCV's own conversion of the S plane does",
+    (saturation) => {
+      const input = keep(
+        makeImage(cv, 16, 16, 3, (x, y) => [x * 16, y * 16, (x * y) % 256]),
+      );
+      const hsv = keep(new cv.Mat());
+      cv.cvtColor(input, hsv, cv.COLOR_RGB2HSV);
+      const planes = new cv.MatVector();
+      cv.split(hsv, planes);
+      const s = planes.get(1);
+      s.convertTo(s, -1, Math.min(3, Math.max(0, 1 + saturation / 100)), 0);
+      planes.set(1, s);
+      const merged = keep(new cv.Mat());
+      cv.merge(planes, merged);
+      const reference = keep(new cv.Mat());
+      cv.cvtColor(merged, reference, cv.COLOR_HSV2RGB);
+      s.delete();
+      planes.delete();
+      const result = keep(
+        applyImageAdjustments(input, {
+          brightness: 0,
+          contrast: 0,
+          saturation,
+        }),
+      );
+      expect(sameBytes(result, reference)).toBe(true);
+    },
+  );
+
   it("keeps 3 channels for a 3-channel image", () => {
     const input = keep(makeImage(cv, 3, 3, 3, uniform(10, 20, 30)));
     const result = keep(

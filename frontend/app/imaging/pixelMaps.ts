@@ -50,15 +50,19 @@ export function adjustmentTable(
   return linearTable(percentFactor(contrast), brightnessOffset(brightness));
 }
 
-// Applies one table to every colour channel of a 1-, 3- or 4-channel image; the fourth channel,
-// alpha, keeps its values. Returns a new Mat.
-export function applyColourTable(cv: CV, image: Mat, table: number[]): Mat {
+const IDENTITY = Array.from({ length: 256 }, (_, v) => v);
+
+// Applies one table per channel (a missing table leaves its channel as it is). Returns a new Mat.
+export function applyChannelTables(
+  cv: CV,
+  image: Mat,
+  tables: (number[] | null)[],
+): Mat {
   const channels = image.channels();
   const data = new Uint8Array(256 * channels);
-  for (let v = 0; v < 256; v++) {
-    for (let c = 0; c < channels; c++) {
-      data[v * channels + c] = c === 3 ? v : table[v];
-    }
+  for (let c = 0; c < channels; c++) {
+    const table = tables[c] ?? IDENTITY;
+    for (let v = 0; v < 256; v++) data[v * channels + c] = table[v];
   }
   const lut = cv.matFromArray(
     1,
@@ -76,6 +80,12 @@ export function applyColourTable(cv: CV, image: Mat, table: number[]): Mat {
   } finally {
     release(lut);
   }
+}
+
+// Applies one table to every colour channel of a 1-, 3- or 4-channel image; the fourth channel,
+// alpha, keeps its values. Returns a new Mat.
+export function applyColourTable(cv: CV, image: Mat, table: number[]): Mat {
+  return applyChannelTables(cv, image, [table, table, table, null]);
 }
 
 // The colour channels of an image as a new 3-channel Mat (a 1-channel image is expanded).

@@ -7,7 +7,7 @@ import {
   isImageLibraryAvailable,
 } from "./imageLibrary";
 import { getOpenCv } from "./openCvAccess";
-import { clamp, splitPlanes } from "./pixelMaps";
+import { clamp } from "./pixelMaps";
 import {
   computeHistogramOfGrey,
   dynamicRange,
@@ -96,22 +96,21 @@ interface ToneMeasures {
   meanHue: number;
 }
 
+// One pass over the HSV image gives every channel's mean and standard deviation.
 function toneOfHsv(cv: CV, hsv: Mat): ToneMeasures {
-  const planes = splitPlanes(cv, hsv);
   const mean = new cv.Mat();
   const std = new cv.Mat();
   try {
-    cv.meanStdDev(planes[2], mean, std);
-    const brightness = mean.data64F[0] / 255;
-    const contrast = Math.min(1, std.data64F[0] / 128);
+    cv.meanStdDev(hsv, mean, std);
+    const [hue, saturation, value] = mean.data64F;
     return {
-      brightness,
-      contrast,
-      saturation: cv.mean(planes[1])[0] / 255,
-      meanHue: cv.mean(planes[0])[0],
+      brightness: value / 255,
+      contrast: Math.min(1, std.data64F[2] / 128),
+      saturation: saturation / 255,
+      meanHue: hue,
     };
   } finally {
-    release(mean, std, ...planes);
+    release(mean, std);
   }
 }
 
@@ -177,7 +176,10 @@ export async function analyzeImageForPrint(image: Mat): Promise<ImageAnalysis> {
   await ensureImageLibraryLoaded();
   if (!isImageLibraryAvailable()) throw new Error("OpenCV is not ready");
   const cv = getOpenCv();
-  const { rgb, mustDelete } = toRgb(image);
+  // The colour conversions read the first three channels of an RGBA image themselves, so only
+  // a grey image needs an RGB copy.
+  const { rgb, mustDelete } =
+    image.channels() === 1 ? toRgb(image) : { rgb: image, mustDelete: false };
   const hsv = new cv.Mat();
   let grey: Mat | null = null;
   try {

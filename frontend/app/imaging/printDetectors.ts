@@ -37,7 +37,7 @@ function bounds(cv: CV, values: number[]): Mat {
   return cv.matFromArray(1, 3, cv.CV_64F, values);
 }
 
-// The mask of skin-coloured pixels (Y 0..255, Cr 133..173, Cb 77..127) of an RGB image.
+// The mask of skin-coloured pixels (Y 0..255, Cr 133..173, Cb 77..127) of an RGB or RGBA image.
 export function skinMaskOfRgb(cv: CV, rgb: Mat): Mat {
   const ycrcb = new cv.Mat();
   const low = bounds(cv, [0, 133, 77]);
@@ -80,7 +80,8 @@ export function skyShareOfHsv(cv: CV, hsv: Mat): number {
   }
 }
 
-// Text shows as dense edges with many horizontal runs of at least 20 edge pixels.
+// Text shows as dense edges with many horizontal runs of at least 20 edge pixels. Sparse edges
+// already rule text out, so the runs are only looked for among dense ones.
 export function textOfGrey(cv: CV, grey: Mat): boolean {
   const edges = new cv.Mat();
   const lines = new cv.Mat();
@@ -89,9 +90,9 @@ export function textOfGrey(cv: CV, grey: Mat): boolean {
     cv.Canny(grey, edges, 50, 150);
     const pixels = grey.rows * grey.cols;
     const edgeDensity = cv.countNonZero(edges) / pixels;
+    if (edgeDensity <= 0.15) return false;
     cv.morphologyEx(edges, lines, cv.MORPH_OPEN, element);
-    const lineDensity = cv.countNonZero(lines) / pixels;
-    return edgeDensity > 0.15 && lineDensity > 0.02;
+    return cv.countNonZero(lines) / pixels > 0.02;
   } finally {
     release(edges, lines, element);
   }

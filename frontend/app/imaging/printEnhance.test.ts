@@ -183,6 +183,37 @@ describe("filters", () => {
     expect(after.some((v, i) => v > before[i])).toBe(true);
   });
 
+  it.each([0.5, 0.8, 1.2, 1.5])(
+    "with radius and amount %f equals blur, saturated detail, threshold mask and weighted sum",
+    (level) => {
+      const random = seededRandom(5);
+      const pixel: PixelFn = (x, y) => [
+        ((x * 13) ^ (y * 7)) & 255,
+        Math.floor(random() * 256),
+        (x * y) & 255,
+      ];
+      const rgb = image(32, 24, 3, pixel);
+      const k = Math.round(2 * level) * 2 + 1;
+      const blurred = keep(new cv.Mat());
+      cv.GaussianBlur(rgb, blurred, new cv.Size(k, k), level, level);
+      const detail = keep(new cv.Mat());
+      cv.subtract(rgb, blurred, detail);
+      const grey = keep(new cv.Mat());
+      cv.cvtColor(detail, grey, cv.COLOR_RGB2GRAY);
+      const binary = keep(new cv.Mat());
+      cv.threshold(grey, binary, 2, 255, cv.THRESH_BINARY);
+      const mask = keep(new cv.Mat());
+      cv.cvtColor(binary, mask, cv.COLOR_GRAY2RGB);
+      cv.multiply(detail, mask, detail, 1 / 255);
+      const reference = keep(new cv.Mat());
+      cv.addWeighted(rgb, 1, detail, level, 0, reference);
+      const result = keep(
+        unsharpMask(rgb, { amount: level, radius: level, threshold: 2 }),
+      );
+      expect(sameBytes(result, reference)).toBe(true);
+    },
+  );
+
   it("leaves a uniform picture unchanged", () => {
     const input = image(9, 9, 4, uniform(40, 80, 120, 60));
     expect(

@@ -114,27 +114,36 @@ function replace(current: Mat, next: Mat): Mat {
   return next;
 }
 
-// Steps 5 to 9 on the colour channels; alpha is never touched by them.
+function lifted(cv: CV, image: Mat, plan: EnhancementPlan): Mat {
+  const adjustments = {
+    brightness: plan.brightness,
+    contrast: 0,
+    saturation: 0,
+  };
+  if (plan.protectSkin) return adjustWithSkinProtection(image, adjustments);
+  return applyColourTable(cv, image, adjustmentTable(plan.brightness, 0));
+}
+
+// Steps 5 to 9 on the colour channels; alpha is never touched by them. Without a noise or a
+// skin step between them, the gamma curve and the lift are one composed table: the same
+// levels in one pass over the picture.
 function enhanceColour(
   cv: CV,
   rgb: Mat,
   plan: EnhancementPlan,
   dpi: number,
 ): Mat {
-  let work = applyColourTable(cv, rgb, gammaTable(plan.gamma));
+  const curve = gammaTable(plan.gamma);
+  const composable = !plan.denoising && !plan.protectSkin;
+  const lift = adjustmentTable(plan.brightness, 0);
+  let work = applyColourTable(
+    cv,
+    rgb,
+    composable ? curve.map((v) => lift[v]) : curve,
+  );
   try {
     if (plan.denoising) work = replace(work, adaptiveDenoise(work, 5));
-    const adjustments = {
-      brightness: plan.brightness,
-      contrast: 0,
-      saturation: 0,
-    };
-    if (plan.protectSkin)
-      work = replace(work, adjustWithSkinProtection(work, adjustments));
-    else {
-      const table = adjustmentTable(plan.brightness, 0);
-      work = replace(work, applyColourTable(cv, work, table));
-    }
+    if (!composable) work = replace(work, lifted(cv, work, plan));
     if (plan.sharpening) work = replace(work, printSharpen(work, dpi));
     return work;
   } catch (error) {
@@ -172,6 +181,33 @@ function failure(error: unknown, started: number): EnhancementResult {
   };
 }
 
+export interface PrintEnhancement {
+  analysis: ImageAnalysis;
+  plan: EnhancementPlan;
+  // The enhanced colour channels, 3 channels; the caller deletes it.
+  rgb: Mat;
+}
+
+// Analysis and enhancement of a photo, without the encoding.
+export async function enhanceForPrint(
+  cv: CV,
+  image: Mat,
+  options: EnhancementOptions,
+): Promise<PrintEnhancement> {
+  const analysis = await analyzeImageForPrint(image);
+  const plan = planEnhancement(analysis, options);
+  const rgb = colourPart(cv, image);
+  try {
+    return {
+      analysis,
+      plan,
+      rgb: enhanceColour(cv, rgb, plan, options.targetDPI),
+    };
+  } finally {
+    release(rgb);
+  }
+}
+
 async function enhance(
   image: Mat,
   options: EnhancementOptions,
@@ -180,12 +216,12 @@ async function enhance(
   await ensureImageLibraryLoaded();
   if (!isImageLibraryAvailable()) throw new Error("OpenCV is not ready");
   const cv = getOpenCv();
-  const analysis = await analyzeImageForPrint(image);
-  const plan = planEnhancement(analysis, options);
-  const rgb = colourPart(cv, image);
-  let enhanced: Mat | null = null;
+  const {
+    analysis,
+    plan,
+    rgb: enhanced,
+  } = await enhanceForPrint(cv, image, options);
   try {
-    enhanced = enhanceColour(cv, rgb, plan, options.targetDPI);
     const dataUrl = encodeEnhanced(cv, image, enhanced);
     return {
       success: true,
@@ -201,7 +237,7 @@ async function enhance(
       processingTime: performance.now() - started,
     };
   } finally {
-    release(rgb, enhanced);
+    release(enhanced);
   }
 }
 

@@ -57,19 +57,18 @@ export function adaptiveDenoise(image: Mat, strength: number): Mat {
   }
 }
 
+// The pixels whose detail grey is above the threshold.
 function thresholdMask(cv: CV, detail: Mat, threshold: number): Mat {
   const grey = greyOf(cv, detail);
-  const binary = new cv.Mat();
   const mask = new cv.Mat();
   try {
-    cv.threshold(grey, binary, threshold, 255, cv.THRESH_BINARY);
-    cv.cvtColor(binary, mask, cv.COLOR_GRAY2RGB);
+    cv.threshold(grey, mask, threshold, 255, cv.THRESH_BINARY);
     return mask;
   } catch (error) {
     release(mask);
     throw error;
   } finally {
-    release(grey, binary);
+    release(grey);
   }
 }
 
@@ -79,19 +78,23 @@ function sharpenedRgb(cv: CV, rgb: Mat, s: SharpenSettings): Mat {
   const detail = new cv.Mat();
   const result = new cv.Mat();
   let mask: Mat | null = null;
+  let kept: Mat | null = null;
   try {
     cv.subtract(rgb, blurred, detail);
     if (s.threshold > 0) {
+      // Multiplying by a 0/255 mask and 1/255 keeps or zeroes each value; copying through the
+      // mask does the same without the arithmetic.
       mask = thresholdMask(cv, detail, s.threshold);
-      cv.multiply(detail, mask, detail, 1 / 255);
+      kept = cv.Mat.zeros(detail.rows, detail.cols, detail.type());
+      detail.copyTo(kept, mask);
     }
-    cv.addWeighted(rgb, 1, detail, s.amount, 0, result);
+    cv.addWeighted(rgb, 1, kept ?? detail, s.amount, 0, result);
     return result;
   } catch (error) {
     release(result);
     throw error;
   } finally {
-    release(blurred, detail, mask);
+    release(blurred, detail, mask, kept);
   }
 }
 

@@ -4,11 +4,11 @@
 import { release, type CV, type Mat } from "./cv";
 import { greyOf, sharpnessOfGrey } from "./greyMeasures";
 import {
+  applyChannelTables,
   applyColourTable,
   clamp,
   colourPart,
   linearTable,
-  mergePlanes,
   splitPlanes,
 } from "./pixelMaps";
 
@@ -42,41 +42,22 @@ const NORMALISE_HIGH = 245;
 // Below this spread of levels the normalisation would only flatten the picture to one value.
 export const MIN_NORMALISE_SPREAD = 4;
 
-function hsvPlanes(cv: CV, image: Mat): Mat[] {
+// Brightness (mean V / 255), contrast (standard deviation of V / 255) and saturation (mean S /
+// 255) of a 3- or 4-channel image, from one pass over its HSV form.
+export function measureTone(cv: CV, image: Mat): ImageStats {
   const hsv = new cv.Mat();
-  try {
-    cv.cvtColor(image, hsv, cv.COLOR_RGB2HSV);
-    return splitPlanes(cv, hsv);
-  } finally {
-    release(hsv);
-  }
-}
-
-function meanAndStd(cv: CV, plane: Mat): [number, number] {
   const mean = new cv.Mat();
   const std = new cv.Mat();
   try {
-    cv.meanStdDev(plane, mean, std);
-    return [mean.data64F[0], std.data64F[0]];
-  } finally {
-    release(mean, std);
-  }
-}
-
-// Brightness (mean V / 255), contrast (standard deviation of V / 255) and saturation (mean S /
-// 255) of a 3- or 4-channel image.
-export function measureTone(cv: CV, image: Mat): ImageStats {
-  const planes = hsvPlanes(cv, image);
-  try {
-    const [meanV, stdV] = meanAndStd(cv, planes[2]);
-    const [meanS] = meanAndStd(cv, planes[1]);
+    cv.cvtColor(image, hsv, cv.COLOR_RGB2HSV);
+    cv.meanStdDev(hsv, mean, std);
     return {
-      brightness: meanV / 255,
-      contrast: stdV / 255,
-      saturation: meanS / 255,
+      brightness: mean.data64F[2] / 255,
+      contrast: std.data64F[2] / 255,
+      saturation: mean.data64F[1] / 255,
     };
   } finally {
-    release(...planes);
+    release(hsv, mean, std);
   }
 }
 
@@ -96,19 +77,19 @@ export function assessSharpness(cv: CV, image: Mat): { sharpness: number } {
 
 // S of an RGB image multiplied by factor, saturated; a new RGB Mat.
 export function scaleSaturation(cv: CV, rgb: Mat, factor: number): Mat {
-  const planes = hsvPlanes(cv, rgb);
-  let hsv: Mat | null = null;
+  const hsv = new cv.Mat();
+  let scaled: Mat | null = null;
   const result = new cv.Mat();
   try {
-    planes[1].convertTo(planes[1], -1, factor, 0);
-    hsv = mergePlanes(cv, planes);
-    cv.cvtColor(hsv, result, cv.COLOR_HSV2RGB);
+    cv.cvtColor(rgb, hsv, cv.COLOR_RGB2HSV);
+    scaled = applyChannelTables(cv, hsv, [null, linearTable(factor, 0), null]);
+    cv.cvtColor(scaled, result, cv.COLOR_HSV2RGB);
     return result;
   } catch (error) {
     release(result);
     throw error;
   } finally {
-    release(hsv, ...planes);
+    release(hsv, scaled);
   }
 }
 
