@@ -1,39 +1,67 @@
 // The RGBA pixels that a picture puts on a canvas before it is encoded.
 import { release, type CV, type Mat } from "./cv";
-import { colourPart, withAlpha } from "./pixelMaps";
+import { colourPart } from "./pixelMaps";
 
 const isJpeg = (type: string) => /^image\/jpe?g$/i.test(type);
 
+// Copies channel 3 of an RGBA image into each channel of a new Mat of the given type.
+function alphaSpread(cv: CV, rgba: Mat, channels: 1 | 3): Mat {
+  const target = new cv.Mat(
+    rgba.rows,
+    rgba.cols,
+    channels === 1 ? cv.CV_8UC1 : cv.CV_8UC3,
+  );
+  const sources = new cv.MatVector();
+  const targets = new cv.MatVector();
+  try {
+    sources.push_back(rgba);
+    targets.push_back(target);
+    cv.mixChannels(
+      sources,
+      targets,
+      channels === 1 ? [3, 0] : [3, 0, 3, 1, 3, 2],
+    );
+    return target;
+  } catch (error) {
+    release(target);
+    throw error;
+  } finally {
+    sources.delete();
+    targets.delete();
+  }
+}
+
+function isOpaque(cv: CV, rgba: Mat): boolean {
+  const alpha = alphaSpread(cv, rgba, 1);
+  const noMask = new cv.Mat();
+  try {
+    return cv.minMaxLoc(alpha, noMask).minVal === 255;
+  } finally {
+    release(alpha, noMask);
+  }
+}
+
 // Composites an RGBA image onto opaque white: c × a / 255 + (255 − a), alpha 255. A new Mat.
+// An opaque image is its own composite.
 export function flattenOntoWhite(cv: CV, rgba: Mat): Mat {
-  const planes = new cv.MatVector();
-  const alpha3 = new cv.Mat();
+  if (isOpaque(cv, rgba)) return rgba.clone();
+  const alpha3 = alphaSpread(cv, rgba, 3);
   const rgb = colourPart(cv, rgba);
   const scaled = new cv.Mat();
   const inverse = new cv.Mat();
   const flat = new cv.Mat();
-  const opaque = new cv.Mat(
-    rgba.rows,
-    rgba.cols,
-    cv.CV_8UC1,
-    new cv.Scalar(255),
-  );
+  const result = new cv.Mat();
   try {
-    cv.split(rgba, planes);
-    const alpha = planes.get(3);
-    try {
-      cv.cvtColor(alpha, alpha3, cv.COLOR_GRAY2RGB);
-    } finally {
-      alpha.delete();
-    }
     cv.multiply(rgb, alpha3, scaled, 1 / 255);
     cv.bitwise_not(alpha3, inverse);
     cv.add(scaled, inverse, flat);
-    return withAlpha(cv, flat, opaque);
+    cv.cvtColor(flat, result, cv.COLOR_RGB2RGBA);
+    return result;
+  } catch (error) {
+    release(result);
+    throw error;
   } finally {
-    for (let i = 0; i < planes.size(); i++) planes.get(i).delete();
-    planes.delete();
-    release(alpha3, rgb, scaled, inverse, flat, opaque);
+    release(alpha3, rgb, scaled, inverse, flat);
   }
 }
 

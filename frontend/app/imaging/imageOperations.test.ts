@@ -374,6 +374,15 @@ describe("pixels for encoding", () => {
     );
   });
 
+  it("leaves an opaque picture as it is for JPEG", () => {
+    const input = keep(
+      makeImage(cv, 5, 3, 4, (x, y) => [x * 50, y * 80, 7, 255]),
+    );
+    expect(sameBytes(keep(canvasPixels(cv, input, "image/jpeg")), input)).toBe(
+      true,
+    );
+  });
+
   it("expands 3 and 1 channels with alpha 255", () => {
     const rgb = keep(makeImage(cv, 1, 1, 3, uniform(1, 2, 3)));
     const grey = keep(makeImage(cv, 1, 1, 1, uniform(9)));

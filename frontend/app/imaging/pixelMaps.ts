@@ -114,37 +114,23 @@ export function splitPlanes(cv: CV, image: Mat): Mat[] {
   }
 }
 
-// One new Mat made of the given planes, in order.
-export function mergePlanes(cv: CV, planes: Mat[]): Mat {
-  const vector = new cv.MatVector();
+// A new RGBA Mat of the colour channels of rgb and the alpha channel of an RGBA source.
+export function withAlphaFrom(cv: CV, rgb: Mat, source: Mat): Mat {
   const result = new cv.Mat();
+  const sources = new cv.MatVector();
+  const targets = new cv.MatVector();
   try {
-    for (const plane of planes) vector.push_back(plane);
-    cv.merge(vector, result);
+    cv.cvtColor(rgb, result, cv.COLOR_RGB2RGBA);
+    sources.push_back(source);
+    targets.push_back(result);
+    cv.mixChannels(sources, targets, [3, 3]);
     return result;
   } catch (error) {
     release(result);
     throw error;
   } finally {
-    vector.delete();
-  }
-}
-
-// A new 1-channel Mat holding the alpha channel of a 4-channel image.
-export function alphaPart(cv: CV, image: Mat): Mat {
-  const planes = splitPlanes(cv, image);
-  const alpha = planes.pop() as Mat;
-  release(...planes);
-  return alpha;
-}
-
-// Puts an alpha plane back beside 3 colour channels; returns a new 4-channel Mat.
-export function withAlpha(cv: CV, rgb: Mat, alpha: Mat): Mat {
-  const planes = splitPlanes(cv, rgb);
-  try {
-    return mergePlanes(cv, [...planes, alpha]);
-  } finally {
-    release(...planes);
+    sources.delete();
+    targets.delete();
   }
 }
 
@@ -158,12 +144,10 @@ export function onColourChannels(
   if (image.channels() !== 4) return work(image);
   const rgb = colourPart(cv, image);
   let processed: Mat | null = null;
-  let alpha: Mat | null = null;
   try {
     processed = work(rgb);
-    alpha = alphaPart(cv, image);
-    return withAlpha(cv, processed, alpha);
+    return withAlphaFrom(cv, processed, image);
   } finally {
-    release(rgb, processed, alpha);
+    release(rgb, processed);
   }
 }

@@ -10,13 +10,12 @@ import {
 import { getOpenCv } from "./openCvAccess";
 import { analyzeImageForPrint, type ImageAnalysis } from "./printAnalysis";
 import {
-  alphaPart,
   applyColourTable,
   clamp,
   colourPart,
   adjustmentTable,
   saturate8,
-  withAlpha,
+  withAlphaFrom,
 } from "./pixelMaps";
 import {
   adaptiveDenoise,
@@ -154,13 +153,11 @@ function enhanceColour(
 
 function encodeEnhanced(cv: CV, source: Mat, rgb: Mat): string {
   if (source.channels() !== 4) return matToDataURL(rgb, "image/jpeg", 0.95);
-  const alpha = alphaPart(cv, source);
-  let rgba: Mat | null = null;
+  const rgba = withAlphaFrom(cv, rgb, source);
   try {
-    rgba = withAlpha(cv, rgb, alpha);
     return matToDataURL(rgba, "image/jpeg", 0.95);
   } finally {
-    release(alpha, rgba);
+    release(rgba);
   }
 }
 
