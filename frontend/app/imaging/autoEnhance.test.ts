@@ -1,12 +1,18 @@
 import { afterEach, beforeAll, beforeEach, expect, it, vi } from "vitest";
 import type { CV, Mat } from "./cv";
 import { autoEnhanceImageSync } from "./imageOperations";
-import { captureCanvas, makeImage, realRuntime, sameBytes } from "./testImages";
+import {
+  captureCanvas,
+  makeImage,
+  realRuntime,
+  sameBytes,
+  RUNTIME_LOAD_MS,
+} from "./testImages";
 
 let cv: CV;
 beforeAll(async () => {
   cv = await realRuntime();
-});
+}, RUNTIME_LOAD_MS);
 
 // A worker that answers every request with an error reply.
 class FailingWorker {

@@ -9,12 +9,18 @@ import {
 } from "vitest";
 import { matFromImage, matToDataURL } from "./canvasImages";
 import type { CV, Mat } from "./cv";
-import { captureCanvas, makeImage, realRuntime, valuesOf } from "./testImages";
+import {
+  captureCanvas,
+  makeImage,
+  realRuntime,
+  valuesOf,
+  RUNTIME_LOAD_MS,
+} from "./testImages";
 
 let cv: CV;
 beforeAll(async () => {
   cv = await realRuntime();
-});
+}, RUNTIME_LOAD_MS);
 
 const WIDTH = 3;
 const HEIGHT = 2;

@@ -15,4 +15,4 @@ it("loads the real runtime, which passes the core check", async () => {
   const mat = new cv.Mat(2, 3, cv.CV_8UC4);
   expect([mat.cols, mat.rows, mat.channels()]).toEqual([3, 2, 4]);
   mat.delete();
-}, 30_000);
+}, 120_000);

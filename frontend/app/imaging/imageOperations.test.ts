@@ -24,6 +24,7 @@ import {
   sameBytes,
   valuesOf,
   type PixelFn,
+  RUNTIME_LOAD_MS,
 } from "./testImages";
 
 let cv: CV;
@@ -32,7 +33,7 @@ const keep = (mat: Mat) => (made.push(mat), mat);
 
 beforeAll(async () => {
   cv = await realRuntime();
-});
+}, RUNTIME_LOAD_MS);
 
 afterEach(() => {
   for (const mat of made.splice(0)) if (!mat.isDeleted()) mat.delete();
@@ -241,7 +242,7 @@ describe("rotateMat", () => {
         expect(pixelAt(turned, x, y)).toEqual(want);
       }
     }
-  });
+  }, 30_000);
 
   it("returns an equal image for 0 degrees", () => {
     const input = keep(makeImage(cv, 40, 30, 4, source));

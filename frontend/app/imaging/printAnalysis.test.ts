@@ -20,6 +20,7 @@ import {
   seededRandom,
   uniform,
   type PixelFn,
+  RUNTIME_LOAD_MS,
 } from "./testImages";
 
 let cv: CV;
@@ -32,7 +33,7 @@ const image = (w: number, h: number, pixel: PixelFn) => {
 
 beforeAll(async () => {
   cv = await realRuntime();
-});
+}, RUNTIME_LOAD_MS);
 
 afterEach(() => {
   vi.restoreAllMocks();

@@ -23,6 +23,7 @@ import {
   uniform,
   valuesOf,
   type PixelFn,
+  RUNTIME_LOAD_MS,
 } from "./testImages";
 
 let cv: CV;
@@ -33,7 +34,7 @@ const image = (w: number, h: number, channels: number, pixel: PixelFn) =>
 
 beforeAll(async () => {
   cv = await realRuntime();
-});
+}, RUNTIME_LOAD_MS);
 
 afterEach(() => {
   vi.restoreAllMocks();

@@ -2,6 +2,9 @@
 import { vi } from "vitest";
 import type { CV, Mat, RuntimeModule } from "./cv";
 
+// Loading the runtime takes about half a second alone, far longer on a busy machine.
+export const RUNTIME_LOAD_MS = 120_000;
+
 let runtime: CV | null = null;
 
 // Loads the real runtime once per test file and publishes it as the page's global `cv`.

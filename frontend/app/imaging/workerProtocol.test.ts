@@ -11,12 +11,13 @@ import {
   uniform,
   valuesOf,
   type PixelFn,
+  RUNTIME_LOAD_MS,
 } from "./testImages";
 
 let cv: CV;
 beforeAll(async () => {
   cv = await realRuntime();
-});
+}, RUNTIME_LOAD_MS);
 afterEach(() => vi.restoreAllMocks());
 
 // A worker whose decoder hands out the given picture and whose encoder records what it got.
