@@ -36,7 +36,9 @@ test("the page loads its image runtime and works with it", async () => {
     const { driver } = session;
     await waitUntilRevealed(session);
     const result = await waitFor("the page's image runtime", () =>
-      driver.executeScript(`
+      driver
+        .executeScript(
+          `
         const cv = window.cv;
         if (typeof cv?.imread !== "function" || typeof cv?.Mat !== "function") return null;
         const rgba = new cv.Mat(3, 4, cv.CV_8UC4, new cv.Scalar(200, 100, 50, 255));
@@ -45,7 +47,9 @@ test("the page loads its image runtime and works with it", async () => {
         const answer = [grey.cols, grey.rows, grey.channels(), grey.data[0]];
         rgba.delete();
         grey.delete();
-        return answer;`),
+        return answer;`,
+        )
+        .catch(() => null),
     );
     // 0.299 × 200 + 0.587 × 100 + 0.114 × 50 = 124.2
     assert.deepEqual(result, [4, 3, 1, 124]);
