@@ -302,6 +302,10 @@ test("under a window manager the title bar commands and window services drive th
       (await visibleWindows(x)).map((w) => `${w.width}x${w.height}`);
     const maximized = () => callFromPage(driver, "shell:is_maximized", {});
 
+    await driver.executeAsyncScript(`
+      const done = arguments[arguments.length - 1];
+      window.__resizes = [];
+      window.__velmora.window.onResized((e) => window.__resizes.push(e.payload)).then(() => done());`);
     assert.deepEqual(await maximized(), { ok: true, value: false });
     assert.deepEqual(await callFromPage(driver, "toggle_maximize", {}), {
       ok: true,
@@ -312,6 +316,11 @@ test("under a window manager the title bar commands and window services drive th
       async () => (await maximized()).value === true,
     );
     assert.deepEqual(await size(), ["1920x1080"]);
+    await waitFor("the resize event", () =>
+      driver.executeScript(
+        "return window.__resizes.some((s) => s.width === 1920 && s.height === 1080)",
+      ),
+    );
     assert.deepEqual(await callFromPage(driver, "toggle_maximize", {}), {
       ok: true,
       value: null,
@@ -323,6 +332,57 @@ test("under a window manager the title bar commands and window services drive th
     await waitFor(
       "the first size",
       async () => (await size()).join() === "1200x800",
+    );
+
+    // The page's title bar: a press and move drags the window, a double press maximizes it.
+    await driver.executeScript(`
+      const bar = document.createElement("div");
+      bar.setAttribute("data-velmora-drag-region", "");
+      bar.style.cssText = "position:fixed;left:0;top:0;width:100%;height:40px;z-index:99999";
+      document.body.appendChild(bar);`);
+    const [before] = await visibleWindows(x);
+    await xdotool(x, [
+      "mousemove",
+      "--window",
+      before.id,
+      "600",
+      "20",
+      "mousedown",
+      "1",
+    ]);
+    await sleep(200);
+    for (const step of [1, 2]) {
+      await xdotool(x, ["mousemove_relative", "--", "-50", "-25"]);
+      await sleep(200);
+    }
+    await xdotool(x, ["mouseup", "1"]);
+    const [moved] = await waitFor("the dragged window", async () => {
+      const windows = await visibleWindows(x);
+      return windows[0]?.x !== before.x ? windows : null;
+    });
+    assert.deepEqual([moved.x - before.x, moved.y - before.y], [-100, -50]);
+    await xdotool(x, [
+      "mousemove",
+      "--window",
+      moved.id,
+      "600",
+      "20",
+      "click",
+      "--repeat",
+      "2",
+      "1",
+    ]);
+    await waitFor(
+      "the maximized window",
+      async () => (await maximized()).value === true,
+    );
+    assert.deepEqual(await callFromPage(driver, "toggle_maximize", {}), {
+      ok: true,
+      value: null,
+    });
+    await waitFor(
+      "the restored window",
+      async () => (await maximized()).value === false,
     );
 
     assert.deepEqual(await callFromPage(driver, "shell:start_dragging", {}), {

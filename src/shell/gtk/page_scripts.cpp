@@ -47,7 +47,16 @@ const std::string_view kBridgeScript = R"js((() => {
   const cursors = { n: "ns-resize", s: "ns-resize", e: "ew-resize", w: "ew-resize",
                     ne: "nesw-resize", sw: "nesw-resize", nw: "nwse-resize", se: "nwse-resize" };
   let edgeCursor = false;
+  // A press on the title bar starts the window's move once the pointer moves with the button held,
+  // so that a plain click or a double click stays a click for the page.
+  let pressedOnBar = null;
   document.addEventListener("mousemove", (e) => {
+    if (pressedOnBar && (e.buttons & 1) &&
+        Math.abs(e.screenX - pressedOnBar.x) + Math.abs(e.screenY - pressedOnBar.y) > 3) {
+      pressedOnBar = null;
+      win.startDragging().catch(() => {});
+      return;
+    }
     const edge = edgeAt(e.clientX, e.clientY);
     if (edge) {
       document.documentElement.style.cursor = cursors[edge];
@@ -68,8 +77,14 @@ const std::string_view kBridgeScript = R"js((() => {
     const region = e.target instanceof Element ? e.target.closest("[data-velmora-drag-region]") : null;
     if (!region || e.target.closest("button, a, input, select, textarea")) return;
     e.preventDefault();
-    (e.detail === 2 ? win.toggleMaximize() : win.startDragging()).catch(() => {});
+    if (e.detail === 2) {
+      pressedOnBar = null;
+      win.toggleMaximize().catch(() => {});
+    } else {
+      pressedOnBar = { x: e.screenX, y: e.screenY };
+    }
   }, true);
+  document.addEventListener("mouseup", () => { pressedOnBar = null; }, true);
 })();)js";
 
 const std::string_view kLinkClickScript = R"js((() => {
