@@ -7,10 +7,30 @@ export default defineConfig({
     target: "es2022",
     assetsInlineLimit: 0,
     chunkSizeWarningLimit: 16384,
+    // The image runtime is a chunk of its own, for the page and again for the worker.
+    rollupOptions: {
+      output: {
+        chunkFileNames: (chunk) =>
+          chunk.name === "openCvRuntime"
+            ? "assets/opencv-[hash].js"
+            : "assets/[name]-[hash].js",
+      },
+    },
+  },
+  worker: {
+    // The worker keeps its runtime in a separate chunk, loaded by the first request.
+    format: "es",
+    rollupOptions: {
+      output: {
+        entryFileNames: "assets/opencv-worker-[hash].js",
+        chunkFileNames: "assets/opencv-[hash].js",
+      },
+    },
   },
   test: {
     environment: "jsdom",
     setupFiles: ["./app/test-setup.ts"],
     include: ["app/**/*.test.{ts,tsx}"],
+    deps: { interopDefault: false },
   },
 });

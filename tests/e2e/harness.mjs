@@ -223,9 +223,10 @@ export async function waitUntilRevealed(session) {
   await waitFor(
     "the main window to be shown",
     async () =>
-      (await session.driver.executeScript(
-        "return document.visibilityState",
-      )) === "visible",
+      // A script can fail while the page is busy starting up (compiling its image runtime).
+      (await session.driver
+        .executeScript("return document.visibilityState")
+        .catch(() => null)) === "visible",
   );
 }
 

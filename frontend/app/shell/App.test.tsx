@@ -2,6 +2,12 @@ import { act, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { ComponentType } from "react";
 
+// The image runtime's load belongs to the image engine and its own tests; here it settles at once.
+vi.mock("../imaging/imageLibrary", () => ({
+  ensureImageLibraryLoaded: () => Promise.resolve(),
+  loadImageLibrary: () => Promise.resolve(),
+}));
+
 type Handler = (args?: Record<string, unknown>) => Promise<unknown>;
 
 let calls: { command: string; args?: Record<string, unknown>; at: number }[];

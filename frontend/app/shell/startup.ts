@@ -1,4 +1,6 @@
 import { invoke } from "./bridge";
+import { ensureImageLibraryLoaded } from "../imaging/imageLibrary";
+import { scheduleBackgroundLoad } from "../imaging/imageLibraryStartup";
 
 // Work done once per page load, shared by every App instance.
 let databaseInitialized = false;
@@ -30,10 +32,11 @@ export function startDatabase(): Promise<void> {
   return databaseInitPromise;
 }
 
-// The image runtime's start-up. The image engine's loader takes this place when it is built;
-// until then the job counts as settled at once.
+// The image runtime's start-up: App's call and the background timer share one load.
+scheduleBackgroundLoad();
+
 export function loadImageLibrary(): Promise<void> {
-  return Promise.resolve();
+  return ensureImageLibraryLoaded();
 }
 
 // Tells the back end once per page load that the front end is ready.

@@ -1,0 +1,158 @@
+// The page thread's basic image operations. Each leaves its input untouched and returns a new
+// Mat that the caller deletes; temporaries are deleted inside, also on failure.
+import { release, type CV, type Mat } from "./cv";
+import { getImageLibrary, isImageLibraryAvailable } from "./imageLibrary";
+import {
+  adjustmentTable,
+  applyColourTable,
+  brightnessOffset,
+  onColourChannels,
+  percentFactor,
+} from "./pixelMaps";
+import {
+  assessSharpness,
+  enhanceColours,
+  measureTone,
+  normaliseTones,
+  scaleSaturation,
+  type AutoEnhanceOptions,
+  type ImageStats,
+} from "./toneEnhance";
+
+export interface ImageAdjustments {
+  brightness: number;
+  contrast: number;
+  saturation: number;
+}
+
+// The runtime for a synchronous operation, or the error that it is not there.
+export function requireImageLibrary(): CV {
+  if (!isImageLibraryAvailable()) throw new Error("Image Library is not ready");
+  return getImageLibrary();
+}
+
+function adjusted(cv: CV, image: Mat, a: ImageAdjustments): Mat {
+  const unchanged =
+    percentFactor(a.contrast) === 1 && brightnessOffset(a.brightness) === 0;
+  let result = unchanged
+    ? image.clone()
+    : applyColourTable(cv, image, adjustmentTable(a.brightness, a.contrast));
+  if (a.saturation !== 0) {
+    const sFactor = percentFactor(a.saturation);
+    const tone = result;
+    try {
+      result = onColourChannels(cv, tone, (rgb) =>
+        scaleSaturation(cv, rgb, sFactor),
+      );
+    } finally {
+      release(tone);
+    }
+  }
+  return result;
+}
+
+// The user's brightness, contrast and saturation, in percent; the input unadjusted on failure.
+export function applyImageAdjustments(
+  image: Mat,
+  adjustments: ImageAdjustments,
+): Mat {
+  const cv = requireImageLibrary();
+  try {
+    return adjusted(cv, image, adjustments);
+  } catch (error) {
+    console.error("Failed to apply image adjustments:", error);
+    return image.clone();
+  }
+}
+
+export function resizeToMaxSide(image: Mat, maxSide: number): Mat {
+  const cv = requireImageLibrary();
+  const longest = Math.max(image.cols, image.rows);
+  if (longest <= maxSide) return image.clone();
+  const scale = maxSide / longest;
+  const size = new cv.Size(
+    Math.round(image.cols * scale),
+    Math.round(image.rows * scale),
+  );
+  return resized(cv, image, size, cv.INTER_AREA);
+}
+
+function resized(
+  cv: CV,
+  image: Mat,
+  size: InstanceType<CV["Size"]>,
+  interpolation: number,
+): Mat {
+  const result = new cv.Mat();
+  try {
+    cv.resize(image, result, size, 0, 0, interpolation);
+    return result;
+  } catch (error) {
+    release(result);
+    throw error;
+  }
+}
+
+export function resizeMat(image: Mat, width: number, height: number): Mat {
+  const cv = requireImageLibrary();
+  if (image.cols === width && image.rows === height) return image.clone();
+  const scale = Math.min(width / image.cols, height / image.rows);
+  const interpolation = scale < 1 ? cv.INTER_AREA : cv.INTER_LANCZOS4;
+  return resized(cv, image, new cv.Size(width, height), interpolation);
+}
+
+// Turns the picture clockwise on screen by a positive angle, about the centre of its pixel grid,
+// into an image of the same size; uncovered pixels are opaque white.
+export function rotateMat(image: Mat, angle: number): Mat {
+  const cv = requireImageLibrary();
+  const centre = new cv.Point((image.cols - 1) / 2, (image.rows - 1) / 2);
+  const matrix = cv.getRotationMatrix2D(centre, -angle, 1);
+  const result = new cv.Mat();
+  try {
+    cv.warpAffine(
+      image,
+      result,
+      matrix,
+      new cv.Size(image.cols, image.rows),
+      cv.INTER_LINEAR,
+      cv.BORDER_CONSTANT,
+      new cv.Scalar(255, 255, 255, 255),
+    );
+    return result;
+  } catch (error) {
+    release(result);
+    throw error;
+  } finally {
+    release(matrix);
+  }
+}
+
+export function analyzeImageSync(image: Mat): ImageStats {
+  return measureTone(requireImageLibrary(), image);
+}
+
+export function assessImageQuality(image: Mat): { sharpness: number } {
+  return assessSharpness(requireImageLibrary(), image);
+}
+
+// The page thread's automatic enhancement: a new 3-channel Mat, or a copy of the input when an
+// OpenCV step fails.
+export function autoEnhanceImageSync(
+  image: Mat,
+  options: AutoEnhanceOptions = {},
+): Mat {
+  const cv = requireImageLibrary();
+  try {
+    const result = enhanceColours(cv, image, options);
+    try {
+      normaliseTones(cv, result);
+      return result;
+    } catch (error) {
+      release(result);
+      throw error;
+    }
+  } catch (error) {
+    console.error("Auto Enhance: Error during enhancement:", error);
+    return image.clone();
+  }
+}

@@ -1,0 +1,67 @@
+// The image worker: decodes data URLs with the worker's own canvas, runs the request on its own
+// copy of the image runtime and answers with a PNG data URL.
+import { canvasPixels, matFromPixels } from "./canvasPixels";
+import { release, type CV, type Mat } from "./cv";
+import { createMessageHandler } from "./workerProtocol";
+import { loadWorkerRuntime } from "./workerRuntime";
+
+function offscreenContext(
+  canvas: OffscreenCanvas,
+): OffscreenCanvasRenderingContext2D {
+  const context = canvas.getContext("2d");
+  if (!context) throw new Error("Cannot get offscreen canvas context");
+  return context;
+}
+
+async function decodeImageSource(cv: CV, source: string): Promise<Mat> {
+  const blob = await (await fetch(source)).blob();
+  const bitmap = await createImageBitmap(blob);
+  try {
+    const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
+    const context = offscreenContext(canvas);
+    context.drawImage(bitmap, 0, 0);
+    const pixels = context.getImageData(0, 0, bitmap.width, bitmap.height);
+    if (typeof cv.matFromImageData === "function")
+      return cv.matFromImageData(pixels);
+    return matFromPixels(cv, pixels.data, pixels.width, pixels.height);
+  } finally {
+    bitmap.close();
+  }
+}
+
+const SLICE_BYTES = 32_768;
+
+function base64OfBytes(bytes: Uint8Array): string {
+  let text = "";
+  for (let start = 0; start < bytes.length; start += SLICE_BYTES) {
+    text += String.fromCharCode(...bytes.subarray(start, start + SLICE_BYTES));
+  }
+  return btoa(text);
+}
+
+async function encodePngDataUrl(cv: CV, image: Mat): Promise<string> {
+  const rgba = canvasPixels(cv, image, "image/png");
+  try {
+    const canvas = new OffscreenCanvas(image.cols, image.rows);
+    const pixels = new ImageData(
+      new Uint8ClampedArray(rgba.data),
+      image.cols,
+      image.rows,
+    );
+    offscreenContext(canvas).putImageData(pixels, 0, 0);
+    const blob = await canvas.convertToBlob({ type: "image/png" });
+    const bytes = new Uint8Array(await blob.arrayBuffer());
+    return `data:image/png;base64,${base64OfBytes(bytes)}`;
+  } finally {
+    release(rgba);
+  }
+}
+
+const handle = createMessageHandler({
+  loadRuntime: () => loadWorkerRuntime(),
+  decode: decodeImageSource,
+  encodePng: encodePngDataUrl,
+  post: (reply) => self.postMessage(reply),
+});
+
+self.onmessage = (event: MessageEvent) => void handle(event.data);

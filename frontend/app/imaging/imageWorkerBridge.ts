@@ -1,0 +1,128 @@
+// The page's side of the image worker: creating it, sending requests and matching replies.
+import { matToDataURL } from "./canvasImages";
+import { isMat } from "./cv";
+import type { WorkerReply, WorkerRequest } from "./workerMessages";
+
+export const WORKER_READY_DELAY_MS = 100;
+export const WORKER_REQUEST_TIMEOUT_MS = 30_000;
+
+interface Pending {
+  resolve: (data: unknown) => void;
+  reject: (error: Error) => void;
+  timer: ReturnType<typeof setTimeout>;
+}
+
+interface Creation {
+  reject: (error: unknown) => void;
+  timer: ReturnType<typeof setTimeout>;
+}
+
+let worker: Worker | null = null;
+let isReady = false;
+let creation: Creation | null = null;
+let counter = 0;
+const pending = new Map<string, Pending>();
+
+function settle(id: string): Pending | undefined {
+  const request = pending.get(id);
+  if (!request) return undefined;
+  pending.delete(id);
+  clearTimeout(request.timer);
+  return request;
+}
+
+function handleReply(event: MessageEvent<WorkerReply>): void {
+  const reply = event.data;
+  const request = settle(reply?.id);
+  if (!request) return;
+  if (reply.type === "success") request.resolve(reply.data);
+  else request.reject(new Error(reply.error));
+}
+
+// A worker that failed or stopped answering is ended, so that its runtime's memory goes, and
+// every request still waiting on it fails at once.
+function discardWorker(reason: Error): void {
+  worker?.terminate();
+  worker = null;
+  isReady = false;
+  if (creation) {
+    clearTimeout(creation.timer);
+    creation.reject(reason);
+    creation = null;
+  }
+  for (const id of [...pending.keys()]) settle(id)?.reject(reason);
+}
+
+function handleError(event: Event): void {
+  console.error("Web Worker error:", event);
+  discardWorker(new Error("Web Worker error"));
+}
+
+function createWorker(): Worker {
+  return new Worker(new URL("./imageWorker.ts", import.meta.url));
+}
+
+export function initImageWorker(): Promise<void> {
+  if (isReady || worker) return Promise.resolve();
+  try {
+    worker = createWorker();
+  } catch (error) {
+    console.error("Failed to initialize Web Worker:", error);
+    return Promise.reject(error);
+  }
+  worker.onmessage = handleReply;
+  worker.onerror = handleError;
+  return new Promise<void>((resolve, reject) => {
+    const timer = setTimeout(() => {
+      creation = null;
+      isReady = true;
+      resolve();
+    }, WORKER_READY_DELAY_MS);
+    creation = { reject, timer };
+  });
+}
+
+function nextId(): string {
+  counter += 1;
+  return `req_${Date.now()}_${counter}`;
+}
+
+function withSourceAsDataUrl(
+  data: Record<string, unknown>,
+): Record<string, unknown> {
+  if (!isMat(data.src)) return data;
+  try {
+    return { ...data, src: matToDataURL(data.src, "image/png", 0.92) };
+  } catch (error) {
+    console.error("Failed to convert Mat to dataURL for worker:", error);
+    throw error instanceof Error
+      ? error
+      : new Error("Mat to dataURL conversion failed");
+  }
+}
+
+export function postWorkerRequest(
+  type: string,
+  data: Record<string, unknown>,
+): Promise<unknown> {
+  const target = worker;
+  if (!target || !isReady)
+    return Promise.reject(new Error("Web Worker not ready"));
+  const id = nextId();
+  let message: WorkerRequest;
+  try {
+    message = { type, data: withSourceAsDataUrl(data), id };
+  } catch (error) {
+    return Promise.reject(error);
+  }
+  return new Promise((resolve, reject) => {
+    const timer = setTimeout(() => {
+      if (!settle(id)) return;
+      const timeout = new Error("Worker request timeout");
+      reject(timeout);
+      discardWorker(timeout);
+    }, WORKER_REQUEST_TIMEOUT_MS);
+    pending.set(id, { resolve, reject, timer });
+    target.postMessage(message);
+  });
+}

@@ -1,0 +1,106 @@
+// Chooses the image the editor works on for the selected photo, checks that the web view can
+// decode it, and checks the frame and mat selection against each other first.
+import { invoke } from "../shell/bridge";
+import { loadImageElement } from "./canvasImages";
+
+const MM_PER_INCH = 25.4;
+
+export interface PreviewPhoto {
+  dataUrl?: string;
+  thumbnail_path?: string;
+}
+
+export interface PreviewRequest {
+  photo: PreviewPhoto;
+  selectedFrameSize?: { width_mm: number; height_mm: number } | null;
+  selectedMatBoard?: unknown;
+  selectedMatWidth?: number | null;
+}
+
+export interface PreviewResult {
+  success: boolean;
+  imageUrl?: string;
+  error?: string;
+}
+
+export type ThumbnailReader = (path: string) => Promise<string | null>;
+
+// Reads a thumbnail file through the shell as a JPEG data URL; null when it cannot be read or
+// is empty. The library's thumbnail cache takes this place once it is registered.
+async function readThumbnail(path: string): Promise<string | null> {
+  try {
+    const text = await invoke<string>("read_file_as_base64", {
+      filePath: path,
+    });
+    return text ? `data:image/jpeg;base64,${text}` : null;
+  } catch {
+    return null;
+  }
+}
+
+let thumbnailReader: ThumbnailReader = readThumbnail;
+
+export function setThumbnailReader(reader: ThumbnailReader): void {
+  thumbnailReader = reader;
+}
+
+const isGiven = (value: unknown) => value !== undefined && value !== null;
+
+export function validatePreviewSettings(request: PreviewRequest): string[] {
+  const errors: string[] = [];
+  const frame = request.selectedFrameSize;
+  const matWidth = request.selectedMatWidth;
+  if (frame && (frame.width_mm <= 0 || frame.height_mm <= 0)) {
+    errors.push("Invalid Frame Size dimensions");
+  }
+  if (
+    isGiven(matWidth) &&
+    (!Number.isFinite(matWidth) || (matWidth as number) < 0)
+  ) {
+    errors.push("Mat Width must be a valid number >= 0");
+  }
+  if (
+    frame &&
+    isGiven(request.selectedMatBoard) &&
+    typeof matWidth === "number" &&
+    matWidth > 0
+  ) {
+    const doubled = 2 * matWidth * MM_PER_INCH;
+    if (doubled >= frame.width_mm || doubled >= frame.height_mm) {
+      errors.push("Mat Width is too large for the selected Frame Size");
+    }
+  }
+  return errors;
+}
+
+async function chooseSource(photo: PreviewPhoto): Promise<string | null> {
+  if (photo.dataUrl) return photo.dataUrl;
+  if (photo.thumbnail_path) return thumbnailReader(photo.thumbnail_path);
+  return null;
+}
+
+function decodeFailure(photo: PreviewPhoto, source: string | null): string {
+  if (source?.startsWith("data:") || photo.dataUrl?.startsWith("data:")) {
+    return "Image data is corrupted or in an unsupported format";
+  }
+  if (photo.thumbnail_path) {
+    return "Thumbnail file is corrupted, missing, or in an unsupported format";
+  }
+  return "No valid image data available";
+}
+
+export async function loadPreviewImage(
+  request: PreviewRequest,
+): Promise<PreviewResult> {
+  const errors = validatePreviewSettings(request);
+  if (errors.length > 0) return { success: false, error: errors.join("; ") };
+  const source = await chooseSource(request.photo);
+  try {
+    if (!source) throw new Error("No image source");
+    await loadImageElement(source);
+    return { success: true, imageUrl: source };
+  } catch (event) {
+    console.error("Preview Load: Failed to load image:", event);
+    return { success: false, error: decodeFailure(request.photo, source) };
+  }
+}

@@ -1,0 +1,377 @@
+import { act, renderHook } from "@testing-library/react";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import type { PreviewResult } from "./previewLoader";
+import { useImageProcessing, type EditorPhoto } from "./useImageProcessing";
+
+// Stand-ins for the image engine's page-thread parts: the runtime's readiness, the preview
+// loader, image elements and Mats.
+const engine = vi.hoisted(() => ({
+  ready: null as null | { resolve: () => void; reject: (e: Error) => void },
+  available: true,
+  loads: [] as {
+    photo: { dataUrl?: string };
+    settle: (r: PreviewResult) => void;
+  }[],
+  mats: [] as { deleted: boolean; source: string }[],
+  elementFails: false,
+  enhance: null as null | ((mat: unknown) => Promise<unknown>),
+}));
+
+function fakeMat(source: string) {
+  const mat = {
+    deleted: false,
+    source,
+    delete: () => (mat.deleted = true),
+    isDeleted: () => mat.deleted,
+    clone: () => fakeMat(source),
+  };
+  engine.mats.push(mat);
+  return mat;
+}
+
+vi.mock("./imageLibrary", () => ({
+  ensureImageLibraryLoaded: () =>
+    new Promise<void>(
+      (resolve, reject) => (engine.ready = { resolve, reject }),
+    ),
+  isImageLibraryAvailable: () => engine.available,
+}));
+vi.mock("./previewLoader", () => ({
+  loadPreviewImage: (request: { photo: { dataUrl?: string } }) =>
+    new Promise<PreviewResult>((settle) =>
+      engine.loads.push({ photo: request.photo, settle }),
+    ),
+}));
+vi.mock("./canvasImages", () => ({
+  loadImageElement: async (url: string) => {
+    if (engine.elementFails) throw new Error("decode failed");
+    return { src: url };
+  },
+  matFromImage: (element: { src: string }) => fakeMat(element.src),
+  matToDataURL: (mat: { source: string; adjusted?: string }) =>
+    `jpeg(${mat.adjusted ?? mat.source})`,
+}));
+vi.mock("./imageOperations", () => ({
+  applyImageAdjustments: (
+    mat: { source: string },
+    a: { brightness: number },
+  ) => {
+    const result = fakeMat(mat.source);
+    return Object.assign(result, {
+      adjusted: `${mat.source}+b${a.brightness}`,
+    });
+  },
+}));
+vi.mock("./autoEnhance", () => ({
+  autoEnhanceImage: (mat: unknown) => engine.enhance!(mat),
+}));
+
+const PHOTO: EditorPhoto = { id: "p1", dataUrl: "data:a" };
+const SETTINGS = { brightness: 0 };
+
+function setup(photo: EditorPhoto | null = PHOTO) {
+  const onAdjustmentsChange = vi.fn();
+  const onError = vi.fn();
+  const hook = renderHook(
+    ({ p }) =>
+      useImageProcessing(
+        p,
+        onAdjustmentsChange,
+        SETTINGS,
+        null,
+        null,
+        0,
+        onError,
+      ),
+    { initialProps: { p: photo } },
+  );
+  return { hook, onAdjustmentsChange, onError };
+}
+
+const settle = async (index: number, result: PreviewResult) => {
+  await act(async () => engine.loads[index].settle(result));
+};
+const tick = (ms: number) =>
+  act(async () => void (await vi.advanceTimersByTimeAsync(ms)));
+const libraryReady = () => act(async () => engine.ready!.resolve());
+
+beforeEach(() => {
+  vi.useFakeTimers();
+  engine.ready = null;
+  engine.available = true;
+  engine.loads = [];
+  engine.mats = [];
+  engine.elementFails = false;
+  engine.enhance = null;
+  vi.spyOn(console, "warn").mockImplementation(() => undefined);
+  vi.spyOn(console, "error").mockImplementation(() => undefined);
+});
+afterEach(() => {
+  vi.useRealTimers();
+  vi.restoreAllMocks();
+});
+
+describe("loading the screen image", () => {
+  it("loads nothing without a photo", async () => {
+    const { hook } = setup(null);
+    await tick(10_000);
+    expect(engine.loads).toHaveLength(0);
+    expect(hook.result.current).toMatchObject({
+      isImageLibraryReady: false,
+      isProcessing: false,
+      processedImageUrl: null,
+      originalImageUrl: null,
+      isAutoEnhanced: false,
+    });
+  });
+
+  it("tries four times, at 0, 1, 3 and 6 s, then reports the loader's text", async () => {
+    const { onError } = setup({ id: "p1" });
+    const failure = { success: false, error: "No valid image data available" };
+    const started: number[] = [];
+    for (const wait of [0, 1000, 2000, 3000]) {
+      await tick(wait);
+      started.push(engine.loads.length);
+      await settle(engine.loads.length - 1, failure);
+    }
+    expect(started).toEqual([1, 2, 3, 4]);
+    await tick(10_000);
+    expect(engine.loads).toHaveLength(4);
+    expect(onError).toHaveBeenCalledTimes(1);
+    expect(onError).toHaveBeenCalledWith("No valid image data available");
+  });
+
+  it("reports a corrupted image at once, without retrying", async () => {
+    const { hook, onError } = setup();
+    await settle(0, {
+      success: false,
+      error: "Image data is corrupted or in an unsupported format",
+    });
+    expect(onError).toHaveBeenCalledWith(
+      "Image data is corrupted or in an unsupported format",
+    );
+    expect(hook.result.current.isProcessing).toBe(false);
+    await tick(10_000);
+    expect(engine.loads).toHaveLength(1);
+  });
+
+  it("reports a thrown failure after the last attempt", async () => {
+    engine.elementFails = true;
+    const { onError } = setup();
+    await libraryReady();
+    for (let i = 0; i < 4; i++) {
+      await settle(engine.loads.length - 1, {
+        success: true,
+        imageUrl: "data:a",
+      });
+      await tick(1000 * (i + 1));
+    }
+    expect(onError).toHaveBeenCalledWith(
+      "Image loading failed after multiple attempts: decode failed. Please try again.",
+    );
+  });
+
+  it("shows the photo undecoded before the library is ready and decodes it once it is", async () => {
+    const { hook } = setup();
+    await settle(0, { success: true, imageUrl: "data:a" });
+    expect(hook.result.current.processedImageUrl).toBe("data:a");
+    expect(engine.mats).toHaveLength(0);
+    await libraryReady();
+    expect(hook.result.current.isImageLibraryReady).toBe(true);
+    expect(engine.loads).toHaveLength(2);
+    await settle(1, { success: true, imageUrl: "data:a" });
+    expect(engine.mats.map((m) => m.source)).toEqual(["data:a"]);
+    expect(hook.result.current).toMatchObject({
+      processedImageUrl: "data:a",
+      originalImageUrl: "data:a",
+      isProcessing: false,
+    });
+  });
+
+  it("keeps isImageLibraryReady false after a failed library load", async () => {
+    const { hook } = setup();
+    await act(async () =>
+      engine.ready!.reject(new Error("Image Library loading timeout")),
+    );
+    await settle(0, { success: true, imageUrl: "data:a" });
+    expect(hook.result.current.isImageLibraryReady).toBe(false);
+    expect(engine.mats).toHaveLength(0);
+  });
+});
+
+describe("the load generation", () => {
+  it("does not let an older load that finishes later overwrite a newer one", async () => {
+    const { hook } = setup();
+    hook.rerender({ p: { id: "p1", dataUrl: "data:b" } });
+    expect(engine.loads).toHaveLength(2);
+    await settle(1, { success: true, imageUrl: "data:b" });
+    await settle(0, { success: true, imageUrl: "data:a" });
+    expect(hook.result.current.processedImageUrl).toBe("data:b");
+    expect(hook.result.current.originalImageUrl).toBe("data:b");
+  });
+
+  it("neither runs nor reports the retry of a superseded load", async () => {
+    const { hook, onError } = setup({ id: "p1" });
+    await settle(0, { success: false, error: "No valid image data available" });
+    hook.rerender({ p: { id: "p1", dataUrl: "data:c" } });
+    await settle(1, { success: true, imageUrl: "data:c" });
+    await tick(10_000);
+    expect(engine.loads).toHaveLength(2);
+    expect(onError).not.toHaveBeenCalled();
+    expect(hook.result.current.isProcessing).toBe(false);
+  });
+
+  it("stops retrying when the hook goes away", async () => {
+    const { hook, onError } = setup({ id: "p1" });
+    await settle(0, {
+      success: false,
+      error: "Mat Width is too large for the selected Frame Size",
+    });
+    hook.unmount();
+    await tick(10_000);
+    expect(engine.loads).toHaveLength(1);
+    expect(onError).not.toHaveBeenCalled();
+  });
+});
+
+describe("adjustments and enhancement", () => {
+  async function decodedHook() {
+    const parts = setup();
+    await libraryReady();
+    await settle(engine.loads.length - 1, {
+      success: true,
+      imageUrl: "data:a",
+    });
+    return parts;
+  }
+
+  it("does nothing before the photo is decoded", async () => {
+    const { hook, onAdjustmentsChange } = setup();
+    await settle(0, { success: true, imageUrl: "data:a" });
+    act(() =>
+      hook.result.current.applyAdjustments({
+        brightness: 10,
+        contrast: 0,
+        saturation: 0,
+      }),
+    );
+    expect(onAdjustmentsChange).not.toHaveBeenCalled();
+    expect(hook.result.current.processedImageUrl).toBe("data:a");
+  });
+
+  it("adjusts from the loaded image, never accumulating, and releases its Mats", async () => {
+    const { hook, onAdjustmentsChange } = await decodedHook();
+    act(() =>
+      hook.result.current.applyAdjustments({
+        brightness: 10,
+        contrast: 0,
+        saturation: 0,
+      }),
+    );
+    act(() =>
+      hook.result.current.applyAdjustments({
+        brightness: 20,
+        contrast: 0,
+        saturation: 0,
+      }),
+    );
+    expect(hook.result.current.processedImageUrl).toBe("jpeg(data:a+b20)");
+    expect(onAdjustmentsChange).toHaveBeenLastCalledWith({
+      brightness: 20,
+      contrast: 0,
+      saturation: 0,
+    });
+    expect(engine.mats.filter((m) => !m.deleted)).toHaveLength(1);
+  });
+
+  it("brings the last adjustments asked for during a load onto the newly loaded image", async () => {
+    const { hook } = await decodedHook();
+    hook.rerender({ p: { id: "p1", dataUrl: "data:b" } });
+    act(() =>
+      hook.result.current.applyAdjustments({
+        brightness: 5,
+        contrast: 0,
+        saturation: 0,
+      }),
+    );
+    act(() =>
+      hook.result.current.applyAdjustments({
+        brightness: 7,
+        contrast: 0,
+        saturation: 0,
+      }),
+    );
+    await settle(engine.loads.length - 1, {
+      success: true,
+      imageUrl: "data:b",
+    });
+    expect(hook.result.current.processedImageUrl).toBe("jpeg(data:b+b7)");
+  });
+
+  it("enhances, keeps isAutoEnhanced through adjustments, and restores the loaded image", async () => {
+    engine.enhance = async (mat) =>
+      fakeMat(`enhanced(${(mat as { source: string }).source})`);
+    const { hook, onAdjustmentsChange } = await decodedHook();
+    await act(() => hook.result.current.autoEnhance());
+    expect(hook.result.current).toMatchObject({
+      processedImageUrl: "jpeg(enhanced(data:a))",
+      isAutoEnhanced: true,
+      isProcessing: false,
+    });
+    expect(onAdjustmentsChange).toHaveBeenLastCalledWith({
+      brightness: 0,
+      contrast: 0,
+      saturation: 0,
+    });
+    act(() =>
+      hook.result.current.applyAdjustments({
+        brightness: 3,
+        contrast: 0,
+        saturation: 0,
+      }),
+    );
+    expect(hook.result.current).toMatchObject({
+      processedImageUrl: "jpeg(data:a+b3)",
+      isAutoEnhanced: true,
+    });
+    act(() => hook.result.current.restoreAutoEnhance());
+    expect(hook.result.current).toMatchObject({
+      processedImageUrl: "data:a",
+      isAutoEnhanced: false,
+    });
+  });
+
+  it("reports a failed enhancement", async () => {
+    engine.enhance = async () => {
+      throw new Error("Failed to convert enhanced dataURL back to Mat");
+    };
+    const { hook, onError } = await decodedHook();
+    await act(() => hook.result.current.autoEnhance());
+    expect(onError).toHaveBeenCalledWith(
+      "Auto enhancement failed. Please try again or use manual adjustments.",
+    );
+    expect(hook.result.current.isProcessing).toBe(false);
+  });
+
+  it("ends silently with a warning when the library is not available", async () => {
+    const { hook, onError } = await decodedHook();
+    engine.available = false;
+    await act(() => hook.result.current.autoEnhance());
+    expect(console.warn).toHaveBeenCalledWith(
+      "Auto Enhance: Image Library not ready, cannot enhance image",
+    );
+    expect(onError).not.toHaveBeenCalled();
+  });
+
+  it("restoreAutoEnhance before any load changes nothing", () => {
+    const { hook } = setup(null);
+    act(() => hook.result.current.restoreAutoEnhance());
+    expect(hook.result.current.processedImageUrl).toBeNull();
+  });
+
+  it("releases the decoded copy when the hook goes away", async () => {
+    const { hook } = await decodedHook();
+    hook.unmount();
+    expect(engine.mats.every((m) => m.deleted)).toBe(true);
+  });
+});

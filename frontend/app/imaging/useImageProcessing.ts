@@ -1,0 +1,324 @@
+// The editor's image state for the selected photo: the screen image, its load with bounded
+// retries, the user's adjustments, the automatic enhancement and its undo.
+import { useCallback, useEffect, useRef, useState } from "react";
+import { autoEnhanceImage } from "./autoEnhance";
+import { loadImageElement, matFromImage, matToDataURL } from "./canvasImages";
+import { release, type Mat } from "./cv";
+import {
+  ensureImageLibraryLoaded,
+  isImageLibraryAvailable,
+} from "./imageLibrary";
+import {
+  applyImageAdjustments,
+  type ImageAdjustments,
+} from "./imageOperations";
+import {
+  loadPreviewImage,
+  type PreviewPhoto,
+  type PreviewRequest,
+} from "./previewLoader";
+import { DEFAULT_AUTO_ENHANCE_OPTIONS } from "./toneEnhance";
+
+export interface EditorPhoto extends PreviewPhoto {
+  id: string;
+}
+
+export const RETRY_STEP_MS = 1000;
+const LAST_ATTEMPT = 3;
+
+const LOADER_FINAL =
+  "Failed to load image after multiple attempts. Please try selecting a different photo.";
+const UNEXPECTED_FINAL =
+  "Image loading failed after multiple attempts due to unexpected issues. Please try again.";
+const isFinalText = (text: string) =>
+  text.includes("corrupted") || text.includes("unsupported format");
+
+function thrownFinal(message: string): string {
+  if (!message || message === "Unknown error occurred") return UNEXPECTED_FINAL;
+  return `Image loading failed after multiple attempts: ${message}. Please try again.`;
+}
+
+function messageOf(error: unknown): string {
+  const message = (error as { message?: unknown } | null)?.message;
+  return typeof message === "string" && message
+    ? message
+    : "Unknown error occurred";
+}
+
+export function useImageProcessing(
+  photo: EditorPhoto | null | undefined,
+  onAdjustmentsChange: (adjustments: ImageAdjustments) => void,
+  printSettings: unknown,
+  selectedFrameSize: PreviewRequest["selectedFrameSize"],
+  selectedMatBoard: unknown,
+  selectedMatWidth: number | null | undefined,
+  onError: (message: string) => void,
+) {
+  const [isImageLibraryReady, setImageLibraryReady] = useState(false);
+  const [isProcessing, setIsProcessing] = useState(false);
+  const [processedImageUrl, setProcessedImageUrl] = useState<string | null>(
+    null,
+  );
+  const [originalImageUrl, setOriginalImageUrl] = useState<string | null>(null);
+  const [isAutoEnhanced, setIsAutoEnhanced] = useState(false);
+
+  const loadedImage = useRef<HTMLImageElement | null>(null);
+  const decoded = useRef<Mat | null>(null);
+  const remembered = useRef<{ id: string; dataUrl?: string } | null>(null);
+  const original = useRef<string | null>(null);
+  // Each load gets a generation; only the newest may change the state or retry.
+  const generation = useRef(0);
+  const loading = useRef(false);
+  const retryTimer = useRef<ReturnType<typeof setTimeout> | null>(null);
+  const pendingAdjustments = useRef<ImageAdjustments | null>(null);
+  const latest = useRef({
+    photo,
+    onAdjustmentsChange,
+    onError,
+    selectedFrameSize,
+    selectedMatBoard,
+    selectedMatWidth,
+  });
+  latest.current = {
+    photo,
+    onAdjustmentsChange,
+    onError,
+    selectedFrameSize,
+    selectedMatBoard,
+    selectedMatWidth,
+  };
+
+  const replaceDecoded = (mat: Mat | null) => {
+    release(decoded.current);
+    decoded.current = mat;
+  };
+
+  const applyAdjustments = useCallback((adjustments: ImageAdjustments) => {
+    if (loading.current) pendingAdjustments.current = adjustments;
+    if (!isImageLibraryAvailable() || !decoded.current || !loadedImage.current)
+      return;
+    setIsProcessing(true);
+    const made: (Mat | null)[] = [];
+    try {
+      const source = matFromImage(loadedImage.current);
+      made.push(source);
+      const copy = source.clone();
+      made.push(copy);
+      const result = applyImageAdjustments(copy, adjustments);
+      made.push(result);
+      setProcessedImageUrl(matToDataURL(result));
+      setIsProcessing(false);
+      latest.current.onAdjustmentsChange(adjustments);
+    } catch {
+      setIsProcessing(false);
+    } finally {
+      release(...made);
+    }
+  }, []);
+
+  const isCurrent = (load: number) => load === generation.current;
+
+  const finishLoad = (url: string) => {
+    loading.current = false;
+    original.current = url;
+    setOriginalImageUrl(url);
+    setProcessedImageUrl(url);
+    setIsProcessing(false);
+    setIsAutoEnhanced(false);
+    const pending = pendingAdjustments.current;
+    pendingAdjustments.current = null;
+    if (pending) applyAdjustments(pending);
+  };
+
+  const fail = (
+    load: number,
+    attempt: number,
+    text: string,
+    final: string,
+    decode: boolean,
+  ) => {
+    if (isFinalText(text) || attempt >= LAST_ATTEMPT) {
+      loading.current = false;
+      setIsProcessing(false);
+      latest.current.onError(isFinalText(text) ? text : final);
+      return;
+    }
+    retryTimer.current = setTimeout(
+      () => {
+        retryTimer.current = null;
+        void runAttempt(load, attempt + 1, decode);
+      },
+      RETRY_STEP_MS * (attempt + 1),
+    );
+  };
+
+  const showLoaded = async (load: number, url: string, decode: boolean) => {
+    if (decode) {
+      const element = await loadImageElement(url);
+      if (!isCurrent(load)) return;
+      const mat = matFromImage(element);
+      loadedImage.current = element;
+      replaceDecoded(mat);
+    } else {
+      const element = await loadImageElement(url).catch(() => null);
+      if (!isCurrent(load)) return;
+      if (element) loadedImage.current = element;
+    }
+    finishLoad(url);
+  };
+
+  const runAttempt = async (load: number, attempt: number, decode: boolean) => {
+    if (!isCurrent(load)) return;
+    const {
+      photo: target,
+      selectedFrameSize: frame,
+      selectedMatBoard: mat,
+      selectedMatWidth: width,
+    } = latest.current;
+    if (!target) return;
+    setIsProcessing(true);
+    try {
+      const result = await loadPreviewImage({
+        photo: target,
+        selectedFrameSize: frame,
+        selectedMatBoard: mat,
+        selectedMatWidth: width,
+      });
+      if (!isCurrent(load)) return;
+      if (result.success) {
+        await showLoaded(load, result.imageUrl || target.dataUrl || "", decode);
+        return;
+      }
+      const text = result.error ?? "";
+      fail(load, attempt, text, text || LOADER_FINAL, decode);
+    } catch (error) {
+      if (!isCurrent(load)) return;
+      const message = messageOf(error);
+      fail(load, attempt, message, thrownFinal(message), decode);
+    }
+  };
+
+  useEffect(() => {
+    let active = true;
+    ensureImageLibraryLoaded().then(
+      () => active && setImageLibraryReady(true),
+      () => undefined,
+    );
+    return () => {
+      active = false;
+      generation.current += 1;
+      if (retryTimer.current) clearTimeout(retryTimer.current);
+      replaceDecoded(null);
+    };
+  }, []);
+
+  useEffect(() => {
+    if (!photo) return;
+    const known = remembered.current;
+    const changed =
+      !known || known.id !== photo.id || known.dataUrl !== photo.dataUrl;
+    if (!changed && !(isImageLibraryReady && !decoded.current)) return;
+    remembered.current = { id: photo.id, dataUrl: photo.dataUrl };
+    generation.current += 1;
+    if (retryTimer.current) clearTimeout(retryTimer.current);
+    loading.current = true;
+    void runAttempt(generation.current, 0, isImageLibraryReady);
+  }, [
+    photo?.id,
+    photo?.dataUrl,
+    printSettings,
+    selectedFrameSize,
+    isImageLibraryReady,
+  ]);
+
+  const reloadForEnhancement = async (): Promise<boolean> => {
+    const target = latest.current.photo;
+    if (loadedImage.current || !target) return true;
+    try {
+      const element = await loadImageElement(
+        processedUrl.current || target.dataUrl || "",
+      );
+      loadedImage.current = element;
+      replaceDecoded(matFromImage(element));
+      return true;
+    } catch (error) {
+      console.error("Auto Enhance: Failed to reload image:", error);
+      setIsProcessing(false);
+      latest.current.onError(
+        "Failed to load image for enhancement. Please try again.",
+      );
+      return false;
+    }
+  };
+
+  const processedUrl = useRef<string | null>(null);
+  processedUrl.current = processedImageUrl;
+
+  const autoEnhance = useCallback(async () => {
+    setIsProcessing(true);
+    if (!isImageLibraryAvailable()) {
+      console.warn(
+        "Auto Enhance: Image Library not ready, cannot enhance image",
+      );
+      setIsProcessing(false);
+      return;
+    }
+    if (!(await reloadForEnhancement())) return;
+    if (!loadedImage.current) {
+      setIsProcessing(false);
+      latest.current.onError(
+        "No image available for enhancement. Please select a photo first.",
+      );
+      return;
+    }
+    const load = generation.current;
+    const made: (Mat | null)[] = [];
+    try {
+      const source = matFromImage(loadedImage.current);
+      made.push(source);
+      const copy = source.clone();
+      made.push(copy);
+      const enhanced = await autoEnhanceImage(copy, {
+        ...DEFAULT_AUTO_ENHANCE_OPTIONS,
+      });
+      made.push(enhanced);
+      // A newer load has replaced the picture this enhancement started from.
+      if (!isCurrent(load)) return;
+      const url = matToDataURL(enhanced);
+      replaceDecoded(enhanced.clone());
+      setProcessedImageUrl(url);
+      setIsProcessing(false);
+      setIsAutoEnhanced(true);
+      latest.current.onAdjustmentsChange({
+        brightness: 0,
+        contrast: 0,
+        saturation: 0,
+      });
+    } catch {
+      if (!isCurrent(load)) return;
+      setIsProcessing(false);
+      latest.current.onError(
+        "Auto enhancement failed. Please try again or use manual adjustments.",
+      );
+    } finally {
+      release(...made);
+    }
+  }, []);
+
+  const restoreAutoEnhance = useCallback(() => {
+    if (!original.current) return;
+    setProcessedImageUrl(original.current);
+    setIsAutoEnhanced(false);
+  }, []);
+
+  return {
+    isImageLibraryReady,
+    isProcessing,
+    processedImageUrl,
+    originalImageUrl,
+    isAutoEnhanced,
+    applyAdjustments,
+    autoEnhance,
+    restoreAutoEnhance,
+  };
+}
