@@ -66,7 +66,7 @@ const std::string_view kBridgeScript = R"js((() => {
       return;
     }
     const region = e.target instanceof Element ? e.target.closest("[data-velmora-drag-region]") : null;
-    if (!region || e.target.closest("button, a, input, select, textarea")) return;
+    if (!region || e.target.closest("button, a, input, select, textarea, .velmora-no-drag")) return;
     e.preventDefault();
     (e.detail === 2 ? win.toggleMaximize() : win.startDragging()).catch(() => {});
   }, true);

@@ -1,11 +1,8 @@
-/** @type {import('tailwindcss').Config} */
+import type { Config } from "tailwindcss";
+
 export default {
   // Test files are not part of the page, so their class names stay out of the sheet.
-  content: [
-    "./index.html",
-    "./app/**/*.{ts,tsx}",
-    "!./app/**/*.test.{ts,tsx}",
-  ],
+  content: ["./index.html", "./app/**/*.{ts,tsx}", "!./app/**/*.test.{ts,tsx}"],
   darkMode: "media",
   theme: {
     extend: {
@@ -31,4 +28,4 @@ export default {
     },
   },
   plugins: [],
-};
+} satisfies Config;
