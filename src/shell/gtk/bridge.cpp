@@ -15,12 +15,22 @@ struct BridgeTarget {
   std::weak_ptr<ShellWindow> window;
 };
 
+// Page strings are UTF-8: bytes that are not become the replacement character.
+std::string utf8(std::string text) {
+  if (g_utf8_validate_len(text.data(), text.size(), nullptr)) return text;
+  gchar* valid = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
+  std::string result(valid);
+  g_free(valid);
+  return result;
+}
+
 std::string dump(const nlohmann::ordered_json& value) {
   return value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
 // The page receives [true, reply] or [false, text]; its shim turns the second into a rejection
-// with the text itself.
+// with the text itself. A text is handed over as a string value, without a JSON round trip, so
+// that a large file's base64 reaches the page quickly.
 class PageReply : public Responder {
  public:
   PageReply(WebKitScriptMessageReply* reply, JSCContext* context)
@@ -30,36 +40,50 @@ class PageReply : public Responder {
   ~PageReply() override {
     auto* reply = reply_;
     auto* context = context_;
-    auto release = [reply, context] {
+    on_main([reply, context] {
       webkit_script_message_reply_unref(reply);
       g_object_unref(context);
-    };
-    if (on_main_thread()) {
-      release();
+    });
+  }
+
+  void resolve(nlohmann::ordered_json value) override {
+    if (value.is_string()) {
+      finish(true, utf8(std::move(value.get_ref<std::string&>())), false);
     } else {
-      post_to_main(release);
+      finish(true, dump(value), true);
+    }
+  }
+  void reject(std::string text) override { finish(false, utf8(std::move(text)), false); }
+
+ private:
+  static void on_main(std::function<void()> work) {
+    if (on_main_thread()) {
+      work();
+    } else {
+      post_to_main(std::move(work));
     }
   }
 
-  void resolve(nlohmann::ordered_json value) override { finish("[true," + dump(value) + "]"); }
-  void reject(std::string text) override { finish("[false," + dump(text) + "]"); }
-
- private:
-  void finish(std::string envelope) {
+  void finish(bool ok, std::string payload, bool is_json) {
     auto* reply = webkit_script_message_reply_ref(reply_);
     auto* context = JSC_CONTEXT(g_object_ref(context_));
-    auto answer = [reply, context, envelope = std::move(envelope)] {
-      JSCValue* value = jsc_value_new_from_json(context, envelope.c_str());
-      webkit_script_message_reply_return_value(reply, value);
-      g_object_unref(value);
+    on_main([reply, context, ok, is_json, payload = std::move(payload)] {
+      JSCValue* item = nullptr;
+      if (is_json) {
+        item = jsc_value_new_from_json(context, payload.c_str());
+      } else {
+        GBytes* bytes = g_bytes_new_static(payload.data(), payload.size());
+        item = jsc_value_new_string_from_bytes(context, bytes);
+        g_bytes_unref(bytes);
+      }
+      JSCValue* envelope =
+          jsc_value_new_array(context, G_TYPE_BOOLEAN, ok, JSC_TYPE_VALUE, item, G_TYPE_NONE);
+      webkit_script_message_reply_return_value(reply, envelope);
+      g_object_unref(envelope);
+      g_object_unref(item);
       webkit_script_message_reply_unref(reply);
       g_object_unref(context);
-    };
-    if (on_main_thread()) {
-      answer();
-    } else {
-      post_to_main(std::move(answer));
-    }
+    });
   }
 
   WebKitScriptMessageReply* reply_;

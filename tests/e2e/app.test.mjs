@@ -1,0 +1,286 @@
+import assert from "node:assert/strict";
+import { spawn } from "node:child_process";
+import {
+  chmodSync,
+  existsSync,
+  mkdirSync,
+  readFileSync,
+  writeFileSync,
+} from "node:fs";
+import { join } from "node:path";
+import { after, before, test } from "node:test";
+import {
+  APP,
+  appEnv,
+  callFromPage,
+  makeProfile,
+  processStartedAt,
+  saveArtifact,
+  sleep,
+  startApp,
+  startX,
+  uptime,
+  visibleWindowCount,
+  visibleWindows,
+  waitFor,
+  waitUntilRevealed,
+  xdotool,
+} from "./harness.mjs";
+
+let x;
+before(async () => {
+  x = await startX();
+});
+after(() => x?.stop());
+
+const isSplash = (w) => w.width === 540 && w.height === 360;
+const isMain = (w) => w.width === 1200 && w.height === 800;
+
+test("the splash shows first, main follows no earlier than 2 s after start, then the splash closes", async () => {
+  const profile = makeProfile("handover");
+  const session = await startApp(x, profile);
+  try {
+    const pid = await waitFor("the application's process", () =>
+      session.appPid(),
+    );
+    const startedAt = processStartedAt(pid);
+    let splashSeenAt = null;
+    let mainSeenAt = null;
+    await waitFor(
+      "the main window",
+      async () => {
+        const windows = await visibleWindows(x);
+        const now = uptime();
+        if (splashSeenAt === null && windows.some(isSplash)) splashSeenAt = now;
+        if (windows.some(isMain)) mainSeenAt = now;
+        return mainSeenAt !== null;
+      },
+      20,
+    );
+    assert.ok(splashSeenAt !== null, "the splash was never seen");
+    assert.ok(
+      splashSeenAt < mainSeenAt,
+      "the splash must come before the main window",
+    );
+    assert.ok(
+      mainSeenAt - startedAt >= 2.0 - 0.01,
+      `main shown ${mainSeenAt - startedAt}s after start`,
+    );
+
+    await waitFor(
+      "the splash to close",
+      async () => !(await visibleWindows(x)).some(isSplash),
+    );
+    const windows = await visibleWindows(x);
+    assert.equal(windows.length, 1);
+    assert.ok(isMain(windows[0]));
+
+    await waitUntilRevealed(session);
+    saveArtifact("main-window.png", await session.driver.takeScreenshot());
+  } finally {
+    await session.quit();
+    profile.remove();
+  }
+});
+
+test("page calls: bad arguments and unknown commands reject with a string; right click opens no menu", async () => {
+  const profile = makeProfile("bridge");
+  const session = await startApp(x, profile);
+  try {
+    const { driver } = session;
+    await waitUntilRevealed(session);
+    const bad = await callFromPage(driver, "read_file_as_base64", {
+      path: "/etc/hostname",
+    });
+    assert.equal(bad.ok, false);
+    assert.equal(bad.type, "string");
+    assert.match(bad.value, /filePath/);
+
+    const unknown = await callFromPage(driver, "no_such_command", {});
+    assert.deepEqual([unknown.ok, unknown.type], [false, "string"]);
+    assert.match(unknown.value, /no_such_command/);
+
+    const own = await callFromPage(driver, "set_complete", {
+      task: "Frontend",
+    });
+    assert.deepEqual(own, {
+      ok: false,
+      type: "string",
+      value: "Invalid task: Frontend",
+    });
+
+    assert.deepEqual(await callFromPage(driver, "get_platform_info", {}), {
+      ok: true,
+      value: "linux",
+    });
+
+    await waitFor(
+      "the splash to close",
+      async () => !(await visibleWindows(x)).some(isSplash),
+    );
+    const [main] = (await visibleWindows(x)).filter(isMain);
+    const before = await visibleWindowCount(x);
+    await xdotool(x, [
+      "mousemove",
+      "--window",
+      main.id,
+      "600",
+      "400",
+      "click",
+      "3",
+    ]);
+    await sleep(500);
+    assert.equal(await visibleWindowCount(x), before, "a context menu opened");
+
+    // The same click on a page without the guards does open the menu: the check can see one.
+    await driver.get("velmora://localhost/splashscreen.html");
+    await xdotool(x, [
+      "mousemove",
+      "--window",
+      main.id,
+      "600",
+      "400",
+      "click",
+      "3",
+    ]);
+    await waitFor(
+      "the context menu of an unguarded page",
+      async () => (await visibleWindowCount(x)) > before,
+    );
+    await xdotool(x, ["key", "Escape"]);
+  } finally {
+    await session.quit();
+    profile.remove();
+  }
+});
+
+test("the embedded files are served from the application's origin with their types", async () => {
+  const profile = makeProfile("scheme");
+  const session = await startApp(x, profile);
+  try {
+    const { driver } = session;
+    assert.equal(
+      await driver.getCurrentUrl(),
+      "velmora://localhost/index.html",
+    );
+    const served = await driver.executeAsyncScript(`
+      const done = arguments[arguments.length - 1];
+      const paths = ["/", "/splashscreen.html", "/logo.png", "/favicon.ico", "/icon.png", "/no/such/page",
+                     document.querySelector("script[type=module]").getAttribute("src"),
+                     document.querySelector("link[rel=stylesheet]").getAttribute("href")];
+      Promise.all(paths.map(async (path) => {
+        const response = await fetch(path);
+        const body = await response.text();
+        return [path, response.status, response.headers.get("content-type"), body.includes('id="root"')];
+      })).then(done, (error) => done(String(error)));`);
+    const [, , , , , , script, style] = served.map(([path]) => path);
+    assert.deepEqual(served, [
+      ["/", 200, "text/html", true],
+      ["/splashscreen.html", 200, "text/html", false],
+      ["/logo.png", 200, "image/png", false],
+      ["/favicon.ico", 200, "image/vnd.microsoft.icon", false],
+      ["/icon.png", 200, "text/html", true],
+      ["/no/such/page", 200, "text/html", true],
+      [script, 200, "text/javascript", false],
+      [style, 200, "text/css", false],
+    ]);
+  } finally {
+    await session.quit();
+    profile.remove();
+  }
+});
+
+test("a second launch hands over, exits 0 and the first instance keeps running", async () => {
+  const profile = makeProfile("single");
+  const session = await startApp(x, profile);
+  try {
+    await waitUntilRevealed(session);
+    const second = spawn(APP, ["/photos/IMG_0001.JPG"], {
+      env: appEnv(x, profile),
+      stdio: "ignore",
+    });
+    const code = await new Promise((done) =>
+      second.once("exit", (status) => done(status)),
+    );
+    assert.equal(code, 0);
+    assert.equal(
+      (await visibleWindows(x)).length,
+      1,
+      "the second launch showed a window",
+    );
+    assert.equal(await session.driver.executeScript("return 1 + 1"), 2);
+  } finally {
+    await session.quit();
+    profile.remove();
+  }
+});
+
+test("a target=_blank https link goes to the system's handler and the page stays", async () => {
+  const profile = makeProfile("links");
+  const opened = join(profile.root, "opened.txt");
+  const handler = join(profile.root, "open-link.sh");
+  writeFileSync(handler, `#!/bin/sh\nprintf '%s\\n' "$@" >> '${opened}'\n`);
+  chmodSync(handler, 0o755);
+  const applications = join(profile.env.XDG_DATA_HOME, "applications");
+  mkdirSync(applications, { recursive: true });
+  writeFileSync(
+    join(applications, "velmora-test-browser.desktop"),
+    `[Desktop Entry]\nType=Application\nName=Test browser\nExec=${handler} %u\nMimeType=x-scheme-handler/https;\n`,
+  );
+  writeFileSync(
+    join(profile.env.XDG_CONFIG_HOME, "mimeapps.list"),
+    "[Default Applications]\nx-scheme-handler/https=velmora-test-browser.desktop\n",
+  );
+  const session = await startApp(x, profile);
+  try {
+    const { driver } = session;
+    await waitUntilRevealed(session);
+    const page = await driver.getCurrentUrl();
+    await driver.executeScript(`
+      const link = document.createElement("a");
+      link.id = "external";
+      link.href = "https://example.org/prints?size=8x10";
+      link.target = "_blank";
+      link.textContent = "external";
+      link.style.cssText = "position:fixed;left:100px;top:100px;font-size:40px;z-index:99999";
+      document.body.appendChild(link);`);
+    await driver.findElement({ id: "external" }).click();
+    const lines = await waitFor("the system's handler", () =>
+      existsSync(opened) ? readFileSync(opened, "utf8") : null,
+    );
+    assert.equal(lines, "https://example.org/prints?size=8x10\n");
+    assert.equal(await driver.getCurrentUrl(), page);
+  } finally {
+    await session.quit();
+    profile.remove();
+  }
+});
+
+test("local storage survives a restart", async () => {
+  const profile = makeProfile("storage");
+  try {
+    const first = await startApp(x, profile);
+    try {
+      await waitUntilRevealed(first);
+      await first.driver.executeScript(
+        "localStorage.setItem('velmora_e2e', 'kept')",
+      );
+      await sleep(1000);
+    } finally {
+      await first.quit();
+    }
+    const second = await startApp(x, profile);
+    try {
+      assert.equal(
+        await second.driver.executeScript(
+          "return localStorage.getItem('velmora_e2e')",
+        ),
+        "kept",
+      );
+    } finally {
+      await second.quit();
+    }
+  } finally {
+    profile.remove();
+  }
+});

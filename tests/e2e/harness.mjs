@@ -1,0 +1,242 @@
+// Drives the real application under its own X server through WebKitWebDriver.
+import { execFile, spawn } from "node:child_process";
+import { createRequire } from "node:module";
+import {
+  mkdirSync,
+  mkdtempSync,
+  readFileSync,
+  readdirSync,
+  rmSync,
+  writeFileSync,
+} from "node:fs";
+import { createServer } from "node:net";
+import { tmpdir } from "node:os";
+import { dirname, join, resolve } from "node:path";
+import { fileURLToPath } from "node:url";
+import { promisify } from "node:util";
+
+const here = dirname(fileURLToPath(import.meta.url));
+const require = createRequire(resolve(here, "../../frontend/package.json"));
+const { Builder } = require("selenium-webdriver");
+const run = promisify(execFile);
+
+export const APP = process.env.VELMORA_APP;
+export const ARTIFACTS =
+  process.env.VELMORA_ARTIFACTS ?? join(tmpdir(), "velmora-artifacts");
+export const WAIT_MS = 30000;
+
+if (!APP) throw new Error("VELMORA_APP must name the application binary");
+
+export const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
+
+// Polls `probe` until it answers a truthy value; fails after WAIT_MS.
+export async function waitFor(what, probe, everyMs = 50) {
+  const until = Date.now() + WAIT_MS;
+  for (;;) {
+    const value = await probe();
+    if (value) return value;
+    if (Date.now() > until) throw new Error(`timed out waiting for ${what}`);
+    await sleep(everyMs);
+  }
+}
+
+function freePort() {
+  return new Promise((done, fail) => {
+    const server = createServer();
+    server.once("error", fail);
+    server.listen(0, "127.0.0.1", () => {
+      const { port } = server.address();
+      server.close(() => done(port));
+    });
+  });
+}
+
+// An X server of our own: -displayfd lets it pick a free display and tell us which.
+export async function startX() {
+  const dir = mkdtempSync(join(tmpdir(), "velmora-x-"));
+  const server = spawn(
+    "Xvfb",
+    ["-displayfd", "3", "-screen", "0", "1920x1080x24", "-nolisten", "tcp"],
+    { stdio: ["ignore", "ignore", "ignore", "pipe"] },
+  );
+  let text = "";
+  server.stdio[3].on("data", (chunk) => (text += chunk));
+  const display = await waitFor("the X server's display", () =>
+    text.includes("\n") ? `:${text.trim()}` : null,
+  );
+  return {
+    display,
+    stop() {
+      server.kill();
+      rmSync(dir, { recursive: true, force: true });
+    },
+  };
+}
+
+// Private home, XDG folders and runtime folder, so that each profile is a fresh user.
+export function makeProfile(name) {
+  const root = mkdtempSync(join(tmpdir(), `velmora-${name}-`));
+  const dirs = {
+    HOME: join(root, "home"),
+    XDG_CONFIG_HOME: join(root, "config"),
+    XDG_DATA_HOME: join(root, "data"),
+    XDG_CACHE_HOME: join(root, "cache"),
+    XDG_RUNTIME_DIR: join(root, "runtime"),
+  };
+  for (const dir of Object.values(dirs))
+    mkdirSync(dir, { recursive: true, mode: 0o700 });
+  return {
+    root,
+    env: dirs,
+    remove: () => rmSync(root, { recursive: true, force: true }),
+  };
+}
+
+export function appEnv(x, profile) {
+  return {
+    ...process.env,
+    ...profile.env,
+    DISPLAY: x.display,
+    NO_AT_BRIDGE: "1",
+    ASAN_OPTIONS: "detect_leaks=0",
+    MESA_SHADER_CACHE_DISABLE: "true",
+  };
+}
+
+// One WebDriver session: the driver starts the application with --automation.
+export async function startApp(x, profile) {
+  const port = await freePort();
+  const driverProcess = spawn(
+    "WebKitWebDriver",
+    [`--port=${port}`, "--host=127.0.0.1"],
+    {
+      env: appEnv(x, profile),
+      stdio: ["ignore", "pipe", "pipe"],
+    },
+  );
+  let log = "";
+  driverProcess.stdout.on("data", (chunk) => (log += chunk));
+  driverProcess.stderr.on("data", (chunk) => (log += chunk));
+  const requestedAt = uptime();
+  const driver = await waitFor(
+    "the WebDriver session",
+    () =>
+      new Builder()
+        .usingServer(`http://127.0.0.1:${port}/`)
+        .withCapabilities({
+          browserName: "velmora",
+          "webkitgtk:browserOptions": { binary: APP, args: ["--automation"] },
+        })
+        .build()
+        .catch(() => null),
+    200,
+  );
+  return {
+    driver,
+    requestedAt,
+    log: () => log,
+    appPid: () => childPid(driverProcess.pid),
+    async quit() {
+      const pid = childPid(driverProcess.pid);
+      await driver.quit().catch(() => {});
+      if (pid)
+        await waitFor(
+          "the application to end",
+          () => !existsSync(`/proc/${pid}`),
+        ).catch(() => {});
+      driverProcess.kill();
+      await new Promise((done) =>
+        driverProcess.exitCode !== null
+          ? done()
+          : driverProcess.once("exit", done),
+      );
+    },
+  };
+}
+
+function childPid(parent) {
+  for (const task of readdirSync(`/proc/${parent}/task`)) {
+    const children = readFileSync(
+      `/proc/${parent}/task/${task}/children`,
+      "utf8",
+    ).trim();
+    if (children) return Number(children.split(" ")[0]);
+  }
+  return null;
+}
+
+// Seconds since boot, the clock of a process's start time in /proc.
+export function uptime() {
+  return Number(readFileSync("/proc/uptime", "utf8").split(" ")[0]);
+}
+
+export function processStartedAt(pid) {
+  const stat = readFileSync(`/proc/${pid}/stat`, "utf8");
+  const fields = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
+  return Number(fields[19]) / 100;
+}
+
+// The application's visible toplevels: [{id, width, height}].
+export async function visibleWindows(x, name = "^Velmora$") {
+  const env = { ...process.env, DISPLAY: x.display };
+  const found = await run(
+    "xdotool",
+    ["search", "--onlyvisible", "--name", name],
+    { env },
+  ).catch(() => ({ stdout: "" }));
+  const windows = [];
+  for (const id of found.stdout.split("\n").filter(Boolean)) {
+    const geometry = await run("xdotool", ["getwindowgeometry", id], {
+      env,
+    }).catch(() => null);
+    const size = geometry?.stdout.match(/Geometry: (\d+)x(\d+)/);
+    if (size)
+      windows.push({ id, width: Number(size[1]), height: Number(size[2]) });
+  }
+  return windows;
+}
+
+export async function xdotool(x, args) {
+  return run("xdotool", args, { env: { ...process.env, DISPLAY: x.display } });
+}
+
+export async function visibleWindowCount(x) {
+  const { stdout } = await xdotool(x, [
+    "search",
+    "--onlyvisible",
+    "--name",
+    ".*",
+  ]).catch(() => ({
+    stdout: "",
+  }));
+  return stdout.split("\n").filter(Boolean).length;
+}
+
+export async function waitUntilRevealed(session) {
+  await waitFor(
+    "the main window to be shown",
+    async () =>
+      (await session.driver.executeScript(
+        "return document.visibilityState",
+      )) === "visible",
+  );
+}
+
+// A bridge call from the page: {ok, value} or {ok: false, type, value}.
+export function callFromPage(driver, command, args) {
+  return driver.executeAsyncScript(
+    `const done = arguments[arguments.length - 1];
+     window.__velmora.invoke(arguments[0], arguments[1]).then(
+       (value) => done({ ok: true, value }),
+       (value) => done({ ok: false, type: typeof value, value }));`,
+    command,
+    args,
+  );
+}
+
+export function saveArtifact(name, base64Png) {
+  mkdirSync(ARTIFACTS, { recursive: true });
+  const path = join(ARTIFACTS, name);
+  writeFileSync(path, Buffer.from(base64Png, "base64"));
+  return path;
+}
