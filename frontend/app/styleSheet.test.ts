@@ -1,9 +1,9 @@
 // @vitest-environment node
 import { fileURLToPath } from "node:url";
+import type { Config } from "tailwindcss";
 import resolveConfig from "tailwindcss/resolveConfig";
 import { build, type Rollup } from "vite";
 import { beforeAll, describe, expect, it } from "vitest";
-import tailwindConfig from "../tailwind.config";
 
 const FRONTEND = fileURLToPath(new URL("..", import.meta.url));
 
@@ -59,8 +59,11 @@ describe("the built style sheet", () => {
     );
   });
 
-  it("carries the theme's colours and font stack", () => {
-    const theme = resolveConfig(tailwindConfig).theme;
+  it("carries the theme's colours and font stack", async () => {
+    const config: { default: Config } = await import(
+      "../tailwind.config.js" as string
+    );
+    const theme = resolveConfig(config.default).theme;
     expect(theme.colors).toMatchObject({
       "apple-blue": "#007AFF",
       "apple-gray": "#F5F5F7",

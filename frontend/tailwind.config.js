@@ -1,5 +1,4 @@
-import type { Config } from "tailwindcss";
-
+/** @type {import('tailwindcss').Config} */
 export default {
   // Test files are not part of the page, so their class names stay out of the sheet.
   content: ["./index.html", "./app/**/*.{ts,tsx}", "!./app/**/*.test.{ts,tsx}"],
@@ -28,4 +27,4 @@ export default {
     },
   },
   plugins: [],
-} satisfies Config;
+};

@@ -1,0 +1,302 @@
+// The page's own window frame in the real shell: title bar, moving, maximizing, the dialogs of the
+// navigation rail, and how the layout looks in the light and the dark scheme.
+import assert from "node:assert/strict";
+import { spawn } from "node:child_process";
+import {
+  chmodSync,
+  existsSync,
+  mkdirSync,
+  readFileSync,
+  writeFileSync,
+} from "node:fs";
+import { join } from "node:path";
+import { after, before, test } from "node:test";
+import {
+  makeProfile,
+  saveArtifact,
+  startApp,
+  startX,
+  visibleWindows,
+  waitFor,
+  waitUntilRevealed,
+  xdotool,
+} from "./harness.mjs";
+
+let x;
+let windowManager;
+before(async () => {
+  x = await startX();
+  // Moving and maximizing are the window manager's work.
+  windowManager = spawn("openbox", [], {
+    env: { ...process.env, DISPLAY: x.display },
+    stdio: "ignore",
+  });
+});
+after(() => {
+  windowManager?.kill();
+  x?.stop();
+});
+
+async function mainWindow() {
+  return waitFor("the main window", async () =>
+    (await visibleWindows(x)).find((w) => w.width >= 1200 && w.height >= 800),
+  );
+}
+
+async function geometry(id) {
+  const { stdout } = await xdotool(x, ["getwindowgeometry", id]);
+  const [, left, top] = stdout.match(/Position: (-?\d+),(-?\d+)/);
+  const [, width, height] = stdout.match(/Geometry: (\d+)x(\d+)/);
+  return {
+    x: Number(left),
+    y: Number(top),
+    width: Number(width),
+    height: Number(height),
+  };
+}
+
+// Page coordinates of an element's point, on the screen (the window has no frame).
+async function screenPoint(driver, win, selector, dx = 0.5, dy = 0.5) {
+  const box = await driver.executeScript(
+    `const r = document.querySelector(arguments[0]).getBoundingClientRect();
+     return [r.left + r.width * arguments[1], r.top + r.height * arguments[2]];`,
+    selector,
+    dx,
+    dy,
+  );
+  const place = await geometry(win.id);
+  return [Math.round(place.x + box[0]), Math.round(place.y + box[1])];
+}
+
+const middleTooltip = (driver) =>
+  driver.executeScript(
+    "return document.querySelector('[data-velmora-drag-region] .velmora-no-drag').children[1].title",
+  );
+
+async function withApp(name, body, env = {}) {
+  const profile = makeProfile(name);
+  const saved = { ...process.env };
+  Object.assign(process.env, env);
+  const session = await startApp(x, profile);
+  Object.assign(process.env, saved);
+  try {
+    await waitUntilRevealed(session);
+    await waitFor("the title bar", () =>
+      session.driver.executeScript(
+        "return !!document.querySelector('[data-velmora-drag-region]')",
+      ),
+    );
+    await body(session.driver, profile);
+  } finally {
+    await session.quit();
+    profile.remove();
+  }
+}
+
+test("a double click on the title bar maximizes and restores; the tooltip follows", async () => {
+  await withApp("maximize", async (driver) => {
+    const win = await mainWindow();
+    assert.equal(await middleTooltip(driver), "Maximize");
+    const [px, py] = await screenPoint(
+      driver,
+      win,
+      "[data-velmora-drag-region] h1",
+      0.5,
+      0.5,
+    );
+    await xdotool(x, [
+      "mousemove",
+      String(px + 200),
+      String(py),
+      "click",
+      "--repeat",
+      "2",
+      "--delay",
+      "60",
+      "1",
+    ]);
+    await waitFor(
+      "the tooltip Restore",
+      async () => (await middleTooltip(driver)) === "Restore",
+    );
+    const big = await geometry(win.id);
+    assert.deepEqual([big.width, big.height], [1920, 1080]);
+    const restoreGlyph = await driver.executeScript(
+      "return document.querySelector('[title=Restore] svg').dataset.glyph",
+    );
+    assert.equal(restoreGlyph, "restore");
+
+    await xdotool(x, [
+      "mousemove",
+      String(px + 200),
+      String(py),
+      "click",
+      "--repeat",
+      "2",
+      "--delay",
+      "60",
+      "1",
+    ]);
+    await waitFor(
+      "the tooltip Maximize",
+      async () => (await middleTooltip(driver)) === "Maximize",
+    );
+    const back = await geometry(win.id);
+    assert.deepEqual([back.width, back.height], [1200, 800]);
+  });
+});
+
+test("dragging the title bar moves the window; a press among its buttons does not", async () => {
+  await withApp("move", async (driver) => {
+    const win = await mainWindow();
+    const start = await geometry(win.id);
+    const [gx, gy] = await screenPoint(
+      driver,
+      win,
+      ".velmora-no-drag",
+      0.5,
+      0.5,
+    );
+    // The gap between the first two buttons belongs to the group, not to a button.
+    const gap = await driver.executeScript(
+      `const [a, b] = document.querySelectorAll(".velmora-no-drag button");
+       const ra = a.getBoundingClientRect(), rb = b.getBoundingClientRect();
+       return [(ra.right + rb.left) / 2, ra.top + ra.height / 2];`,
+    );
+    await xdotool(x, [
+      "mousemove",
+      String(start.x + Math.round(gap[0])),
+      String(start.y + Math.round(gap[1])),
+    ]);
+    await xdotool(x, [
+      "mousedown",
+      "1",
+      "mousemove_relative",
+      "--",
+      "-150",
+      "90",
+      "mouseup",
+      "1",
+    ]);
+    await new Promise((done) => setTimeout(done, 500));
+    assert.deepEqual(
+      await geometry(win.id),
+      start,
+      "a press in the button group moved the window",
+    );
+    assert.ok(gx > 0 && gy > 0);
+
+    const [px, py] = await screenPoint(
+      driver,
+      win,
+      "[data-velmora-drag-region] h1",
+      0.5,
+      0.5,
+    );
+    await xdotool(x, [
+      "mousemove",
+      String(px + 300),
+      String(py),
+      "mousedown",
+      "1",
+    ]);
+    for (let step = 1; step <= 10; step++) {
+      await xdotool(x, [
+        "mousemove",
+        String(px + 300 - 12 * step),
+        String(py + 7 * step),
+      ]);
+    }
+    await xdotool(x, ["mouseup", "1"]);
+    const moved = await waitFor("the window to move", async () => {
+      const now = await geometry(win.id);
+      return now.x !== start.x || now.y !== start.y ? now : null;
+    });
+    assert.deepEqual([moved.x - start.x, moved.y - start.y], [-120, 70]);
+  });
+});
+
+test("the About link opens the maker's site in the system's browser", async () => {
+  await withApp("about-link", async (driver, profile) => {
+    const opened = join(profile.root, "opened.txt");
+    const handler = join(profile.root, "open-link.sh");
+    writeFileSync(handler, `#!/bin/sh\nprintf '%s\\n' "$@" >> '${opened}'\n`);
+    chmodSync(handler, 0o755);
+    const applications = join(profile.env.XDG_DATA_HOME, "applications");
+    mkdirSync(applications, { recursive: true });
+    writeFileSync(
+      join(applications, "velmora-test-browser.desktop"),
+      `[Desktop Entry]\nType=Application\nName=Test browser\nExec=${handler} %u\nMimeType=x-scheme-handler/https;\n`,
+    );
+    writeFileSync(
+      join(profile.env.XDG_CONFIG_HOME, "mimeapps.list"),
+      "[Default Applications]\nx-scheme-handler/https=velmora-test-browser.desktop\n",
+    );
+    const page = await driver.getCurrentUrl();
+    await driver.findElement({ css: "button[title=About]" }).click();
+    await driver
+      .findElement({ xpath: "//button[text()='example.org']" })
+      .click();
+    const lines = await waitFor("the system's handler", () =>
+      existsSync(opened) ? readFileSync(opened, "utf8") : null,
+    );
+    assert.equal(lines, "https://example.org\n");
+    assert.equal(await driver.getCurrentUrl(), page);
+  });
+});
+
+// What the engine makes of the sheet: fonts present, WebKit's own scrollbars styled, labels fit.
+async function checkRendering(driver, dark) {
+  const facts = await driver.executeAsyncScript(`
+    const done = arguments[arguments.length - 1];
+    document.fonts.ready.then(() => {
+      const panel = document.querySelector(".left-panel-scrollbar");
+      const overflowing = [...document.querySelectorAll("nav button, .velmora-no-drag button")]
+        .filter((b) => b.scrollWidth > b.clientWidth || b.scrollHeight > b.clientHeight)
+        .map((b) => b.title);
+      done({
+        agent: navigator.userAgent,
+        dark: matchMedia("(prefers-color-scheme: dark)").matches,
+        webkitBars: CSS.supports("selector(::-webkit-scrollbar)"),
+        scrollbarWidth: getComputedStyle(panel).scrollbarWidth,
+        roboto: document.fonts.check("12px Roboto"),
+        overflowing,
+        pageScrolls: document.documentElement.scrollHeight > innerHeight,
+      });
+    });`);
+  assert.match(facts.agent, /linux/i);
+  assert.equal(facts.dark, dark);
+  assert.equal(facts.webkitBars, true);
+  assert.equal(facts.scrollbarWidth, "auto");
+  assert.equal(facts.roboto, true);
+  assert.deepEqual(facts.overflowing, []);
+  assert.equal(facts.pageScrolls, false);
+}
+
+for (const [scheme, env] of [
+  ["light", {}],
+  ["dark", { GTK_THEME: "Adwaita:dark" }],
+]) {
+  test(`the layout with About and with Help open, ${scheme}`, async () => {
+    await withApp(
+      `shots-${scheme}`,
+      async (driver) => {
+        await checkRendering(driver, scheme === "dark");
+        saveArtifact(`layout-${scheme}.png`, await driver.takeScreenshot());
+        await driver.findElement({ css: "button[title=About]" }).click();
+        saveArtifact(`about-${scheme}.png`, await driver.takeScreenshot());
+        await driver
+          .findElement({ css: "[aria-label=About] button[aria-label=Close]" })
+          .click();
+        await driver.findElement({ css: "button[title=Help]" }).click();
+        await waitFor("the guide", () =>
+          driver.executeScript(
+            "return document.body.textContent.includes('Quick Start Guide')",
+          ),
+        );
+        saveArtifact(`help-${scheme}.png`, await driver.takeScreenshot());
+      },
+      env,
+    );
+  });
+}
