@@ -14,6 +14,7 @@ import { after, before, test } from "node:test";
 import {
   makeProfile,
   saveArtifact,
+  sleep,
   startApp,
   startX,
   visibleWindows,
@@ -93,50 +94,40 @@ async function withApp(name, body, env = {}) {
   }
 }
 
+// Two quick presses on the empty part of the title bar.
+async function doubleClickTitleBar(driver, win) {
+  const [px, py] = await screenPoint(
+    driver,
+    win,
+    "[data-velmora-drag-region] h1",
+  );
+  await xdotool(x, ["mousemove", String(px + 200), String(py)]);
+  await xdotool(x, ["click", "--repeat", "2", "--delay", "60", "1"]);
+}
+
 test("a double click on the title bar maximizes and restores; the tooltip follows", async () => {
   await withApp("maximize", async (driver) => {
     const win = await mainWindow();
     assert.equal(await middleTooltip(driver), "Maximize");
-    const [px, py] = await screenPoint(
-      driver,
-      win,
-      "[data-velmora-drag-region] h1",
-      0.5,
-      0.5,
-    );
-    await xdotool(x, [
-      "mousemove",
-      String(px + 200),
-      String(py),
-      "click",
-      "--repeat",
-      "2",
-      "--delay",
-      "60",
-      "1",
-    ]);
+    await doubleClickTitleBar(driver, win);
     await waitFor(
       "the tooltip Restore",
       async () => (await middleTooltip(driver)) === "Restore",
     );
     const big = await geometry(win.id);
     assert.deepEqual([big.width, big.height], [1920, 1080]);
-    const restoreGlyph = await driver.executeScript(
+    const glyph = await driver.executeScript(
       "return document.querySelector('[title=Restore] svg').dataset.glyph",
     );
-    assert.equal(restoreGlyph, "restore");
-
-    await xdotool(x, [
-      "mousemove",
-      String(px + 200),
-      String(py),
-      "click",
-      "--repeat",
-      "2",
-      "--delay",
-      "60",
-      "1",
-    ]);
+    assert.equal(glyph, "restore");
+    await waitFor("the page to fill the screen", () =>
+      driver.executeScript(
+        "return innerWidth === 1920 && innerHeight === 1080",
+      ),
+    );
+    // Presses that follow a maximize too closely are not yet passed on by the window manager.
+    await sleep(500);
+    await doubleClickTitleBar(driver, win);
     await waitFor(
       "the tooltip Maximize",
       async () => (await middleTooltip(driver)) === "Maximize",
@@ -193,18 +184,22 @@ test("dragging the title bar moves the window; a press among its buttons does no
       0.5,
       0.5,
     );
+    const [fromX, fromY] = [px + 300, py];
     await xdotool(x, [
       "mousemove",
-      String(px + 300),
-      String(py),
+      String(fromX),
+      String(fromY),
       "mousedown",
       "1",
     ]);
+    // The move begins once the pointer has travelled a few pixels; from there the window follows.
+    await xdotool(x, ["mousemove", String(fromX - 6), String(fromY + 2)]);
+    await sleep(500);
     for (let step = 1; step <= 10; step++) {
       await xdotool(x, [
         "mousemove",
-        String(px + 300 - 12 * step),
-        String(py + 7 * step),
+        String(fromX - 6 - 12 * step),
+        String(fromY + 2 + 7 * step),
       ]);
     }
     await xdotool(x, ["mouseup", "1"]);
@@ -212,7 +207,12 @@ test("dragging the title bar moves the window; a press among its buttons does no
       const now = await geometry(win.id);
       return now.x !== start.x || now.y !== start.y ? now : null;
     });
-    assert.deepEqual([moved.x - start.x, moved.y - start.y], [-120, 70]);
+    // The window follows the pointer: by its travel since the press, or since the move began.
+    const [dx, dy] = [moved.x - start.x, moved.y - start.y];
+    assert.ok(
+      dx >= -126 && dx <= -120 && dy >= 70 && dy <= 72,
+      `moved by ${dx}, ${dy}`,
+    );
   });
 });
 
@@ -284,6 +284,11 @@ for (const [scheme, env] of [
         await checkRendering(driver, scheme === "dark");
         saveArtifact(`layout-${scheme}.png`, await driver.takeScreenshot());
         await driver.findElement({ css: "button[title=About]" }).click();
+        await waitFor("the logo", () =>
+          driver.executeScript(
+            "const logo = document.querySelector('img[alt=Logo]'); return logo.complete && logo.naturalWidth > 0",
+          ),
+        );
         saveArtifact(`about-${scheme}.png`, await driver.takeScreenshot());
         await driver
           .findElement({ css: "[aria-label=About] button[aria-label=Close]" })
