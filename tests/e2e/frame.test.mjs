@@ -1,7 +1,8 @@
 // The page's own window frame in the real shell: title bar, moving, maximizing, the dialogs of the
 // navigation rail, and how the layout looks in the light and the dark scheme.
 import assert from "node:assert/strict";
-import { spawn } from "node:child_process";
+import { execFile, spawn } from "node:child_process";
+import { promisify } from "node:util";
 import {
   chmodSync,
   existsSync,
@@ -12,8 +13,8 @@ import {
 import { join } from "node:path";
 import { after, before, test } from "node:test";
 import {
+  ARTIFACTS,
   makeProfile,
-  saveArtifact,
   sleep,
   startApp,
   startX,
@@ -22,6 +23,8 @@ import {
   waitUntilRevealed,
   xdotool,
 } from "./harness.mjs";
+
+const run = promisify(execFile);
 
 let x;
 let windowManager;
@@ -74,6 +77,30 @@ const middleTooltip = (driver) =>
     "return document.querySelector('[data-velmora-drag-region] .velmora-no-drag').children[1].title",
   );
 
+// The window as the screen shows it (the web view's own snapshot leaves images out), once the
+// page has drawn its last change.
+async function screenshot(driver, name) {
+  const win = await mainWindow();
+  await xdotool(x, ["mousemove", "0", "0"]);
+  await driver.executeAsyncScript(
+    "const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => done()));",
+  );
+  await sleep(500);
+  const place = await geometry(win.id);
+  mkdirSync(ARTIFACTS, { recursive: true });
+  await run(
+    "import",
+    [
+      "-window",
+      "root",
+      "-crop",
+      `${place.width}x${place.height}+${place.x}+${place.y}`,
+      join(ARTIFACTS, name),
+    ],
+    { env: { ...process.env, DISPLAY: x.display } },
+  );
+}
+
 async function withApp(name, body, env = {}) {
   const profile = makeProfile(name);
   const saved = { ...process.env };
@@ -88,6 +115,9 @@ async function withApp(name, body, env = {}) {
       ),
     );
     await body(session.driver, profile);
+  } catch (error) {
+    console.log(`application log:\n${session.log().slice(-6000)}`);
+    throw error;
   } finally {
     await session.quit();
     profile.remove();
@@ -282,14 +312,14 @@ for (const [scheme, env] of [
       `shots-${scheme}`,
       async (driver) => {
         await checkRendering(driver, scheme === "dark");
-        saveArtifact(`layout-${scheme}.png`, await driver.takeScreenshot());
+        await screenshot(driver, `layout-${scheme}.png`);
         await driver.findElement({ css: "button[title=About]" }).click();
         await waitFor("the logo", () =>
           driver.executeScript(
             "const logo = document.querySelector('img[alt=Logo]'); return logo.complete && logo.naturalWidth > 0",
           ),
         );
-        saveArtifact(`about-${scheme}.png`, await driver.takeScreenshot());
+        await screenshot(driver, `about-${scheme}.png`);
         await driver
           .findElement({ css: "[aria-label=About] button[aria-label=Close]" })
           .click();
@@ -299,7 +329,11 @@ for (const [scheme, env] of [
             "return document.body.textContent.includes('Quick Start Guide')",
           ),
         );
-        saveArtifact(`help-${scheme}.png`, await driver.takeScreenshot());
+        await screenshot(driver, `help-${scheme}.png`);
+        await driver.executeScript(
+          "const body = document.querySelector('.custom-scrollbar'); body.scrollTop = body.scrollHeight;",
+        );
+        await screenshot(driver, `help-tips-${scheme}.png`);
       },
       env,
     );
