@@ -66,6 +66,18 @@ describe("HomePage window frame", () => {
     );
   });
 
+  it("warns and still draws the frame when the bridge lacks the window services", async () => {
+    const warn = vi.spyOn(console, "warn").mockImplementation(() => {});
+    Object.assign(shell.fake, { window: {} });
+    render(<HomePage />);
+    await waitFor(() => expect(warn).toHaveBeenCalledTimes(2));
+    expect(warn).toHaveBeenCalledWith(
+      "Failed to read window maximize state:",
+      expect.any(TypeError),
+    );
+    expect(middleButton()).toHaveAttribute("title", "Maximize");
+  });
+
   it("ends a subscription that arrives after the page is gone", async () => {
     const stop = vi.fn();
     let subscribed!: (stop: () => void) => void;

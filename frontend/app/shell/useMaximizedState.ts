@@ -3,6 +3,10 @@ import { currentWindow } from "./bridge";
 
 const WARNING = "Failed to read window maximize state:";
 
+// A bridge without the window services throws at the call; that counts as a failed call.
+const ask = (): Promise<boolean> =>
+  Promise.resolve().then(() => currentWindow.isMaximized());
+
 // Follows the main window's maximized state through the shell; the state only changes when the
 // window reports a new size, never on a button press. A failed question keeps the last state.
 export function useMaximizedState(enabled: boolean): boolean {
@@ -16,13 +20,13 @@ export function useMaximizedState(enabled: boolean): boolean {
       if (active) setIsMaximized(value);
     };
 
-    currentWindow
-      .isMaximized()
-      .then(apply, (error: unknown) => console.warn(WARNING, error));
-    currentWindow
-      .onResized(() => {
-        currentWindow.isMaximized().then(apply, () => {});
-      })
+    ask().then(apply, (error: unknown) => console.warn(WARNING, error));
+    Promise.resolve()
+      .then(() =>
+        currentWindow.onResized(() => {
+          ask().then(apply, () => {});
+        }),
+      )
       .then(
         (stop) => {
           // The page may have gone while the subscription was being made.
