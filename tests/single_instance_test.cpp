@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -96,6 +98,31 @@ TEST(InstanceGuard, HeldGuardWithoutReceiverLetsTheLaunchGoOn) {
   fs::remove(runtime_dir() / (id + ".socket"));
   InstanceGuard second(id);
   EXPECT_EQ(second.acquire({{}, "/"}), GuardOutcome::Unguarded);
+}
+
+// Only a process of the same user may hand over: another user's message is not taken.
+TEST(InstanceGuard, HandOverFromAnotherUserIsRefused) {
+  if (getuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+  const auto id = fresh_identifier();
+  InstanceGuard first(id);
+  ASSERT_EQ(first.acquire({{}, "/"}), GuardOutcome::Held);
+  chmod(runtime_dir().c_str(), 0755);
+  chmod((runtime_dir() / (id + ".socket")).c_str(), 0777);
+  chmod((runtime_dir() / (id + ".lock")).c_str(), 0666);
+  bool received = false;
+  first.listen([&](Handover) { received = true; });
+  MainLoopThread loop;
+  const pid_t child = fork();
+  if (child == 0) {
+    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
+    InstanceGuard other(id);
+    _exit(other.acquire({{"--x"}, "/"}) == GuardOutcome::HandedOver ? 1 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the other user's hand-over was taken";
+  EXPECT_FALSE(received);
 }
 
 TEST(InstanceGuard, GuardIsReleasedWithItsHolder) {

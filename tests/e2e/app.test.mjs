@@ -1,5 +1,6 @@
 import assert from "node:assert/strict";
-import { spawn } from "node:child_process";
+import { execFile, spawn } from "node:child_process";
+import { promisify } from "node:util";
 import {
   chmodSync,
   existsSync,
@@ -190,19 +191,252 @@ test("the embedded files are served from the application's origin with their typ
   }
 });
 
-test("a second launch hands over, exits 0 and the first instance keeps running", async () => {
-  const profile = makeProfile("single");
+async function xprop(id) {
+  const { stdout } = await promisify(execFile)("xprop", ["-id", id], {
+    env: { ...process.env, DISPLAY: x.display },
+  });
+  return stdout;
+}
+
+// Opens a picker from the page and answers the system's dialog with `answer` (keys typed into it).
+async function pickFromPage(session, command, answer) {
+  const ids = async () =>
+    (
+      await xdotool(x, ["search", "--onlyvisible", "--name", ".*"]).catch(
+        () => ({ stdout: "" }),
+      )
+    ).stdout
+      .split("\n")
+      .filter(Boolean);
+  const before = await ids();
+  const reply = callFromPage(session.driver, command, {});
+  const [dialog] = await waitFor("the file dialog", async () => {
+    const fresh = (await ids()).filter((id) => !before.includes(id));
+    return fresh.length ? fresh : null;
+  });
+  await sleep(500);
+  await xdotool(x, ["windowfocus", "--sync", dialog]);
+  await answer();
+  return reply;
+}
+
+test("the photo dialog lists images of any letter case; cancelled pickers answer [] and null", async () => {
+  const profile = makeProfile("dialog");
+  const folder = join(profile.root, "pictures");
+  mkdirSync(folder);
+  for (const name of ["IMG_0001.JPG", "b c.png", "notes.txt", "scan.TiFf"]) {
+    writeFileSync(join(folder, name), "x");
+  }
   const session = await startApp(x, profile);
   try {
     await waitUntilRevealed(session);
-    const second = spawn(APP, ["/photos/IMG_0001.JPG"], {
-      env: appEnv(x, profile),
-      stdio: "ignore",
-    });
-    const code = await new Promise((done) =>
-      second.once("exit", (status) => done(status)),
+    await waitFor(
+      "the splash to close",
+      async () => !(await visibleWindows(x)).some(isSplash),
     );
-    assert.equal(code, 0);
+    const picked = await pickFromPage(
+      session,
+      "select_photo_files",
+      async () => {
+        await xdotool(x, ["key", "ctrl+l"]);
+        await sleep(300);
+        await xdotool(x, ["type", "--delay", "10", `${folder}/`]);
+        await sleep(300);
+        await xdotool(x, ["key", "Return"]);
+        await sleep(800);
+        await xdotool(x, ["key", "ctrl+a"]);
+        await sleep(300);
+        await xdotool(x, ["key", "Return"]);
+      },
+    );
+    assert.deepEqual(picked, {
+      ok: true,
+      value: ["IMG_0001.JPG", "b c.png", "scan.TiFf"].map((name) =>
+        join(folder, name),
+      ),
+    });
+    const escape = () => xdotool(x, ["key", "Escape"]);
+    assert.deepEqual(
+      await pickFromPage(session, "select_photo_files", escape),
+      { ok: true, value: [] },
+    );
+    assert.deepEqual(await pickFromPage(session, "select_icc_file", escape), {
+      ok: true,
+      value: null,
+    });
+  } finally {
+    await session.quit();
+    profile.remove();
+  }
+});
+
+test("under a window manager the title bar commands and window services drive the main window", async () => {
+  const profile = makeProfile("wm");
+  const manager = spawn("openbox", ["--sm-disable"], {
+    env: appEnv(x, profile),
+    stdio: "ignore",
+  });
+  const session = await startApp(x, profile);
+  try {
+    const { driver } = session;
+    const splash = await waitFor("the splash", async () =>
+      (await visibleWindows(x)).find(isSplash),
+    );
+    const splashState = await xprop(splash.id);
+    assert.match(splashState, /_NET_WM_STATE_ABOVE/);
+    assert.match(splashState, /_NET_WM_STATE_SKIP_TASKBAR/);
+    assert.match(splashState, /program specified minimum size: 540 by 360/);
+    assert.match(splashState, /program specified maximum size: 540 by 360/);
+
+    await waitUntilRevealed(session);
+    await waitFor(
+      "the splash to close",
+      async () => !(await visibleWindows(x)).some(isSplash),
+    );
+    const [main] = await visibleWindows(x);
+    assert.match(
+      await xprop(main.id),
+      /program specified minimum size: 1200 by 800/,
+    );
+    const size = async () =>
+      (await visibleWindows(x)).map((w) => `${w.width}x${w.height}`);
+    const maximized = () => callFromPage(driver, "shell:is_maximized", {});
+
+    await driver.executeAsyncScript(`
+      const done = arguments[arguments.length - 1];
+      window.__resizes = [];
+      window.__velmora.window.onResized((e) => window.__resizes.push(e.payload)).then(() => done());`);
+    assert.deepEqual(await maximized(), { ok: true, value: false });
+    assert.deepEqual(await callFromPage(driver, "toggle_maximize", {}), {
+      ok: true,
+      value: null,
+    });
+    await waitFor(
+      "the maximized window",
+      async () => (await maximized()).value === true,
+    );
+    assert.deepEqual(await size(), ["1920x1080"]);
+    await waitFor("the resize event", () =>
+      driver.executeScript(
+        "return window.__resizes.some((s) => s.width === 1920 && s.height === 1080)",
+      ),
+    );
+    assert.deepEqual(await callFromPage(driver, "toggle_maximize", {}), {
+      ok: true,
+      value: null,
+    });
+    await waitFor(
+      "the restored window",
+      async () => (await maximized()).value === false,
+    );
+    await waitFor(
+      "the first size",
+      async () => (await size()).join() === "1200x800",
+    );
+
+    // The page's title bar: a press and move drags the window, a double press maximizes it.
+    await driver.executeScript(`
+      const bar = document.createElement("div");
+      bar.setAttribute("data-velmora-drag-region", "");
+      bar.style.cssText = "position:fixed;left:0;top:0;width:100%;height:40px;z-index:99999";
+      document.body.appendChild(bar);`);
+    const [before] = await visibleWindows(x);
+    await xdotool(x, [
+      "mousemove",
+      "--window",
+      before.id,
+      "600",
+      "20",
+      "mousedown",
+      "1",
+    ]);
+    await sleep(200);
+    for (const step of [1, 2]) {
+      await xdotool(x, ["mousemove_relative", "--", "-50", "-25"]);
+      await sleep(200);
+    }
+    await xdotool(x, ["mouseup", "1"]);
+    const [moved] = await waitFor("the dragged window", async () => {
+      const windows = await visibleWindows(x);
+      return windows[0]?.x !== before.x ? windows : null;
+    });
+    assert.deepEqual([moved.x - before.x, moved.y - before.y], [-100, -50]);
+    await xdotool(x, [
+      "mousemove",
+      "--window",
+      moved.id,
+      "600",
+      "20",
+      "click",
+      "--repeat",
+      "2",
+      "1",
+    ]);
+    await waitFor(
+      "the maximized window",
+      async () => (await maximized()).value === true,
+    );
+    assert.deepEqual(await callFromPage(driver, "toggle_maximize", {}), {
+      ok: true,
+      value: null,
+    });
+    await waitFor(
+      "the restored window",
+      async () => (await maximized()).value === false,
+    );
+
+    assert.deepEqual(await callFromPage(driver, "shell:start_dragging", {}), {
+      ok: true,
+      value: null,
+    });
+    const edge = await callFromPage(driver, "shell:start_resize", {
+      edge: "middle",
+    });
+    assert.deepEqual([edge.ok, edge.type], [false, "string"]);
+    assert.match(edge.value, /edge/);
+
+    assert.deepEqual(await callFromPage(driver, "minimize_window", {}), {
+      ok: true,
+      value: null,
+    });
+    await waitFor(
+      "the minimized window",
+      async () => (await visibleWindows(x)).length === 0,
+    );
+  } finally {
+    await session.quit();
+    manager.kill();
+    profile.remove();
+  }
+});
+
+test("a second launch hands over and exits 0; the first keeps running, main hidden until the reveal", async () => {
+  const profile = makeProfile("single");
+  const session = await startApp(x, profile);
+  const launchAgain = () =>
+    new Promise((done) => {
+      const second = spawn(APP, ["/photos/IMG_0001.JPG"], {
+        env: appEnv(x, profile),
+        stdio: "ignore",
+      });
+      second.once("exit", done);
+    });
+  try {
+    await waitFor("the splash", async () =>
+      (await visibleWindows(x)).some(isSplash),
+    );
+    assert.equal(await launchAgain(), 0);
+    assert.ok(
+      !(await visibleWindows(x)).some(isMain),
+      "the hand-over showed the hidden main window",
+    );
+
+    await waitUntilRevealed(session);
+    await waitFor(
+      "the splash to close",
+      async () => !(await visibleWindows(x)).some(isSplash),
+    );
+    assert.equal(await launchAgain(), 0);
     assert.equal(
       (await visibleWindows(x)).length,
       1,

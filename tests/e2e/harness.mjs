@@ -190,8 +190,15 @@ export async function visibleWindows(x, name = "^Velmora$") {
       env,
     }).catch(() => null);
     const size = geometry?.stdout.match(/Geometry: (\d+)x(\d+)/);
+    const at = geometry?.stdout.match(/Position: (-?\d+),(-?\d+)/);
     if (size)
-      windows.push({ id, width: Number(size[1]), height: Number(size[2]) });
+      windows.push({
+        id,
+        width: Number(size[1]),
+        height: Number(size[2]),
+        x: Number(at?.[1]),
+        y: Number(at?.[2]),
+      });
   }
   return windows;
 }

@@ -88,3 +88,17 @@ export const currentWindow = {
   ) =>
     bridge()?.window.onResized(handler) ?? Promise.reject(new Error(NO_BRIDGE)),
 };
+
+// Files dragged onto a window reach its page only as these shell events; "drag-drop" carries the
+// dropped files' paths, all of them carry the pointer's position in the page.
+export const DRAG_DROP_EVENTS = {
+  enter: "drag-enter",
+  over: "drag-over",
+  leave: "drag-leave",
+  drop: "drag-drop",
+} as const;
+
+export interface DragDropPayload {
+  paths?: string[];
+  position?: { x: number; y: number };
+}

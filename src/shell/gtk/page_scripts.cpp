@@ -47,9 +47,16 @@ const std::string_view kBridgeScript = R"js((() => {
   const cursors = { n: "ns-resize", s: "ns-resize", e: "ew-resize", w: "ew-resize",
                     ne: "nesw-resize", sw: "nesw-resize", nw: "nwse-resize", se: "nwse-resize" };
   let edgeCursor = false;
-  const DRAG_THRESHOLD = 4;
-  let pressAt = null;
+  // A press on the title bar starts the window's move once the pointer moves with the button held,
+  // so that a plain click or a double click stays a click for the page.
+  let pressedOnBar = null;
   document.addEventListener("mousemove", (e) => {
+    if (pressedOnBar && (e.buttons & 1) &&
+        Math.abs(e.screenX - pressedOnBar.x) + Math.abs(e.screenY - pressedOnBar.y) > 3) {
+      pressedOnBar = null;
+      win.startDragging().catch(() => {});
+      return;
+    }
     const edge = edgeAt(e.clientX, e.clientY);
     if (edge) {
       document.documentElement.style.cursor = cursors[edge];
@@ -70,20 +77,14 @@ const std::string_view kBridgeScript = R"js((() => {
     const region = e.target instanceof Element ? e.target.closest("[data-velmora-drag-region]") : null;
     if (!region || e.target.closest("button, a, input, select, textarea, .velmora-no-drag")) return;
     e.preventDefault();
-    pressAt = null;
-    if (e.detail === 2) win.toggleMaximize().catch(() => {});
-    else pressAt = [e.screenX, e.screenY];
+    if (e.detail === 2) {
+      pressedOnBar = null;
+      win.toggleMaximize().catch(() => {});
+    } else {
+      pressedOnBar = { x: e.screenX, y: e.screenY };
+    }
   }, true);
-  // The move starts once the pointer travels: a window manager that is handed a move on the press
-  // keeps its grab and swallows the second press of a double click.
-  document.addEventListener("mousemove", (e) => {
-    if (!pressAt) return;
-    if (!(e.buttons & 1)) { pressAt = null; return; }
-    if (Math.abs(e.screenX - pressAt[0]) + Math.abs(e.screenY - pressAt[1]) < DRAG_THRESHOLD) return;
-    pressAt = null;
-    win.startDragging().catch(() => {});
-  }, true);
-  document.addEventListener("mouseup", () => { pressAt = null; }, true);
+  document.addEventListener("mouseup", () => { pressedOnBar = null; }, true);
 })();)js";
 
 const std::string_view kLinkClickScript = R"js((() => {

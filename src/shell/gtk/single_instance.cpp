@@ -31,9 +31,10 @@ void report(const std::string& what) {
   std::fprintf(stderr, "velmora: single instance: %s\n", what.c_str());
 }
 
+// MSG_NOSIGNAL: a peer that has already hung up must not end this process with SIGPIPE.
 bool write_all(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
-    const auto written = ::write(fd, bytes.data(), bytes.size());
+    const auto written = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
     if (written < 0 && errno == EINTR) continue;
     if (written <= 0) return false;
     bytes.remove_prefix(static_cast<std::size_t>(written));
