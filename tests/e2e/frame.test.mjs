@@ -77,15 +77,12 @@ const middleTooltip = (driver) =>
     "return document.querySelector('[data-velmora-drag-region] .velmora-no-drag').children[1].title",
   );
 
-// The window as the screen shows it (the web view's own snapshot leaves images out), once the
-// page has drawn its last change.
-async function screenshot(driver, name) {
+// The window as the screen shows it: the web view's own snapshot leaves images out.
+async function screenshot(name) {
   const win = await mainWindow();
   await xdotool(x, ["mousemove", "0", "0"]);
-  await driver.executeAsyncScript(
-    "const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => done()));",
-  );
-  await sleep(500);
+  // The web view paints on its own schedule; give it time to put the last change on screen.
+  await sleep(800);
   const place = await geometry(win.id);
   mkdirSync(ARTIFACTS, { recursive: true });
   await run(
@@ -312,14 +309,14 @@ for (const [scheme, env] of [
       `shots-${scheme}`,
       async (driver) => {
         await checkRendering(driver, scheme === "dark");
-        await screenshot(driver, `layout-${scheme}.png`);
+        await screenshot(`layout-${scheme}.png`);
         await driver.findElement({ css: "button[title=About]" }).click();
         await waitFor("the logo", () =>
           driver.executeScript(
             "const logo = document.querySelector('img[alt=Logo]'); return logo.complete && logo.naturalWidth > 0",
           ),
         );
-        await screenshot(driver, `about-${scheme}.png`);
+        await screenshot(`about-${scheme}.png`);
         await driver
           .findElement({ css: "[aria-label=About] button[aria-label=Close]" })
           .click();
@@ -329,11 +326,11 @@ for (const [scheme, env] of [
             "return document.body.textContent.includes('Quick Start Guide')",
           ),
         );
-        await screenshot(driver, `help-${scheme}.png`);
+        await screenshot(`help-${scheme}.png`);
         await driver.executeScript(
           "const body = document.querySelector('.custom-scrollbar'); body.scrollTop = body.scrollHeight;",
         );
-        await screenshot(driver, `help-tips-${scheme}.png`);
+        await screenshot(`help-tips-${scheme}.png`);
       },
       env,
     );
