@@ -87,7 +87,10 @@ async function measureBridge(x) {
 const x = await startX();
 try {
   const starts = [];
-  for (let i = 0; i < STARTS; i++) starts.push(await measureStart(x));
+  for (let i = 0; i < STARTS; i++) {
+    starts.push(await measureStart(x));
+    console.error(`start ${i + 1}/${STARTS} measured`);
+  }
   console.log(
     `start -> first call from the page: ${fmt(starts.map((s) => s.firstCall))}`,
   );
