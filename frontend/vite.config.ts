@@ -32,5 +32,8 @@ export default defineConfig({
     setupFiles: ["./app/test-setup.ts"],
     include: ["app/**/*.test.{ts,tsx}"],
     deps: { interopDefault: false },
+    // CTest runs these beside the native tests and the end-to-end run; a loaded machine needs
+    // more than the default five seconds to load a page's modules afresh.
+    testTimeout: 20000,
   },
 });

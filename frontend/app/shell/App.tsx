@@ -1,6 +1,7 @@
 import { useEffect, useState } from "react";
 import { ErrorBoundary } from "./ErrorBoundary";
 import { HomePage } from "./HomePage";
+import { ToastProvider } from "../ui/ToastProvider";
 import { blockContextMenuAndSelection } from "./pageGuards";
 import {
   errorText,
@@ -44,7 +45,9 @@ export function App() {
   if (!isReady) return null;
   return (
     <ErrorBoundary>
-      <HomePage />
+      <ToastProvider>
+        <HomePage />
+      </ToastProvider>
     </ErrorBoundary>
   );
 }

@@ -75,7 +75,7 @@ const std::string_view kBridgeScript = R"js((() => {
       return;
     }
     const region = e.target instanceof Element ? e.target.closest("[data-velmora-drag-region]") : null;
-    if (!region || e.target.closest("button, a, input, select, textarea")) return;
+    if (!region || e.target.closest("button, a, input, select, textarea, .velmora-no-drag")) return;
     e.preventDefault();
     if (e.detail === 2) {
       pressedOnBar = null;

@@ -1,0 +1,1 @@
+export type PanelName = "library" | "preview" | "print";
