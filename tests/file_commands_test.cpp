@@ -198,21 +198,5 @@ TEST(GetDebugInfo, UnresolvableFoldersLeaveOutTheirLines) {
   EXPECT_TRUE(text.ends_with("OS: linux\nArch: " + machine() + "\n")) << text;
 }
 
-TEST(ValidUtf8, ReplacesEveryMalformedSequence) {
-  const std::vector<std::pair<std::string, std::string>> cases = {
-      {"plain", "plain"},
-      {"\xC3\xA9t\xC3\xA9", "\xC3\xA9t\xC3\xA9"},
-      {"a\xFF"
-       "b",
-       "a\xEF\xBF\xBD"
-       "b"},
-      {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},                  // overlong
-      {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // surrogate
-      {"\xF0\x9F\x93\xB7", "\xF0\x9F\x93\xB7"},
-      {"\xE2\x82", "\xEF\xBF\xBD\xEF\xBF\xBD"},  // cut short
-  };
-  for (const auto& [input, expected] : cases) EXPECT_EQ(valid_utf8(input), expected);
-}
-
 }  // namespace
 }  // namespace velmora::lib

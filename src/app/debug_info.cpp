@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "app/file_commands.h"
+#include "core/utf8.h"
 
 namespace velmora::lib {
 namespace {
@@ -37,7 +38,7 @@ void folder_lines(std::string& report, shell::App& app, shell::Folder which, con
                   bool probe) {
   auto folder = app.folder(which);
   if (!folder) return;
-  line(report, std::string(name) + ": " + valid_utf8(folder->string()));
+  line(report, std::string(name) + ": " + core::utf8_lossy(folder->string()));
   line(report, std::string(name) + " exists: " + truth(has_metadata(*folder)));
   if (probe) line(report, std::string(name) + " writable: " + truth(writable(*folder)));
 }
@@ -58,7 +59,7 @@ std::string debug_report(shell::App& app) {
   folder_lines(report, app, shell::Folder::Log, "App Log Dir", false);
   std::error_code error;
   const auto cwd = std::filesystem::current_path(error);
-  if (!error) line(report, "Current Dir: " + valid_utf8(cwd.string()));
+  if (!error) line(report, "Current Dir: " + core::utf8_lossy(cwd.string()));
   line(report, "OS: linux");
   line(report, "Arch: " + machine());
   return report;

@@ -9,6 +9,7 @@
 #include "app/debug_info.h"
 #include "core/base64.h"
 #include "core/fs_error.h"
+#include "core/utf8.h"
 
 namespace velmora::lib {
 namespace {
@@ -64,7 +65,7 @@ const shell::FileFilter kIccProfiles{"ICC Profile", {"icc", "icm"}};
 
 nlohmann::ordered_json texts(const std::vector<std::string>& paths) {
   auto array = nlohmann::ordered_json::array();
-  for (const auto& path : paths) array.push_back(valid_utf8(path));
+  for (const auto& path : paths) array.push_back(core::utf8_lossy(path));
   return array;
 }
 
@@ -75,7 +76,7 @@ runtime::Task<Reply> select_photo_files(shell::App& app) {
 runtime::Task<Reply> select_icc_file(shell::App& app) {
   const auto picked = app.pick_files(kIccProfiles, false);
   if (picked.empty()) co_return nullptr;
-  co_return nlohmann::ordered_json(valid_utf8(picked.front()));
+  co_return nlohmann::ordered_json(core::utf8_lossy(picked.front()));
 }
 
 runtime::Task<Reply> open_external_url(shell::App& app, std::string url) {

@@ -14,7 +14,4 @@ std::vector<Command> file_commands();
 // Milliseconds since 1970 of a modification time, rounded down; 0 before 1970.
 std::uint64_t unix_millis(std::int64_t seconds, std::int64_t nanoseconds);
 
-// `text` with every byte sequence that is not UTF-8 replaced by U+FFFD.
-std::string valid_utf8(std::string_view text);
-
 }  // namespace velmora::lib

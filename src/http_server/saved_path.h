@@ -18,7 +18,4 @@ std::string upload_extension(std::string_view filename);
 std::filesystem::path saved_path(const std::filesystem::path& upload_dir, std::string_view id,
                                  std::string_view filename);
 
-// The text with every invalid UTF-8 sequence replaced by U+FFFD.
-std::string utf8_text(std::string_view bytes);
-
 }  // namespace velmora::http_server

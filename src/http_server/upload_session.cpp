@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/json_write.h"
+#include "core/utf8.h"
 #include "core/uuid.h"
 #include "http_server/diagnostics.h"
 #include "http_server/events.h"
@@ -18,7 +19,7 @@ constexpr std::string_view UPLOAD_FIELD = "file";
 constexpr std::string_view UNKNOWN_NAME = "unknown";
 
 std::string or_unknown(const std::string& name) {
-  return name.empty() ? std::string(UNKNOWN_NAME) : utf8_text(name);
+  return name.empty() ? std::string(UNKNOWN_NAME) : core::utf8_lossy(name);
 }
 
 std::string os_error_marker(int os_error) {
@@ -43,7 +44,7 @@ bool UploadSession::begin_part(const httplib::MultipartFormData& part) {
   FilePart file{core::new_uuid_v4(), or_unknown(part.filename), {}, {}, {}};
   out_line("Processing file: " + file.filename + " (ID: " + file.id + ")");
   file.path = saved_path(state_.upload_dir, file.id, file.filename);
-  file.path_text = utf8_text(file.path.string());
+  file.path_text = core::utf8_lossy(file.path.string());
   out_line("Saving file to: " + file.path_text);
   emit_upload_started(*state_.app_handle, file.id, file.filename, file.path_text);
   // The whole part is gathered in memory: at once as much as the declared body can still hold.
@@ -115,7 +116,7 @@ bool UploadSession::finish_part() {
 bool UploadSession::save(const FilePart& part) {
   const auto& folder = state_.upload_dir;
   if (auto created = on_blocking_pool([&] { return create_folder(folder); }); !created) {
-    err_line("Failed to create upload directory " + utf8_text(folder.string()) + ": " +
+    err_line("Failed to create upload directory " + core::utf8_lossy(folder.string()) + ": " +
              created.error().text);
     return false;
   }

@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "core/json_read.h"
+#include "core/utf8.h"
 #include "photo_db/text.h"
 
 namespace velmora::photo_db::columns {
@@ -35,7 +36,7 @@ core::Err<PhotoDbError> mismatch(const Statement& row, int column, std::string_v
 DbResult<std::string> text(const Statement& row, int column, std::string_view name) {
   if (row.column_type(column) != SQLITE_TEXT) return mismatch(row, column, name, "TEXT");
   const auto value = row.column_text(column);
-  if (!is_valid_utf8(value)) {
+  if (!core::is_valid_utf8(value)) {
     return fail(PhotoDbError::database("column `" + std::string(name) + "` is not valid UTF-8"));
   }
   return std::string(value);

@@ -1,5 +1,6 @@
 #include "core/base64.h"
 #include "core/times.h"
+#include "core/utf8.h"
 #include "core/uuid.h"
 #include "photo_db/database.h"
 #include "photo_db/image_codec.h"
@@ -58,9 +59,10 @@ DbResult<Photo> PhotoDatabase::add_photo(const std::string& original_name,
   auto inserted = conn_.run(
       "INSERT INTO photos (id, original_name, file_path, thumbnail_path, file_size, upload_time, "
       "width, height, format) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
-      id, original_name, utf8_lossy(file_path.string()), utf8_lossy(thumbnail_path.string()),
-      static_cast<std::int64_t>(data.size()), core::format_stored_time(upload_time),
-      std::int32_t{thumbnail->width}, std::int32_t{thumbnail->height}, format);
+      id, original_name, core::utf8_lossy(file_path.string()),
+      core::utf8_lossy(thumbnail_path.string()), static_cast<std::int64_t>(data.size()),
+      core::format_stored_time(upload_time), std::int32_t{thumbnail->width},
+      std::int32_t{thumbnail->height}, format);
   if (!inserted) return fail(std::move(inserted).error());
   files.keep();
   return get_photo_by_id(id);

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "core/utf8.h"
+
 namespace velmora::http_server {
 namespace {
 
@@ -14,7 +16,7 @@ struct NameCase {
 
 // Test names show the expected extension only: the names themselves hold control characters.
 void PrintTo(const NameCase& c, std::ostream* out) {
-  *out << "extension " << utf8_text(c.extension);
+  *out << "extension " << core::utf8_lossy(c.extension);
 }
 
 class SavedPath : public ::testing::TestWithParam<NameCase> {};
@@ -49,25 +51,6 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{"a." + std::string(219, 'e'), "jpg"},
                       NameCase{"a." + std::string(218, 'e'), std::string(218, 'e')}),
     [](const ::testing::TestParamInfo<NameCase>& info) { return std::to_string(info.index); });
-
-TEST(Utf8Text, KeepsValidTextAndReplacesEachInvalidByte) {
-  const struct {
-    std::string bytes;
-    std::string text;
-  } cases[] = {
-      {"plain.jpg", "plain.jpg"},
-      {"caf\xc3\xa9", "caf\xc3\xa9"},
-      {"\xf0\x9f\x93\xb7", "\xf0\x9f\x93\xb7"},
-      {"a\xff"
-       "b",
-       "a\xef\xbf\xbd"
-       "b"},
-      {"\xc3", "\xef\xbf\xbd"},
-      {"\xed\xa0\x80", "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"},  // a UTF-16 surrogate
-      {"\xc0\xaf", "\xef\xbf\xbd\xef\xbf\xbd"},                  // an overlong slash
-  };
-  for (const auto& [bytes, text] : cases) EXPECT_EQ(utf8_text(bytes), text) << bytes;
-}
 
 }  // namespace
 }  // namespace velmora::http_server

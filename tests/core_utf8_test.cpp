@@ -1,0 +1,35 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/utf8.h"
+
+namespace velmora::core {
+namespace {
+
+TEST(Utf8, ReplacesEveryByteThatStartsNoWellFormedSequence) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"plain.jpg", "plain.jpg"},
+      {"", ""},
+      {"\xC3\xA9t\xC3\xA9", "\xC3\xA9t\xC3\xA9"},
+      {"\xF0\x9F\x93\xB7", "\xF0\x9F\x93\xB7"},
+      {"a\xFF"
+       "b",
+       "a\xEF\xBF\xBD"
+       "b"},
+      {"\xC3", "\xEF\xBF\xBD"},                                  // cut short at the end
+      {"\xE2\x82", "\xEF\xBF\xBD\xEF\xBF\xBD"},                  // cut short
+      {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},                  // an overlong slash
+      {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // a UTF-16 surrogate
+      {"\xF4\x90\x80\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // past U+10FFFF
+  };
+  for (const auto& [input, expected] : cases) {
+    EXPECT_EQ(utf8_lossy(input), expected) << input;
+    EXPECT_EQ(is_valid_utf8(input), input == expected) << input;
+  }
+}
+
+}  // namespace
+}  // namespace velmora::core
