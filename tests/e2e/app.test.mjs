@@ -1,13 +1,7 @@
 import assert from "node:assert/strict";
 import { execFile, spawn } from "node:child_process";
 import { promisify } from "node:util";
-import {
-  chmodSync,
-  existsSync,
-  mkdirSync,
-  readFileSync,
-  writeFileSync,
-} from "node:fs";
+import { mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, test } from "node:test";
 import {
@@ -26,6 +20,7 @@ import {
   waitFor,
   waitUntilRevealed,
   xdotool,
+  installLinkHandler,
 } from "./harness.mjs";
 
 let x;
@@ -451,20 +446,7 @@ test("a second launch hands over and exits 0; the first keeps running, main hidd
 
 test("a target=_blank https link goes to the system's handler and the page stays", async () => {
   const profile = makeProfile("links");
-  const opened = join(profile.root, "opened.txt");
-  const handler = join(profile.root, "open-link.sh");
-  writeFileSync(handler, `#!/bin/sh\nprintf '%s\\n' "$@" >> '${opened}'\n`);
-  chmodSync(handler, 0o755);
-  const applications = join(profile.env.XDG_DATA_HOME, "applications");
-  mkdirSync(applications, { recursive: true });
-  writeFileSync(
-    join(applications, "velmora-test-browser.desktop"),
-    `[Desktop Entry]\nType=Application\nName=Test browser\nExec=${handler} %u\nMimeType=x-scheme-handler/https;\n`,
-  );
-  writeFileSync(
-    join(profile.env.XDG_CONFIG_HOME, "mimeapps.list"),
-    "[Default Applications]\nx-scheme-handler/https=velmora-test-browser.desktop\n",
-  );
+  const handedOver = installLinkHandler(profile);
   const session = await startApp(x, profile);
   try {
     const { driver } = session;
@@ -479,9 +461,7 @@ test("a target=_blank https link goes to the system's handler and the page stays
       link.style.cssText = "position:fixed;left:100px;top:100px;font-size:40px;z-index:99999";
       document.body.appendChild(link);`);
     await driver.findElement({ id: "external" }).click();
-    const lines = await waitFor("the system's handler", () =>
-      existsSync(opened) ? readFileSync(opened, "utf8") : null,
-    );
+    const lines = await handedOver();
     assert.equal(lines, "https://example.org/prints?size=8x10\n");
     assert.equal(await driver.getCurrentUrl(), page);
   } finally {

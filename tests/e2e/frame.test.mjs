@@ -3,13 +3,7 @@
 import assert from "node:assert/strict";
 import { execFile, spawn } from "node:child_process";
 import { promisify } from "node:util";
-import {
-  chmodSync,
-  existsSync,
-  mkdirSync,
-  readFileSync,
-  writeFileSync,
-} from "node:fs";
+import { mkdirSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, test } from "node:test";
 import {
@@ -22,6 +16,7 @@ import {
   waitFor,
   waitUntilRevealed,
   xdotool,
+  installLinkHandler,
 } from "./harness.mjs";
 
 const run = promisify(execFile);
@@ -245,28 +240,13 @@ test("dragging the title bar moves the window; a press among its buttons does no
 
 test("the About link opens the maker's site in the system's browser", async () => {
   await withApp("about-link", async (driver, profile) => {
-    const opened = join(profile.root, "opened.txt");
-    const handler = join(profile.root, "open-link.sh");
-    writeFileSync(handler, `#!/bin/sh\nprintf '%s\\n' "$@" >> '${opened}'\n`);
-    chmodSync(handler, 0o755);
-    const applications = join(profile.env.XDG_DATA_HOME, "applications");
-    mkdirSync(applications, { recursive: true });
-    writeFileSync(
-      join(applications, "velmora-test-browser.desktop"),
-      `[Desktop Entry]\nType=Application\nName=Test browser\nExec=${handler} %u\nMimeType=x-scheme-handler/https;\n`,
-    );
-    writeFileSync(
-      join(profile.env.XDG_CONFIG_HOME, "mimeapps.list"),
-      "[Default Applications]\nx-scheme-handler/https=velmora-test-browser.desktop\n",
-    );
+    const handedOver = installLinkHandler(profile);
     const page = await driver.getCurrentUrl();
     await driver.findElement({ css: "button[title=About]" }).click();
     await driver
       .findElement({ xpath: "//button[text()='example.org']" })
       .click();
-    const lines = await waitFor("the system's handler", () =>
-      existsSync(opened) ? readFileSync(opened, "utf8") : null,
-    );
+    const lines = await handedOver();
     assert.equal(lines, "https://example.org\n");
     assert.equal(await driver.getCurrentUrl(), page);
   });

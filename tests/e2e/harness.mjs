@@ -2,6 +2,8 @@
 import { execFile, spawn } from "node:child_process";
 import { createRequire } from "node:module";
 import {
+  chmodSync,
+  existsSync,
   mkdirSync,
   mkdtempSync,
   readFileSync,
@@ -247,4 +249,27 @@ export function saveArtifact(name, base64Png) {
   const path = join(ARTIFACTS, name);
   writeFileSync(path, Buffer.from(base64Png, "base64"));
   return path;
+}
+
+// Makes a script the profile's default handler for https links. The returned function waits for
+// what the application handed to it: the URLs, one a line.
+export function installLinkHandler(profile) {
+  const opened = join(profile.root, "opened.txt");
+  const handler = join(profile.root, "open-link.sh");
+  writeFileSync(handler, `#!/bin/sh\nprintf '%s\\n' "$@" >> '${opened}'\n`);
+  chmodSync(handler, 0o755);
+  const applications = join(profile.env.XDG_DATA_HOME, "applications");
+  mkdirSync(applications, { recursive: true });
+  writeFileSync(
+    join(applications, "velmora-test-browser.desktop"),
+    `[Desktop Entry]\nType=Application\nName=Test browser\nExec=${handler} %u\nMimeType=x-scheme-handler/https;\n`,
+  );
+  writeFileSync(
+    join(profile.env.XDG_CONFIG_HOME, "mimeapps.list"),
+    "[Default Applications]\nx-scheme-handler/https=velmora-test-browser.desktop\n",
+  );
+  return () =>
+    waitFor("the system's handler", () =>
+      existsSync(opened) ? readFileSync(opened, "utf8") : null,
+    );
 }
