@@ -118,6 +118,10 @@ TEST(JsonRead, RecordFailuresNameTheRecordAndTheField) {
       {R"({"name": "a", "count": 1.5, "widths": []})",
        "Sample, field `count`: invalid type: floating point 1.5"},
       {R"({"Name": "a", "count": 1, "widths": []})", "Sample: missing field `name`"},
+      // Present keys are examined in sorted order before any missing field is reported.
+      {R"({"name": 5, "count": "x", "widths": []})", "Sample, field `count`: invalid type"},
+      {R"({"widths": "none"})", "Sample, field `widths`: invalid type"},
+      {R"({"ratio": "x", "seen": 1})", "Sample, field `ratio`: invalid type"},
       {R"(["a", 1, null, []])", "Sample: invalid length 4, expected an array of 5 fields"},
       {R"(["a", 1, null, [], null, 1])", "Sample: invalid length 6, expected an array of 5 fields"},
       {R"([1, 1, null, [], null])", "Sample, field `name`: invalid type: integer 1"},

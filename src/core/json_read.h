@@ -140,50 +140,70 @@ inline constexpr bool is_optional_v<std::optional<T>> = true;
 template <Record T>
 struct Reader<T> {
   static Result<T> read(const Json& value) {
-    if (value.is_object()) return read_fields(value, false);
+    if (value.is_object()) return read_keyed(value);
     if (value.is_array()) {
       if (value.size() != field_count<T>()) {
         return Err{std::string(T::record_name) + ": invalid length " +
                    std::to_string(value.size()) + ", expected an array of " +
                    std::to_string(field_count<T>()) + " fields"};
       }
-      return read_fields(value, true);
+      return read_positional(value);
     }
     return mismatch(value, std::string(T::record_name) + " as an object or an array of " +
                                std::to_string(field_count<T>()) + " fields");
   }
 
  private:
-  static Result<T> read_fields(const Json& value, bool positional) {
+  // The array form: element i is field i.
+  static Result<T> read_positional(const Json& value) {
     T record{};
     std::string error;
-    std::size_t index = 0;
     std::apply(
         [&](const auto&... fields) {
+          std::size_t index = 0;
           // Stops at the first failing field, so its error is the one reported.
-          (read_field(value, positional, index++, fields, record, error) && ...);
+          (read_value(value[index++], fields, record, error) && ...);
         },
         T::fields());
     if (!error.empty()) return Err{std::move(error)};
     return record;
   }
 
+  // The object form: the present keys are examined in sorted key order, and only once all of
+  // them are accepted is a missing field reported, the first in field order.
+  static Result<T> read_keyed(const Json& value) {
+    T record{};
+    std::string error;
+    for (const auto& [key, item] : value.items()) {  // an object's keys come sorted
+      for_field(key, [&](const auto& field) { read_value(item, field, record, error); });
+      if (!error.empty()) return Err{std::move(error)};
+    }
+    std::apply([&](const auto&... fields) { (check_present(value, fields, error) && ...); },
+               T::fields());
+    if (!error.empty()) return Err{std::move(error)};
+    return record;
+  }
+
+  // Calls `visit` with the field named `name`, if there is one.
+  template <class Visit>
+  static void for_field(std::string_view name, Visit&& visit) {
+    std::apply(
+        [&](const auto&... fields) { ((fields.name == name && (visit(fields), true)) || ...); },
+        T::fields());
+  }
+
   template <class F>
-  static bool read_field(const Json& value, bool positional, std::size_t index, const F& field,
-                         T& record, std::string& error) {
+  static bool check_present(const Json& value, const F& field, std::string& error) {
+    using Member = std::remove_reference_t<decltype(std::declval<T&>().*(field.member))>;
+    if (is_optional_v<Member> || value.contains(field.name)) return true;
+    error = std::string(T::record_name) + ": missing field `" + std::string(field.name) + "`";
+    return false;
+  }
+
+  template <class F>
+  static bool read_value(const Json& item, const F& field, T& record, std::string& error) {
     using Member = std::remove_reference_t<decltype(record.*(field.member))>;
-    const Json* item = nullptr;
-    if (positional) {
-      item = &value[index];
-    } else if (auto found = value.find(field.name); found != value.end()) {
-      item = &*found;
-    }
-    if (item == nullptr) {
-      if constexpr (is_optional_v<Member>) return true;
-      error = std::string(T::record_name) + ": missing field `" + std::string(field.name) + "`";
-      return false;
-    }
-    auto read_value = Reader<Member>::read(*item);
+    auto read_value = Reader<Member>::read(item);
     if (!read_value) {
       error = std::string(T::record_name) + ", field `" + std::string(field.name) +
               "`: " + std::move(read_value).error();
