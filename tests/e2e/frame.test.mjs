@@ -127,15 +127,25 @@ async function doubleClickTitleBar(driver, win) {
   await xdotool(x, ["click", "--repeat", "2", "--delay", "60", "1"]);
 }
 
+// A double click on the title bar, repeated while the page has not reached `tooltip`: the window
+// manager drops presses that come too soon after the window's last change of state.
+async function toggleByDoubleClick(driver, win, tooltip) {
+  for (let attempt = 0; attempt < 3; attempt += 1) {
+    await doubleClickTitleBar(driver, win);
+    const deadline = Date.now() + 3000;
+    while (Date.now() < deadline) {
+      if ((await middleTooltip(driver)) === tooltip) return;
+      await sleep(50);
+    }
+  }
+  assert.fail(`the tooltip never became ${tooltip}`);
+}
+
 test("a double click on the title bar maximizes and restores; the tooltip follows", async () => {
   await withApp("maximize", async (driver) => {
     const win = await mainWindow();
     assert.equal(await middleTooltip(driver), "Maximize");
-    await doubleClickTitleBar(driver, win);
-    await waitFor(
-      "the tooltip Restore",
-      async () => (await middleTooltip(driver)) === "Restore",
-    );
+    await toggleByDoubleClick(driver, win, "Restore");
     const big = await geometry(win.id);
     assert.deepEqual([big.width, big.height], [1920, 1080]);
     const glyph = await driver.executeScript(
@@ -147,13 +157,7 @@ test("a double click on the title bar maximizes and restores; the tooltip follow
         "return innerWidth === 1920 && innerHeight === 1080",
       ),
     );
-    // Presses that follow a maximize too closely are not yet passed on by the window manager.
-    await sleep(500);
-    await doubleClickTitleBar(driver, win);
-    await waitFor(
-      "the tooltip Maximize",
-      async () => (await middleTooltip(driver)) === "Maximize",
-    );
+    await toggleByDoubleClick(driver, win, "Maximize");
     const back = await geometry(win.id);
     assert.deepEqual([back.width, back.height], [1200, 800]);
   });
