@@ -26,7 +26,7 @@ after(async () => {
   await browser?.close();
 });
 
-async function phonePage(baseUrl) {
+async function phonePage(baseUrl, { fakeClock = false } = {}) {
   const context = await browser.newContext({
     viewport: { width: 390, height: 844 },
     isMobile: true,
@@ -34,6 +34,7 @@ async function phonePage(baseUrl) {
     baseURL: baseUrl,
   });
   const page = await context.newPage();
+  if (fakeClock) await page.clock.install();
   const requests = [];
   page.on("request", (request) =>
     requests.push(`${request.method()} ${new URL(request.url()).pathname}`),
@@ -278,10 +279,10 @@ async function startScriptedServer() {
 }
 
 // A phone page on a scripted server of its own, closed after `run`.
-async function withScriptedPage(run) {
+async function withScriptedPage(run, options) {
   const server = await startScriptedServer();
   try {
-    const { context, page } = await phonePage(server.url);
+    const { context, page } = await phonePage(server.url, options);
     await run({ context, page, server });
     await context.close();
   } finally {
@@ -582,4 +583,39 @@ test("dragging files over the area marks it, and a drop hands them over", async 
     );
     assert.equal(await buttonText(page), "Upload 1 Photo");
   });
+});
+
+test("the status line hides 5 s after a message, by that message's own timer", async () => {
+  await withScriptedPage(
+    async ({ page }) => {
+      const shown = async () => (await statusLine(page)).shown;
+      // The installed clock runs on its own until paused; from here only runFor moves it.
+      await page.clock.pauseAt(Date.now() + 60000);
+      await page.setInputFiles("#fileInput", [
+        photo("first.txt", 10, "text/plain"),
+      ]);
+      await page.clock.runFor(4999);
+      assert.equal(await shown(), true);
+      await page.clock.runFor(1);
+      assert.equal(await shown(), false);
+
+      await page.setInputFiles("#fileInput", [
+        photo("early.txt", 10, "text/plain"),
+      ]);
+      await page.clock.runFor(3000);
+      await page.setInputFiles("#fileInput", [
+        photo("late.txt", 10, "text/plain"),
+      ]);
+      assert.equal(
+        (await statusLine(page)).text,
+        "❌ late.txt: Unsupported file format. Please select JPEG, PNG, GIF, BMP, WebP, or TIFF images.",
+      );
+      await page.clock.runFor(1999);
+      assert.equal(await shown(), true);
+      // The earlier message's timer is never cancelled and hides the later one early.
+      await page.clock.runFor(1);
+      assert.equal(await shown(), false);
+    },
+    { fakeClock: true },
+  );
 });
