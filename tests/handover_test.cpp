@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include "app/command_table.h"
 #include "support/fake_app.h"
@@ -29,7 +31,23 @@ class Handover : public ::testing::Test {
     state = std::make_shared<SetupState>(clock, start);
     app.state().register_at_start(state);
   }
-  void TearDown() override { clock->drop_sleepers(); }
+  // Tasks resumed by the last clock move may still be running: the fixture must outlive them.
+  void TearDown() override {
+    clock->drop_sleepers();
+    for (int tries = 0; tries < 10000 && clock.use_count() > kClockOwners; ++tries) {
+      std::this_thread::sleep_for(1ms);
+      clock->drop_sleepers();
+    }
+  }
+  // Every reveal task holds a copy of the clock; the fixture and the state hold the others.
+  static constexpr long kClockOwners = 2;
+  bool reveal_tasks_ended() {
+    for (int tries = 0; tries < 10000; ++tries) {
+      if (clock.use_count() == kClockOwners) return true;
+      std::this_thread::sleep_for(1ms);
+    }
+    return false;
+  }
 
   // The setup hook, once its fallback task sleeps, so that later clock moves reach it.
   void setup() {
@@ -215,6 +233,7 @@ TEST_F(Handover, SplashClosedDuringTheFadeEndsTheSequence) {
   EXPECT_TRUE(report("frontend").resolved);
   app.remove_window("splashscreen");
   move_to(3s + SPLASH_FADE_DELAY);
+  EXPECT_TRUE(reveal_tasks_ended());
   expect_sleeping({SPLASH_TIMEOUT});
   EXPECT_EQ(splash->operations(), (Ops{"show", "set_focus", kFade}));
 }
