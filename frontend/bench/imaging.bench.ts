@@ -56,17 +56,13 @@ describe("print enhancement (analysis included, encoding not)", () => {
   bench(
     "Letter at 300 dpi",
     async () =>
-      (
-        await enhanceForPrint(cv, photo("Letter 300 dpi"), options(300))
-      ).rgb.delete(),
+      enhanceForPrint(cv, photo("Letter 300 dpi"), options(300)).rgb.delete(),
     once,
   );
   bench(
     "Letter at 600 dpi",
     async () =>
-      (
-        await enhanceForPrint(cv, photo("Letter 600 dpi"), options(600))
-      ).rgb.delete(),
+      enhanceForPrint(cv, photo("Letter 600 dpi"), options(600)).rgb.delete(),
     once,
   );
 });

@@ -101,9 +101,11 @@ function withSourceAsDataUrl(
   }
 }
 
+// `transfer` lists buffers of `data` that move to the worker instead of being copied.
 export function postWorkerRequest(
   type: string,
   data: Record<string, unknown>,
+  transfer: Transferable[] = [],
 ): Promise<unknown> {
   const target = worker;
   if (!target || !isReady)
@@ -123,6 +125,6 @@ export function postWorkerRequest(
       discardWorker(timeout);
     }, WORKER_REQUEST_TIMEOUT_MS);
     pending.set(id, { resolve, reject, timer });
-    target.postMessage(message);
+    target.postMessage(message, transfer);
   });
 }
