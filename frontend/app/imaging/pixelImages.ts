@@ -45,12 +45,16 @@ const TYPES = (cv: CV): Record<number, number> => ({
   4: cv.CV_8UC4,
 });
 
+// By its tag rather than instanceof, which a buffer from another realm fails.
+const isArrayBuffer = (value: unknown): value is ArrayBuffer =>
+  Object.prototype.toString.call(value) === "[object ArrayBuffer]";
+
 function isPixelImage(value: unknown): value is PixelImage {
   const image = value as Partial<PixelImage> | null;
   return (
     typeof image === "object" &&
     image !== null &&
-    image.pixels instanceof ArrayBuffer &&
+    isArrayBuffer(image.pixels) &&
     Number.isInteger(image.width) &&
     Number.isInteger(image.height) &&
     [1, 3, 4].includes(image.channels as number) &&
