@@ -10,10 +10,10 @@ export interface PixelImage {
   channels: number;
 }
 
-// Copying into fresh memory costs most of its time in first touching the pages; on a loaded
-// machine 8 MiB takes about 30 ms, so the page thread copies a large photo in bands of this
-// size and lets other work run between them.
-export const PIXEL_BAND_BYTES = 8 * 1024 * 1024;
+// Copying into fresh memory costs most of its time in first touching the pages: 48 MB, a
+// 12 MP photo, took 150 to 200 ms on a loaded machine. So the page thread copies a photo in
+// bands of this size, about 25 ms each there, and lets other work run between them.
+export const PIXEL_BAND_BYTES = 4 * 1024 * 1024;
 
 const nextTask = () => new Promise<void>((resolve) => setTimeout(resolve, 0));
 

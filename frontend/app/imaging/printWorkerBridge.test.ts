@@ -11,10 +11,10 @@ import {
 } from "vitest";
 import type { CV, Mat } from "./cv";
 import { measureForPrint, type ImageAnalysis } from "./printMeasures";
-import type { EnhancementOptions } from "./printPipeline";
 import {
   captureCanvas,
   makeImage,
+  printOptions,
   realRuntime,
   RUNTIME_LOAD_MS,
 } from "./testImages";
@@ -61,14 +61,7 @@ afterEach(() => {
   vi.restoreAllMocks();
 });
 
-const OPTIONS: EnhancementOptions = {
-  autoMode: false,
-  printOptimize: true,
-  targetDPI: 600,
-  sharpen: true,
-  denoise: true,
-  preserveSkinTones: true,
-};
+const OPTIONS = printOptions(600);
 const ANALYSIS_WARNING =
   "Web Worker print analysis failed, falling back to page thread:";
 const ENHANCEMENT_WARNING =

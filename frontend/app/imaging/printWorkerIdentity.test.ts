@@ -12,6 +12,7 @@ import {
   checkerboard,
   horizontalGradient,
   makeImage,
+  printOptions,
   realRuntime,
   seededRandom,
   uniform,
@@ -110,19 +111,10 @@ const IMAGES: [string, number, PixelFn][] = [
   ["grey, one channel", 1, horizontalGradient(24)],
 ];
 
-const options = (targetDPI: number, compensation?: number) => ({
-  autoMode: false,
-  printOptimize: true,
-  targetDPI,
-  sharpen: true,
-  denoise: true,
-  preserveSkinTones: true,
-  printBrightnessCompensation: compensation,
-});
 const OPTIONS: [string, EnhancementOptions][] = [
-  ["300 dpi", options(300)],
-  ["600 dpi, no compensation", options(600, 0)],
-  ["120 dpi, 40 %", options(120, 40)],
+  ["300 dpi", printOptions(300)],
+  ["600 dpi, no compensation", printOptions(600, 0)],
+  ["120 dpi, 40 %", printOptions(120, 40)],
 ];
 
 // How often a worker path has fallen back to the page thread so far.

@@ -4,11 +4,12 @@ import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
 import type { CV, Mat } from "./cv";
 import { pixelImageOf } from "./pixelImages";
 import { measureForPrint } from "./printMeasures";
-import { enhanceForPrint, type EnhancementOptions } from "./printPipeline";
+import { enhanceForPrint } from "./printPipeline";
 import type { WorkerReply } from "./workerMessages";
 import { createMessageHandler } from "./workerProtocol";
 import {
   makeImage,
+  printOptions,
   realRuntime,
   seededRandom,
   RUNTIME_LOAD_MS,
@@ -21,14 +22,7 @@ beforeAll(async () => {
 }, RUNTIME_LOAD_MS);
 afterEach(() => vi.restoreAllMocks());
 
-const OPTIONS: EnhancementOptions = {
-  autoMode: false,
-  printOptimize: true,
-  targetDPI: 300,
-  sharpen: true,
-  denoise: true,
-  preserveSkinTones: true,
-};
+const OPTIONS = printOptions(300);
 
 function noisy(alpha: (x: number) => number): PixelFn {
   const random = seededRandom(7);
