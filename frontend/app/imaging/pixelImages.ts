@@ -10,10 +10,11 @@ export interface PixelImage {
   channels: number;
 }
 
-// Copying into fresh memory costs most of its time in first touching the pages: 48 MB, a
-// 12 MP photo, took 150 to 200 ms on a loaded machine. So the page thread copies a photo in
-// bands of this size, about 25 ms each there, and lets other work run between them.
-export const PIXEL_BAND_BYTES = 4 * 1024 * 1024;
+// Copying into fresh memory costs almost all of its time in first touching the pages: in the
+// web view on a loaded machine 4 MiB took 25 to 130 ms that way, against 1 ms into memory
+// already touched. So the page thread copies a photo in bands of this size and lets other
+// work run between them.
+export const PIXEL_BAND_BYTES = 2 * 1024 * 1024;
 
 const nextTask = () => new Promise<void>((resolve) => setTimeout(resolve, 0));
 
