@@ -125,6 +125,13 @@ export function postWorkerRequest(
       discardWorker(timeout);
     }, WORKER_REQUEST_TIMEOUT_MS);
     pending.set(id, { resolve, reject, timer });
-    target.postMessage(message, transfer);
+    try {
+      target.postMessage(message, transfer);
+    } catch (error) {
+      // A message that cannot be posted is this request's failure, not the worker's: left
+      // pending, its timer would end a healthy worker.
+      settle(id);
+      reject(error);
+    }
   });
 }
