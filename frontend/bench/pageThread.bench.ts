@@ -23,12 +23,12 @@ const photos = new Map<string, Mat>();
 const photo = (name: keyof typeof SIZES) => photos.get(name) as Mat;
 const once = { iterations: 5, warmupIterations: 1, time: 0, warmupTime: 0 };
 // A reply carrying the enhanced photo as a JPEG data URL, as the message arrives serialised:
-// 10 MB of text is more than a Letter page at 300 dpi takes at quality 0.95. The page thread
-// only deserialises it; the worker serialised it.
+// 5 MB of text, what a 12 MP photo took at quality 0.95 in the web view. The page thread only
+// deserialises it; the worker serialised it.
 const reply = serialize({
   type: "success",
   data: {
-    dataUrl: `data:image/jpeg;base64,${Buffer.alloc(7_500_000, 7).toString("base64")}`,
+    dataUrl: `data:image/jpeg;base64,${Buffer.alloc(3_750_000, 7).toString("base64")}`,
   },
   id: "req_1_1",
 });
@@ -66,12 +66,15 @@ describe("page thread per print analysis, 12 MP", () => {
     async () => void (await pixelImageOf(photo("12 MP"))),
     once,
   );
+  // As in the copy: the photo-sized buffer is mapped lazily, and a band touches its pages.
   bench(
-    "now: the longest block, one band into fresh memory",
-    () =>
-      new Uint8Array(PIXEL_BAND_BYTES).set(
-        photo("12 MP").data.subarray(0, PIXEL_BAND_BYTES),
-      ),
+    "now: the longest block, one band into a fresh photo-sized buffer",
+    () => {
+      const source = photo("12 MP");
+      new Uint8Array(source.rows * source.cols * 4).set(
+        source.data.subarray(0, PIXEL_BAND_BYTES),
+      );
+    },
     once,
   );
   bench(
@@ -99,7 +102,7 @@ describe("page thread per print enhancement, Letter at 300 dpi", () => {
     once,
   );
   bench(
-    "now: taking a reply with a 10 MB data URL (deserialising it)",
+    "now: taking a reply with a 5 MB data URL (deserialising it)",
     () => void deserialize(reply),
     once,
   );
