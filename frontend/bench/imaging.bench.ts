@@ -10,12 +10,9 @@ import {
   resizeToMaxSide,
   rotateMat,
 } from "../app/imaging/imageOperations";
-import { analyzeImageForPrint } from "../app/imaging/printAnalysis";
-import {
-  enhanceForPrint,
-  type EnhancementOptions,
-} from "../app/imaging/printEnhance";
-import { realRuntime } from "../app/imaging/testImages";
+import { measureForPrint } from "../app/imaging/printAnalysis";
+import { enhanceForPrint } from "../app/imaging/printEnhance";
+import { printOptions, realRuntime } from "../app/imaging/testImages";
 import { enhanceImageInWorker } from "../app/imaging/workerProtocol";
 import { SIZES, syntheticPhoto } from "./photos";
 
@@ -23,14 +20,6 @@ let cv: CV;
 const photos = new Map<string, Mat>();
 const photo = (name: keyof typeof SIZES) => photos.get(name) as Mat;
 const once = { iterations: 3, warmupIterations: 1, time: 0, warmupTime: 0 };
-const options = (targetDPI: number): EnhancementOptions => ({
-  autoMode: false,
-  printOptimize: true,
-  targetDPI,
-  sharpen: true,
-  denoise: true,
-  preserveSkinTones: true,
-});
 
 beforeAll(async () => {
   cv = await realRuntime();
@@ -39,33 +28,30 @@ beforeAll(async () => {
 }, 300_000);
 afterAll(() => photos.forEach((mat) => mat.delete()));
 
+// The work itself, as the image worker (or, when it fails, the page thread) does it.
 describe("print analysis", () => {
-  bench(
-    "12 MP",
-    async () => void (await analyzeImageForPrint(photo("12 MP"))),
-    once,
-  );
-  bench(
-    "24 MP",
-    async () => void (await analyzeImageForPrint(photo("24 MP"))),
-    once,
-  );
+  bench("12 MP", () => void measureForPrint(cv, photo("12 MP")), once);
+  bench("24 MP", () => void measureForPrint(cv, photo("24 MP")), once);
 });
 
 describe("print enhancement (analysis included, encoding not)", () => {
   bench(
     "Letter at 300 dpi",
-    async () =>
-      (
-        await enhanceForPrint(cv, photo("Letter 300 dpi"), options(300))
+    () =>
+      enhanceForPrint(
+        cv,
+        photo("Letter 300 dpi"),
+        printOptions(300),
       ).rgb.delete(),
     once,
   );
   bench(
     "Letter at 600 dpi",
-    async () =>
-      (
-        await enhanceForPrint(cv, photo("Letter 600 dpi"), options(600))
+    () =>
+      enhanceForPrint(
+        cv,
+        photo("Letter 600 dpi"),
+        printOptions(600),
       ).rgb.delete(),
     once,
   );

@@ -121,3 +121,80 @@ test("the worker loads its runtime and answers an enhance request with an opaque
     profile.remove();
   }
 });
+
+test("the worker answers print requests on transferred pixels, flattening transparency onto white", async (t) => {
+  const script = workerScriptPath();
+  if (!script) {
+    t.skip("no page of this build creates the image worker yet");
+    return;
+  }
+  const profile = makeProfile("imaging-print-worker");
+  const session = await startApp(x, profile);
+  try {
+    const { driver } = session;
+    await waitUntilRevealed(session);
+    await driver.manage().setTimeouts({ script: 30000 });
+    const replies = await driver.executeAsyncScript(
+      `const done = arguments[arguments.length - 1];
+       const pixels = () => {
+         const bytes = new Uint8Array(8 * 6 * 4);
+         for (let i = 0; i < 8 * 6; i++) {
+           const opaque = i % 8 >= 4;
+           bytes.set(opaque ? [200, 100, 50, 255] : [0, 0, 0, 0], i * 4);
+         }
+         return { pixels: bytes.buffer, width: 8, height: 6, channels: 4 };
+       };
+       const worker = new Worker(arguments[0]);
+       const answers = {};
+       worker.onerror = (event) => done({ error: String(event.message) });
+       worker.onmessage = ({ data }) => {
+         answers[data.id] = data;
+         if (Object.keys(answers).length < 2) return;
+         worker.terminate();
+         const enhanced = answers.e;
+         if (enhanced.type !== "success") return done({ error: enhanced.error });
+         const image = new Image();
+         image.onerror = () => done({ error: "the JPEG does not decode" });
+         image.onload = () => {
+           const check = document.createElement("canvas");
+           check.width = image.naturalWidth;
+           check.height = image.naturalHeight;
+           const context = check.getContext("2d");
+           context.drawImage(image, 0, 0);
+           const rgba = context.getImageData(0, 0, 8, 6).data;
+           const left = Array.from(rgba.slice(0, 3));
+           done({
+             analysis: [answers.a.type, typeof answers.a.data?.imageType],
+             prefix: enhanced.data.dataUrl.slice(0, 23),
+             size: [check.width, check.height],
+             whiteWhereTransparent: left.every((v) => v > 240),
+             settings: Object.keys(enhanced.data.appliedSettings),
+           });
+         };
+         image.src = enhanced.data.dataUrl;
+       };
+       const analysis = pixels();
+       worker.postMessage({ type: "analyzeForPrint", data: { image: analysis }, id: "a" }, [analysis.pixels]);
+       const photo = pixels();
+       const options = { autoMode: false, printOptimize: true, targetDPI: 300, sharpen: true, denoise: true, preserveSkinTones: true };
+       worker.postMessage({ type: "enhanceForPrint", data: { image: photo, options }, id: "e" }, [photo.pixels]);`,
+      script,
+    );
+    assert.deepEqual(replies, {
+      analysis: ["success", "string"],
+      prefix: "data:image/jpeg;base64,",
+      size: [8, 6],
+      whiteWhereTransparent: true,
+      settings: [
+        "brightness",
+        "contrast",
+        "saturation",
+        "sharpening",
+        "denoising",
+      ],
+    });
+  } finally {
+    await session.quit();
+    profile.remove();
+  }
+});

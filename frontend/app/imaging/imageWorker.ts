@@ -1,5 +1,5 @@
-// The image worker: decodes data URLs with the worker's own canvas, runs the request on its own
-// copy of the image runtime and answers with a PNG data URL.
+// The image worker: decodes data URLs or takes raw pixels, runs the request on its own copy of
+// the image runtime, and encodes pictures with the worker's own canvas.
 import { canvasPixels, matFromPixels } from "./canvasPixels";
 import { release, type CV, type Mat } from "./cv";
 import { createMessageHandler } from "./workerProtocol";
@@ -39,8 +39,13 @@ function base64OfBytes(bytes: Uint8Array): string {
   return btoa(text);
 }
 
-async function encodePngDataUrl(cv: CV, image: Mat): Promise<string> {
-  const rgba = canvasPixels(cv, image, "image/png");
+async function encodeDataUrl(
+  cv: CV,
+  image: Mat,
+  type: string,
+  quality?: number,
+): Promise<string> {
+  const rgba = canvasPixels(cv, image, type);
   try {
     const canvas = new OffscreenCanvas(image.cols, image.rows);
     const pixels = new ImageData(
@@ -49,9 +54,11 @@ async function encodePngDataUrl(cv: CV, image: Mat): Promise<string> {
       image.rows,
     );
     offscreenContext(canvas).putImageData(pixels, 0, 0);
-    const blob = await canvas.convertToBlob({ type: "image/png" });
+    const blob = await canvas.convertToBlob({ type, quality });
+    // Above the web view's canvas area limit nothing is drawn and nothing is encoded.
+    if (blob.size === 0) throw new Error("Canvas is too large to encode");
     const bytes = new Uint8Array(await blob.arrayBuffer());
-    return `data:image/png;base64,${base64OfBytes(bytes)}`;
+    return `data:${blob.type || type};base64,${base64OfBytes(bytes)}`;
   } finally {
     release(rgba);
   }
@@ -60,7 +67,9 @@ async function encodePngDataUrl(cv: CV, image: Mat): Promise<string> {
 const handle = createMessageHandler({
   loadRuntime: () => loadWorkerRuntime(),
   decode: decodeImageSource,
-  encodePng: encodePngDataUrl,
+  encodePng: (cv, image) => encodeDataUrl(cv, image, "image/png"),
+  encodeJpeg: (cv, image, quality) =>
+    encodeDataUrl(cv, image, "image/jpeg", quality),
   post: (reply) => self.postMessage(reply),
 });
 

@@ -179,6 +179,17 @@ describe("requests and replies", () => {
     expect(await init).toEqual({ error: "Web Worker error" });
   });
 
+  it("fails a request whose message cannot be posted without ending the worker", async () => {
+    const { bridge, worker } = await readyBridge();
+    worker.postMessage = () => {
+      throw new Error("DataCloneError");
+    };
+    const request = outcome(bridge.postWorkerRequest("enhance", {}));
+    expect(await request).toEqual({ error: "DataCloneError" });
+    await vi.advanceTimersByTimeAsync(30_000);
+    expect(worker.terminated).toBe(false);
+  });
+
   it("posts nothing when the image cannot be turned into a data URL", async () => {
     const { bridge, worker } = await readyBridge();
     const broken = { cols: 4, rows: 4, isDeleted: () => true };

@@ -101,9 +101,11 @@ function withSourceAsDataUrl(
   }
 }
 
+// `transfer` lists buffers of `data` that move to the worker instead of being copied.
 export function postWorkerRequest(
   type: string,
   data: Record<string, unknown>,
+  transfer: Transferable[] = [],
 ): Promise<unknown> {
   const target = worker;
   if (!target || !isReady)
@@ -123,6 +125,13 @@ export function postWorkerRequest(
       discardWorker(timeout);
     }, WORKER_REQUEST_TIMEOUT_MS);
     pending.set(id, { resolve, reject, timer });
-    target.postMessage(message);
+    try {
+      target.postMessage(message, transfer);
+    } catch (error) {
+      // A message that cannot be posted is this request's failure, not the worker's: left
+      // pending, its timer would end a healthy worker.
+      settle(id);
+      reject(error);
+    }
   });
 }

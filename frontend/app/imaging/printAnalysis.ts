@@ -1,195 +1,52 @@
-// Measures a photo before it is enhanced for print: tone, contrast, colour, sharpness, noise,
-// skin, sky and text, and the kind of picture it is. Nothing here changes the image.
-import { release, type CV, type Mat } from "./cv";
-import { greyOf, laplacianStdDev } from "./greyMeasures";
-import {
-  ensureImageLibraryLoaded,
-  isImageLibraryAvailable,
-} from "./imageLibrary";
-import { getOpenCv } from "./openCvAccess";
-import { clamp } from "./pixelMaps";
-import {
-  computeHistogramOfGrey,
-  dynamicRange,
-  histogramSkewness,
-} from "./histogram";
-import {
-  dominantColorsOf,
-  guarded,
-  toRgb,
-  skinShareOfRgb,
-  skyShareOfHsv,
-  textOfGrey,
-} from "./printDetectors";
+// Measures a photo before it is enhanced for print. The measuring runs in the image worker, so
+// that a full-resolution photo does not hold up the page; the page thread measures it itself
+// only when the worker does not deliver. Nothing here changes the image.
+import type { Mat } from "./cv";
+import { readyOpenCv } from "./openCvAccess";
+import { measureForPrint, type ImageAnalysis } from "./printMeasures";
+import { inWorkerElseOnPage, requestWithPixels } from "./printWorker";
+import { PRINT_ANALYSIS } from "./workerMessages";
 
 export { computeHistogram, histogramSkewness } from "./histogram";
+export { getOpenCv } from "./openCvAccess";
 export {
   detectSkinTone,
   detectSky,
   detectText,
   estimateNoise,
   extractDominantColors,
+  toRgb,
 } from "./printDetectors";
-export { toRgb };
-export { getOpenCv };
+export {
+  classifyImageType,
+  measureForPrint,
+  type AnalysisMeasures,
+  type ImageAnalysis,
+  type ImageType,
+} from "./printMeasures";
 
-export type ImageType =
-  | "portrait"
-  | "document"
-  | "landscape"
-  | "night"
-  | "high_key"
-  | "low_key"
-  | "product"
-  | "unknown";
-
-export interface ImageAnalysis {
-  brightness: number;
-  contrast: number;
-  saturation: number;
-  sharpness: number;
-  dynamicRange: number;
-  noiseLevel: number;
-  colorTemperature: number;
-  dominantColors: string[];
-  histogramSkew: number;
-  shadowDetail: number;
-  highlightDetail: number;
-  skinTonePresent: boolean;
-  faceDetected: boolean;
-  textDetected: boolean;
-  skyDetected: boolean;
-  imageType: ImageType;
-  confidence: number;
-}
-
-export type AnalysisMeasures = Omit<ImageAnalysis, "imageType" | "confidence">;
-
-const RULES: [(m: AnalysisMeasures) => boolean, ImageType, number][] = [
-  [(m) => m.skinTonePresent, "portrait", 0.95],
-  [(m) => m.textDetected, "document", 0.85],
-  [(m) => m.skyDetected && !m.skinTonePresent, "landscape", 0.8],
-  [(m) => m.brightness < 0.25 && m.contrast > 0.3, "night", 0.7],
-  [(m) => m.brightness > 0.75 && m.histogramSkew < -0.3, "high_key", 0.75],
-  [(m) => m.brightness < 0.35 && m.histogramSkew > 0.3, "low_key", 0.75],
-  [
-    (m) => m.contrast > 0.35 && !m.skinTonePresent && !m.skyDetected,
-    "product",
-    0.6,
-  ],
-];
-
-export function classifyImageType(measures: AnalysisMeasures): {
-  type: ImageType;
-  confidence: number;
-} {
-  for (const [holds, type, confidence] of RULES) {
-    if (holds(measures)) return { type, confidence };
-  }
-  return { type: "unknown", confidence: 0.5 };
-}
-
-interface ToneMeasures {
-  brightness: number;
-  contrast: number;
-  saturation: number;
-  meanHue: number;
-}
-
-// One pass over the HSV image gives every channel's mean and standard deviation.
-function toneOfHsv(cv: CV, hsv: Mat): ToneMeasures {
-  const mean = new cv.Mat();
-  const std = new cv.Mat();
-  try {
-    cv.meanStdDev(hsv, mean, std);
-    const [hue, saturation, value] = mean.data64F;
-    return {
-      brightness: value / 255,
-      contrast: Math.min(1, std.data64F[2] / 128),
-      saturation: saturation / 255,
-      meanHue: hue,
-    };
-  } finally {
-    release(mean, std);
-  }
-}
-
-function detailShare(histogram: number[], from: number, to: number): number {
-  const total = histogram.reduce((sum, count) => sum + count, 0);
-  let inside = 0;
-  for (let level = from; level <= to; level++) inside += histogram[level];
-  return clamp(1 - (10 * inside) / total, 0, 1);
-}
-
-function colourTemperature(meanHue: number): number {
-  const hue = meanHue === 0 ? 90 : meanHue;
-  return 5500 + (90 - hue) * 50;
-}
-
-function measureAll(
-  cv: CV,
-  image: Mat,
-  rgb: Mat,
-  hsv: Mat,
-  grey: Mat,
-): AnalysisMeasures {
-  const tone = toneOfHsv(cv, hsv);
-  const laplacianSpread = laplacianStdDev(cv, grey);
-  const histogram = computeHistogramOfGrey(cv, grey);
-  const skinTonePresent = guarded(
-    "Skin tone detection failed:",
-    false,
-    () => skinShareOfRgb(cv, rgb) > 0.05,
+export function isImageAnalysis(value: unknown): value is ImageAnalysis {
+  const analysis = value as Partial<ImageAnalysis> | null;
+  return (
+    typeof analysis === "object" &&
+    analysis !== null &&
+    typeof analysis.brightness === "number" &&
+    typeof analysis.imageType === "string"
   );
-  const skyDetected = guarded(
-    "Sky detection failed:",
-    false,
-    () => skyShareOfHsv(cv, hsv) > 0.2,
-  );
-  const textDetected = guarded("Text detection failed:", false, () =>
-    textOfGrey(cv, grey),
-  );
-  const dominantColors = guarded("Dominant color extraction failed:", [], () =>
-    dominantColorsOf(cv, image, 3),
-  );
-  return {
-    brightness: tone.brightness,
-    contrast: tone.contrast,
-    saturation: tone.saturation,
-    sharpness: Math.min(1, laplacianSpread / 500),
-    dynamicRange: dynamicRange(histogram),
-    noiseLevel: Math.min(1, laplacianSpread / 100),
-    colorTemperature: colourTemperature(tone.meanHue),
-    dominantColors,
-    histogramSkew: histogramSkewness(histogram),
-    shadowDetail: detailShare(histogram, 0, 24),
-    highlightDetail: detailShare(histogram, 230, 255),
-    skinTonePresent,
-    faceDetected: skinTonePresent,
-    textDetected,
-    skyDetected,
-  };
+}
+
+async function analyzeInWorker(image: Mat): Promise<ImageAnalysis> {
+  const reply = await requestWithPixels(PRINT_ANALYSIS, image);
+  if (!isImageAnalysis(reply)) throw new Error("Web Worker sent no analysis");
+  return reply;
 }
 
 // The analysis of an RGBA photo; rejects when the runtime is missing or a measurement fails.
 export async function analyzeImageForPrint(image: Mat): Promise<ImageAnalysis> {
-  await ensureImageLibraryLoaded();
-  if (!isImageLibraryAvailable()) throw new Error("OpenCV is not ready");
-  const cv = getOpenCv();
-  // The colour conversions read the first three channels of an RGBA image themselves, so only
-  // a grey image needs an RGB copy.
-  const { rgb, mustDelete } =
-    image.channels() === 1 ? toRgb(image) : { rgb: image, mustDelete: false };
-  const hsv = new cv.Mat();
-  let grey: Mat | null = null;
-  try {
-    cv.cvtColor(rgb, hsv, cv.COLOR_RGB2HSV);
-    grey = greyOf(cv, image);
-    const measures = measureAll(cv, image, rgb, hsv, grey);
-    const { type, confidence } = classifyImageType(measures);
-    return { ...measures, imageType: type, confidence };
-  } finally {
-    release(hsv, grey);
-    if (mustDelete) release(rgb);
-  }
+  const cv = await readyOpenCv();
+  return inWorkerElseOnPage(
+    "Web Worker print analysis failed, falling back to page thread:",
+    () => analyzeInWorker(image),
+    () => measureForPrint(cv, image),
+  );
 }

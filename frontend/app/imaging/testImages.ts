@@ -1,6 +1,7 @@
 // Test support: the real image runtime and small synthetic pictures built pixel by pixel.
 import { vi } from "vitest";
 import type { CV, Mat, RuntimeModule } from "./cv";
+import type { EnhancementOptions } from "./printPipeline";
 
 // Loading the runtime takes about half a second alone, far longer on a busy machine.
 export const RUNTIME_LOAD_MS = 120_000;
@@ -186,4 +187,22 @@ export function captureCanvas(
     },
   );
   return capture;
+}
+
+// The enhancement options as the print composition builds them.
+export function printOptions(
+  targetDPI: number,
+  printBrightnessCompensation?: number,
+): EnhancementOptions {
+  return {
+    autoMode: false,
+    printOptimize: true,
+    targetDPI,
+    sharpen: true,
+    denoise: true,
+    preserveSkinTones: true,
+    ...(printBrightnessCompensation === undefined
+      ? {}
+      : { printBrightnessCompensation }),
+  };
 }

@@ -8,3 +8,8 @@ export interface WorkerRequest {
 export type WorkerReply =
   | { type: "success"; data: unknown; id: string }
   | { type: "error"; error: string; id: string };
+
+// The print operations: their `data` carries the photo as `image`, a PixelImage whose buffer
+// is transferred, and "enhanceForPrint" also its `options`.
+export const PRINT_ANALYSIS = "analyzeForPrint";
+export const PRINT_ENHANCEMENT = "enhanceForPrint";

@@ -38,6 +38,7 @@ function harness(pixel: PixelFn, size = 8) {
       encoded.push({ channels: mat.channels(), values: valuesOf(mat) });
       return "data:image/png;base64,UE5H";
     },
+    encodeJpeg: async () => "data:image/jpeg;base64,SlBH",
     post: (reply) => replies.push(reply),
   });
   return { handle, replies, images, encoded, decode };
@@ -111,6 +112,7 @@ describe("worker messages", () => {
           throw thrown;
         },
         encodePng: async () => "",
+        encodeJpeg: async () => "",
         post: (reply) => replies.push(reply),
       });
       await handle({ type: "enhance", data: { src: "data:x" }, id: "c" });

@@ -1,13 +1,26 @@
-// The image worker's message handling, with the runtime, the decoder and the encoder passed in
+// The image worker's message handling, with the runtime, the decoder and the encoders passed in
 // so that the same logic runs in the worker and under test.
 import { release, type CV, type Mat } from "./cv";
-import type { WorkerReply, WorkerRequest } from "./workerMessages";
+import { matFromPixelImage } from "./pixelImages";
+import { measureForPrint } from "./printMeasures";
+import {
+  enhancePhoto,
+  PRINT_JPEG_QUALITY,
+  type EnhancementOptions,
+} from "./printPipeline";
+import {
+  PRINT_ANALYSIS,
+  PRINT_ENHANCEMENT,
+  type WorkerReply,
+  type WorkerRequest,
+} from "./workerMessages";
 import { enhanceColours, type AutoEnhanceOptions } from "./toneEnhance";
 
 export interface WorkerServices {
   loadRuntime: () => Promise<CV>;
   decode: (cv: CV, source: string) => Promise<Mat>;
   encodePng: (cv: CV, image: Mat) => Promise<string>;
+  encodeJpeg: (cv: CV, image: Mat, quality: number) => Promise<string>;
   post: (reply: WorkerReply) => void;
 }
 
@@ -29,11 +42,41 @@ function errorText(error: unknown): string {
   return error instanceof Error ? error.message : "Unknown error";
 }
 
-async function answer(
+type PixelOperation = (
+  cv: CV,
+  image: Mat,
+  data: Record<string, unknown>,
   services: WorkerServices,
+) => unknown;
+
+// Operations on a photo sent as raw pixels; their replies carry no pixels back.
+const PIXEL_OPERATIONS: Record<string, PixelOperation> = {
+  [PRINT_ANALYSIS]: (cv, image) => measureForPrint(cv, image),
+  [PRINT_ENHANCEMENT]: (cv, image, data, services) =>
+    enhancePhoto(cv, image, data.options as EnhancementOptions, (picture) =>
+      services.encodeJpeg(cv, picture, PRINT_JPEG_QUALITY),
+    ),
+};
+
+async function answerWithPixels(
+  cv: CV,
+  operation: PixelOperation,
   request: WorkerRequest,
+  services: WorkerServices,
 ): Promise<unknown> {
-  const cv = await services.loadRuntime();
+  const image = matFromPixelImage(cv, request.data?.image);
+  try {
+    return await operation(cv, image, request.data, services);
+  } finally {
+    release(image);
+  }
+}
+
+async function answerEnhance(
+  cv: CV,
+  request: WorkerRequest,
+  services: WorkerServices,
+): Promise<unknown> {
   let decoded: Mat | null = null;
   let result: Mat | null = null;
   try {
@@ -47,6 +90,18 @@ async function answer(
   } finally {
     release(decoded, result);
   }
+}
+
+async function answer(
+  services: WorkerServices,
+  request: WorkerRequest,
+): Promise<unknown> {
+  const cv = await services.loadRuntime();
+  const operation = Object.hasOwn(PIXEL_OPERATIONS, request.type)
+    ? PIXEL_OPERATIONS[request.type]
+    : null;
+  if (operation) return answerWithPixels(cv, operation, request, services);
+  return answerEnhance(cv, request, services);
 }
 
 export function createMessageHandler(

@@ -1,0 +1,167 @@
+// @vitest-environment node
+// The worker's print operations, on the real runtime, with the encoder recording what it got.
+import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
+import type { CV, Mat } from "./cv";
+import { pixelImageOf } from "./pixelImages";
+import { measureForPrint } from "./printMeasures";
+import { enhanceForPrint } from "./printPipeline";
+import type { WorkerReply } from "./workerMessages";
+import { createMessageHandler } from "./workerProtocol";
+import {
+  makeImage,
+  printOptions,
+  realRuntime,
+  seededRandom,
+  RUNTIME_LOAD_MS,
+  type PixelFn,
+} from "./testImages";
+
+let cv: CV;
+beforeAll(async () => {
+  cv = await realRuntime();
+}, RUNTIME_LOAD_MS);
+afterEach(() => vi.restoreAllMocks());
+
+const OPTIONS = printOptions(300);
+
+function noisy(alpha: (x: number) => number): PixelFn {
+  const random = seededRandom(7);
+  return (x) => {
+    const n = Math.floor(random() * 60);
+    return [60 + n, 90 + n, 120 - n, alpha(x)];
+  };
+}
+
+type JpegEncoder = (cv: CV, picture: Mat, quality: number) => Promise<string>;
+
+function worker(
+  encodeJpeg: JpegEncoder = vi.fn(async () => "data:image/jpeg;base64,SlBH"),
+) {
+  const replies: WorkerReply[] = [];
+  const decode = vi.fn();
+  const handle = createMessageHandler({
+    loadRuntime: async () => cv,
+    decode,
+    encodePng: async () => "",
+    encodeJpeg,
+    post: (reply) => replies.push(reply),
+  });
+  return { handle, replies, decode, encodeJpeg };
+}
+
+async function request(type: string, mat: Mat, extra = {}) {
+  return { type, data: { image: await pixelImageOf(mat), ...extra }, id: "p" };
+}
+
+describe("print operations in the worker", () => {
+  it("answers an analysis with the page thread's measurements of the same pixels", async () => {
+    const mat = makeImage(
+      cv,
+      30,
+      20,
+      4,
+      noisy(() => 255),
+    );
+    const w = worker();
+    await w.handle(await request("analyzeForPrint", mat));
+    expect(w.replies).toEqual([
+      { type: "success", data: measureForPrint(cv, mat), id: "p" },
+    ]);
+    expect(w.decode).not.toHaveBeenCalled();
+    mat.delete();
+  });
+
+  it("encodes the enhanced colours with the source's alpha as JPEG 0.95 and answers with analysis and settings", async () => {
+    const mat = makeImage(
+      cv,
+      16,
+      12,
+      4,
+      noisy((x) => (x < 8 ? 255 : 90)),
+    );
+    const pictures: { channels: number; bytes: number[]; mat: Mat }[] = [];
+    const encodeJpeg = vi.fn(async (_cv: CV, picture: Mat) => {
+      pictures.push({
+        channels: picture.channels(),
+        bytes: Array.from(picture.data),
+        mat: picture,
+      });
+      return "data:image/jpeg;base64,SlBH";
+    });
+    const w = worker(encodeJpeg);
+    await w.handle(await request("enhanceForPrint", mat, { options: OPTIONS }));
+    const expected = enhanceForPrint(cv, mat, OPTIONS);
+    const reply = w.replies[0] as { type: string; data: object };
+    expect(reply.type).toBe("success");
+    expect(Object.keys(reply.data)).toEqual([
+      "dataUrl",
+      "analysis",
+      "appliedSettings",
+    ]);
+    expect(reply.data).toEqual({
+      dataUrl: "data:image/jpeg;base64,SlBH",
+      analysis: expected.analysis,
+      appliedSettings: {
+        brightness: expected.plan.brightness,
+        contrast: 0,
+        saturation: 0,
+        sharpening: expected.plan.sharpening,
+        denoising: expected.plan.denoising,
+      },
+    });
+    expect(encodeJpeg).toHaveBeenCalledWith(cv, expect.anything(), 0.95);
+    const [picture] = pictures;
+    expect(picture.channels).toBe(4);
+    const colour = picture.bytes.filter((_, i) => i % 4 !== 3);
+    const alpha = picture.bytes.filter((_, i) => i % 4 === 3);
+    expect(colour).toEqual(Array.from(expected.rgb.data));
+    expect(alpha).toEqual(Array.from(mat.data).filter((_, i) => i % 4 === 3));
+    expect(picture.mat.isDeleted()).toBe(true);
+    expected.rgb.delete();
+    mat.delete();
+  });
+
+  it.each([
+    ["no image", { options: OPTIONS }, "Invalid pixel image"],
+    [
+      "a short buffer",
+      {
+        image: { pixels: new ArrayBuffer(3), width: 2, height: 2, channels: 4 },
+      },
+      "Invalid pixel image",
+    ],
+  ])("answers a request with %s with an error", async (_name, data, text) => {
+    const w = worker();
+    await w.handle({ type: "enhanceForPrint", data, id: "q" });
+    expect(w.replies).toEqual([{ type: "error", error: text, id: "q" }]);
+    expect(w.decode).not.toHaveBeenCalled();
+  });
+
+  it("answers a failing measurement or encoding with its error and releases the picture", async () => {
+    const mat = makeImage(
+      cv,
+      8,
+      8,
+      4,
+      noisy(() => 255),
+    );
+    let encoded: Mat | null = null;
+    const w = worker(
+      vi.fn(async (_cv: CV, picture: Mat) => {
+        encoded = picture;
+        throw new Error("encoder failure");
+      }),
+    );
+    await w.handle(await request("enhanceForPrint", mat, { options: OPTIONS }));
+    vi.spyOn(cv, "meanStdDev").mockImplementation(() => {
+      throw new Error("statistics failure");
+    });
+    await w.handle(await request("analyzeForPrint", mat));
+    expect(w.replies).toEqual([
+      { type: "error", error: "encoder failure", id: "p" },
+      { type: "error", error: "statistics failure", id: "p" },
+    ]);
+    expect((encoded as Mat | null)?.isDeleted()).toBe(true);
+    mat.delete();
+  });
+});
