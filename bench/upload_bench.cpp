@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include "http_server/content_buffer.h"
+#include "http_server/multipart_parser.h"
 #include "http_server/server.h"
 #include "http_server/state.h"
 #include "shell/app.h"
@@ -166,6 +168,27 @@ void BM_EightConcurrent5MiB(benchmark::State& state) {
   report_memory(state, rest, 8 * size);
 }
 BENCHMARK(BM_EightConcurrent5MiB)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The server's own share of an upload, without the network and the file: the form read in the
+// pieces the HTTP library hands on, its content gathered in fresh memory as the session does.
+void BM_ReadForm20MiB(benchmark::State& state) {
+  constexpr std::size_t PIECE = 4096;
+  const std::size_t size = 20u << 20;
+  const std::string body = form(size);
+  for (auto _ : state) {
+    http_server::ContentBuffer content;
+    http_server::MultipartParser parser(
+        BOUNDARY,
+        {[&](const http_server::PartHead&) { return content.reserve(body.size()); },
+         [&](std::string_view bytes) { return content.append(bytes.data(), bytes.size()); }});
+    for (std::size_t at = 0; at < body.size(); at += PIECE) {
+      parser.feed(std::string_view(body).substr(at, PIECE));
+    }
+    if (!parser.complete() || content.size() != size) state.SkipWithError("form not read");
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
+}
+BENCHMARK(BM_ReadForm20MiB)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
