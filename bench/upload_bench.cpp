@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include "http_server/content_buffer.h"
+#include "http_server/multipart_parser.h"
 #include "http_server/server.h"
 #include "http_server/state.h"
 #include "shell/app.h"
@@ -68,7 +70,8 @@ long status_kib(const char* field) {
   return -1;
 }
 
-// Forked while this process runs no thread besides its main one.
+// Forked while this process runs no thread besides its main one, and before the benchmark's body
+// is made, so that the two processes share as few pages to be copied on writing as can be.
 bool start_child() {
   child.upload_dir = scratch / "upload";
   int pipe_ends[2];
@@ -96,12 +99,18 @@ std::string form(std::size_t size) {
   return body;
 }
 
+// The body is sent from where it lies: handing the client a copy of it to send would cost the
+// client a 20 MiB copy into fresh memory per upload, and it runs on the same machine.
 bool upload(const std::string& body) {
   httplib::Client client("127.0.0.1", child.port);
   client.set_read_timeout(60);
   client.set_write_timeout(60);
-  auto response =
-      client.Post("/upload", body, std::string("multipart/form-data; boundary=") + BOUNDARY);
+  auto response = client.Post(
+      "/upload", body.size(),
+      [&body](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+        return sink.write(body.data() + offset, length);
+      },
+      std::string("multipart/form-data; boundary=") + BOUNDARY);
   return response && response->status == 200;
 }
 
@@ -122,9 +131,9 @@ void report_memory(benchmark::State& state, long rest_kib, std::size_t in_flight
 
 void BM_Upload20MiB(benchmark::State& state) {
   const std::size_t size = 20u << 20;
-  const std::string body = form(size);
   if (!start_child()) return state.SkipWithError("the server did not start");
   const long rest = status_kib("VmHWM:");
+  const std::string body = form(size);
   for (auto _ : state) {
     if (!upload(body)) state.SkipWithError("upload failed");
     state.PauseTiming();
@@ -138,9 +147,9 @@ BENCHMARK(BM_Upload20MiB)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_EightConcurrent5MiB(benchmark::State& state) {
   const std::size_t size = 5u << 20;
-  const std::string body = form(size);
   if (!start_child()) return state.SkipWithError("the server did not start");
   const long rest = status_kib("VmHWM:");
+  const std::string body = form(size);
   for (auto _ : state) {
     std::vector<std::thread> uploads;
     std::atomic<bool> failed = false;
@@ -160,26 +169,36 @@ void BM_EightConcurrent5MiB(benchmark::State& state) {
 }
 BENCHMARK(BM_EightConcurrent5MiB)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The server's own share of an upload, without the network and the file: the form read in the
+// pieces the HTTP library hands on, its content gathered in fresh memory as the session does.
+void BM_ReadForm20MiB(benchmark::State& state) {
+  constexpr std::size_t PIECE = 4096;
+  const std::size_t size = 20u << 20;
+  const std::string body = form(size);
+  for (auto _ : state) {
+    http_server::ContentBuffer content;
+    http_server::MultipartParser parser(
+        BOUNDARY,
+        {[&](const http_server::PartHead&) { return content.reserve(body.size()); },
+         [&](std::string_view bytes) { return content.append(bytes.data(), bytes.size()); }});
+    for (std::size_t at = 0; at < body.size(); at += PIECE) {
+      parser.feed(std::string_view(body).substr(at, PIECE));
+    }
+    if (!parser.complete() || content.size() != size) state.SkipWithError("form not read");
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
+}
+BENCHMARK(BM_ReadForm20MiB)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 }  // namespace
 
 int main(int argc, char** argv) {
   char pattern[] = "/tmp/velmora-bench-XXXXXX";
   if (::mkdtemp(pattern) == nullptr) return 1;
-  child.upload_dir = std::filesystem::path(pattern) / "upload";
-  int pipe_ends[2];
-  if (::pipe(pipe_ends) != 0) return 1;
-  // Forked before any thread exists in this process.
-  child.pid = ::fork();
-  if (child.pid == 0) serve_in_child(pipe_ends[1], child.upload_dir);
-  if (::read(pipe_ends[0], &child.port, sizeof child.port) != sizeof child.port ||
-      child.port == 0) {
-    return 1;
-  }
+  scratch = pattern;
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  ::kill(child.pid, SIGTERM);
-  ::waitpid(child.pid, nullptr, 0);
-  std::filesystem::remove_all(pattern);
+  std::filesystem::remove_all(scratch);
   return 0;
 }

@@ -33,7 +33,7 @@ UploadSession::UploadSession(const AppState& state, std::size_t declared_length)
   out_line("Starting file upload processing...");
 }
 
-bool UploadSession::begin_part(const httplib::MultipartFormData& part) {
+bool UploadSession::begin_part(const PartHead& part) {
   if (!finish_part()) return false;
   const std::string name = or_unknown(part.name);
   out_line("Processing multipart field: " + name);
@@ -49,19 +49,22 @@ bool UploadSession::begin_part(const httplib::MultipartFormData& part) {
   emit_upload_started(*state_.app_handle, file.id, file.filename, file.path_text);
   // The whole part is gathered in memory: at once as much as the declared body can still hold.
   current_ = std::move(file);
-  const std::size_t left = declared_length_ - std::min(declared_length_, body_bytes_);
+  const std::size_t left = declared_length_ - std::min(declared_length_, body_bytes_before_piece_);
   if (!current_->content.reserve(std::min(left, MAX_REQUEST_BODY_SIZE))) return out_of_memory();
   return true;
 }
 
 // Chunked bodies are not limited by the HTTP server itself, so the body limit is also kept here.
-bool UploadSession::receive(const char* data, std::size_t length) {
+bool UploadSession::count_body(std::size_t length) {
+  body_bytes_before_piece_ = body_bytes_;
   body_bytes_ += length;
-  if (body_bytes_ > MAX_REQUEST_BODY_SIZE) {
-    body_over_limit_ = true;
-    return false;
-  }
-  if (current_ && !current_->content.append(data, length)) return out_of_memory();
+  if (body_bytes_ <= MAX_REQUEST_BODY_SIZE) return true;
+  body_over_limit_ = true;
+  return false;
+}
+
+bool UploadSession::receive(std::string_view content) {
+  if (current_ && !current_->content.append(content.data(), content.size())) return out_of_memory();
   return true;
 }
 

@@ -7,22 +7,26 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "http_server/content_buffer.h"
+#include "http_server/multipart_parser.h"
 #include "http_server/state.h"
 
 namespace velmora::http_server {
 
-// One request's walk through its multipart form. The reader pushes parts: a part ends when the
-// next one begins or the form ends, and only then is its content checked and saved.
+// One request's walk through its multipart form. The form's reader pushes parts: a part ends when
+// the next one begins or the form ends, and only then is its content checked and saved.
 class UploadSession {
  public:
   UploadSession(const AppState& state, std::size_t declared_length);
 
-  // The reader's callbacks; false stops the reader at once.
-  bool begin_part(const httplib::MultipartFormData& part);
-  bool receive(const char* data, std::size_t length);
+  // The readers' callbacks; false stops reading at once. `count_body` is told of every piece of
+  // the body as it arrives, before the form's reader sees it.
+  bool count_body(std::size_t length);
+  bool begin_part(const PartHead& part);
+  bool receive(std::string_view content);
   // The reader has returned; `complete` when the form ended properly.
   void end_of_form(bool complete);
   void answer(httplib::Response& response) const;
@@ -46,6 +50,7 @@ class UploadSession {
   std::size_t declared_length_;
   std::optional<FilePart> current_;
   std::size_t body_bytes_ = 0;
+  std::size_t body_bytes_before_piece_ = 0;
   bool body_over_limit_ = false;
   bool out_of_memory_ = false;
   std::vector<UploadedFile> saved_;

@@ -286,6 +286,26 @@ TEST(Upload, FormThatBreaksOffKeepsThePartsBefore) {
   }
 }
 
+// A slow network hands the body on in small pieces, the form's first line cut among them.
+TEST(Upload, BodyArrivingInSmallPiecesIsReadAsAWhole) {
+  ServerFixture fixture;
+  const std::string body = testing::multipart_body({{"file", "slow.png", "trickled"}});
+  auto client = fixture.client();
+  client.set_tcp_nodelay(true);
+  auto response = client.Post(
+      "/upload", body.size(),
+      [&body](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return sink.write(body.data() + offset, std::min<std::size_t>(3, length));
+      },
+      testing::multipart_type());
+  ASSERT_TRUE(response);
+  EXPECT_EQ(response->status, 200);
+  const auto files = fixture.saved_files();
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(testing::read_file(files[0]), "trickled");
+}
+
 TEST(Upload, DeletedUploadFolderIsCreatedAgain) {
   ServerFixture fixture;
   std::filesystem::remove_all(fixture.state.upload_dir);
