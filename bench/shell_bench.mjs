@@ -1,5 +1,6 @@
 // Start-up and bridge figures of the real application, under its own X server:
-//   start -> first call from the page, start -> main window revealed,
+//   start -> main page's navigation, start -> first call from the page,
+//   start -> the front end's ready report, start -> main window revealed,
 //   round trip of a small call, round trip of a 10 MiB read_file_as_base64.
 import { randomBytes } from "node:crypto";
 import { statSync, writeFileSync } from "node:fs";
@@ -35,12 +36,21 @@ async function measureStart(x) {
     const startedAt = processStartedAt(pid);
     const probe = join(profile.env.XDG_DATA_HOME, "org.velmora.app", ".test");
     await waitUntilRevealed(session);
-    const revealedEpochMs = await session.driver.executeScript(
-      "return performance.timeOrigin + performance.now()",
+    const page = await session.driver.executeScript(
+      `const report = performance.getEntriesByName("velmora:ready-report")[0];
+       return {
+         navigation: performance.timeOrigin,
+         report: report ? performance.timeOrigin + report.startTime : null,
+         revealed: performance.timeOrigin + performance.now(),
+       };`,
     );
+    if (page.report === null) throw new Error("the page made no ready report");
+    const sinceStart = (epochMs) => (bootSeconds(epochMs) - startedAt) * 1000;
     return {
-      firstCall: (bootSeconds(statSync(probe).mtimeMs) - startedAt) * 1000,
-      revealedBy: (bootSeconds(revealedEpochMs) - startedAt) * 1000,
+      navigation: sinceStart(page.navigation),
+      firstCall: sinceStart(statSync(probe).mtimeMs),
+      readyReport: sinceStart(page.report),
+      revealedBy: sinceStart(page.revealed),
     };
   } finally {
     await session.quit();
@@ -92,7 +102,13 @@ try {
     console.error(`start ${i + 1}/${STARTS} measured`);
   }
   console.log(
+    `start -> main page's navigation:   ${fmt(starts.map((s) => s.navigation))}`,
+  );
+  console.log(
     `start -> first call from the page: ${fmt(starts.map((s) => s.firstCall))}`,
+  );
+  console.log(
+    `start -> ready report (goal < 1500 ms): ${fmt(starts.map((s) => s.readyReport))}`,
   );
   console.log(
     `start -> main window revealed:     ${fmt(starts.map((s) => s.revealedBy))}`,

@@ -1,8 +1,9 @@
 import { defineConfig } from "vitest/config";
 import react from "@vitejs/plugin-react";
+import { openCvWasm } from "./plugins/openCvWasm.ts";
 
 export default defineConfig({
-  plugins: [react()],
+  plugins: [react(), openCvWasm()],
   build: {
     target: "es2022",
     assetsInlineLimit: 0,
@@ -30,7 +31,7 @@ export default defineConfig({
   test: {
     environment: "jsdom",
     setupFiles: ["./app/test-setup.ts"],
-    include: ["app/**/*.test.{ts,tsx}"],
+    include: ["app/**/*.test.{ts,tsx}", "plugins/**/*.test.ts"],
     deps: { interopDefault: false },
     // CTest runs these beside the native tests and the end-to-end run; a loaded machine needs
     // more than the default five seconds to load a page's modules afresh.

@@ -57,6 +57,7 @@ TEST(ContentType, ByExtension) {
       {"/assets/index-x.css", "text/css"},
       {"/data.json", "application/json"},
       {"/assets/opencv.wasm", "application/wasm"},
+      {"/assets/opencv.wasm-x.gz", "application/gzip"},
       {"/logo.png", "image/png"},
       {"/favicon.ico", "image/vnd.microsoft.icon"},
       {"/icon.svg", "image/svg+xml"},

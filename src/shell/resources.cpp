@@ -38,7 +38,7 @@ std::optional<EmbeddedFile> resolve_request(std::span<const EmbeddedFile> files,
 }
 
 std::string_view content_type(std::string_view path) {
-  static constexpr std::array<std::pair<std::string_view, std::string_view>, 14> kTypes{{
+  static constexpr std::array<std::pair<std::string_view, std::string_view>, 15> kTypes{{
       {"html", "text/html"},
       {"js", "text/javascript"},
       {"mjs", "text/javascript"},
@@ -53,6 +53,7 @@ std::string_view content_type(std::string_view path) {
       {"woff2", "font/woff2"},
       {"woff", "font/woff"},
       {"txt", "text/plain"},
+      {"gz", "application/gzip"},
   }};
   const auto ext = extension(path);
   for (const auto& [known, type] : kTypes) {

@@ -102,6 +102,10 @@ export function appEnv(x, profile) {
     NO_AT_BRIDGE: "1",
     ASAN_OPTIONS: "detect_leaks=0",
     MESA_SHADER_CACHE_DISABLE: "true",
+    // A fresh user without a session bus. Without any address GLib autolaunches one on the
+    // main thread (fork, exec attempts, wait) twice while the windows are created, which a
+    // desktop session, where the address is always set, never does.
+    DBUS_SESSION_BUS_ADDRESS: `unix:path=${join(profile.root, "no-session-bus")}`,
   };
 }
 

@@ -1,6 +1,7 @@
 import { act, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { ComponentType } from "react";
+import { READY_REPORT_MARK } from "./startup";
 
 // The image runtime's load belongs to the image engine and its own tests; here it settles at once.
 vi.mock("../imaging/imageLibrary", () => ({
@@ -57,6 +58,7 @@ describe("App start-up", () => {
     let finishDatabase: () => void = () => {};
     handlers.init_photo_database = () =>
       new Promise((resolve) => (finishDatabase = () => resolve(null)));
+    const mark = vi.spyOn(performance, "mark");
     const App = await loadApp();
     const { container } = render(<App />);
     await settle();
@@ -79,6 +81,7 @@ describe("App start-up", () => {
         at: readyAt + 300,
       },
     ]);
+    expect(mark.mock.calls).toEqual([[READY_REPORT_MARK]]);
 
     render(<App />);
     await act(() => vi.advanceTimersByTimeAsync(10000));
@@ -86,6 +89,7 @@ describe("App start-up", () => {
     expect(commands().filter((c) => c === "init_photo_database")).toHaveLength(
       1,
     );
+    expect(mark.mock.calls).toEqual([[READY_REPORT_MARK]]);
   });
 
   it("still renders after a failed database start-up and reports 5000 ms later", async () => {

@@ -9,6 +9,8 @@ let startupSignalled = false;
 
 export const READY_DELAY_MS = 300;
 export const READY_DELAY_AFTER_DATABASE_FAILURE_MS = 5000;
+// A user-timing mark at the moment of the report, so that start-up can be measured from outside.
+export const READY_REPORT_MARK = "velmora:ready-report";
 
 async function initializeDatabase(): Promise<void> {
   try {
@@ -47,6 +49,7 @@ export function signalStartup(databaseFailed: boolean): void {
     ? READY_DELAY_AFTER_DATABASE_FAILURE_MS
     : READY_DELAY_MS;
   setTimeout(() => {
+    performance.mark(READY_REPORT_MARK);
     invoke("set_complete", { task: "frontend" }).catch((rejection) =>
       console.warn("Failed to signal startup completion:", rejection),
     );
