@@ -116,18 +116,18 @@ struct Writer<T> {
     }
   }
 
+ private:
   // What comes before each value: "{" or ",", the key and ":", written once.
   static const std::array<std::string, field_count<T>()>& prefixes() {
     static const auto written = [] {
       std::array<std::string, field_count<T>()> keys;
       std::size_t at = 0;
-      std::apply(
-          [&](const auto&... fields) {
-            ((keys[at] = at == 0 ? "{" : ",", append_string(keys[at], fields.name),
-              keys[at++] += ':'),
-             ...);
-          },
-          T::fields());
+      const auto write_key = [&](std::string_view name) {
+        keys[at] = at == 0 ? "{" : ",";
+        append_string(keys[at], name);
+        keys[at++] += ':';
+      };
+      std::apply([&](const auto&... fields) { (write_key(fields.name), ...); }, T::fields());
       return keys;
     }();
     return written;
