@@ -24,16 +24,25 @@ namespace {
 using velmora::photo_db::PhotoDatabase;
 using vips::VImage;
 
-// A private folder, removed at exit.
+// A private folder, removed at exit: after the libraries opened in it, which are made later and
+// so destroyed earlier.
+struct ScratchFolder {
+  std::filesystem::path path;
+  ~ScratchFolder() {
+    std::error_code error;
+    std::filesystem::remove_all(path, error);
+    if (error) std::fprintf(stderr, "%s not removed: %s\n", path.c_str(), error.message().c_str());
+  }
+};
+
 const std::filesystem::path& scratch() {
-  static const std::filesystem::path folder = [] {
+  static const ScratchFolder folder = [] {
     std::string pattern =
         (std::filesystem::temp_directory_path() / "velmora-bench-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) std::abort();
-    std::atexit([] { std::filesystem::remove_all(scratch()); });
-    return std::filesystem::path(pattern);
+    return ScratchFolder{pattern};
   }();
-  return folder;
+  return folder.path;
 }
 
 // 6000 × 4000, smooth gradients with fine noise, JPEG quality 90: about the size of a camera file.
