@@ -1,8 +1,9 @@
 // The photo library's heavy paths: importing a 24-megapixel JPEG beside decoding the same file
 // alone (an import decodes fully, so the decode is its floor), with the peak resident memory of an
-// import; and listing a library of 10,000 photos with its JSON reply.
+// import; and listing a library of 10,000 photos with its JSON reply text.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -23,16 +24,25 @@ namespace {
 using velmora::photo_db::PhotoDatabase;
 using vips::VImage;
 
-// A private folder, removed at exit.
+// A private folder, removed at exit: after the libraries opened in it, which are made later and
+// so destroyed earlier.
+struct ScratchFolder {
+  std::filesystem::path path;
+  ~ScratchFolder() {
+    std::error_code error;
+    std::filesystem::remove_all(path, error);
+    if (error) std::fprintf(stderr, "%s not removed: %s\n", path.c_str(), error.message().c_str());
+  }
+};
+
 const std::filesystem::path& scratch() {
-  static const std::filesystem::path folder = [] {
+  static const ScratchFolder folder = [] {
     std::string pattern =
         (std::filesystem::temp_directory_path() / "velmora-bench-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) std::abort();
-    std::atexit([] { std::filesystem::remove_all(scratch()); });
-    return std::filesystem::path(pattern);
+    return ScratchFolder{pattern};
   }();
-  return folder;
+  return folder.path;
 }
 
 // 6000 × 4000, smooth gradients with fine noise, JPEG quality 90: about the size of a camera file.
@@ -187,24 +197,61 @@ PhotoDatabase& list_10000_photos_library() {
   return db;
 }
 
-// The whole reply: the rows read and the JSON text written.
-void list_10000_photos(benchmark::State& state) {
+long minor_page_faults() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_minflt;
+}
+
+// Runs `list_once(db)`, which answers the reply's length, and counts the pages first touched per
+// listing: on a virtual machine each costs microseconds, so memory taken afresh weighs in the time.
+template <class F>
+void run_listing(benchmark::State& state, F list_once) {
   auto& db = list_10000_photos_library();
   std::size_t reply_bytes = 0;
-  for (auto _ : state) {
-    auto list = db.get_all_photos();
-    if (!list) state.SkipWithError(list.error().display().c_str());
-    reply_bytes = velmora::core::json_write::write(*list).dump().size();
-  }
+  const long faults = minor_page_faults();
+  for (auto _ : state) reply_bytes = list_once(db);
+  state.counters["page_faults"] =
+      static_cast<double>(minor_page_faults() - faults) / static_cast<double>(state.iterations());
   state.counters["reply_MB"] = static_cast<double>(reply_bytes) / 1e6;
 }
+
+velmora::photo_db::PhotoList rows_of(PhotoDatabase& db) {
+  auto list = db.get_all_photos();
+  if (!list) {
+    std::fprintf(stderr, "%s\n", list.error().display().c_str());
+    std::abort();
+  }
+  return std::move(*list);
+}
+
+// The rows alone; the whole reply as the command answers it, the JSON text written straight from
+// the rows as they are read; and the same text by way of the rows and a JSON tree, the form every
+// other command's reply takes.
 void list_10000_photos_rows_only(benchmark::State& state) {
-  list_10000_photos_library();
-  for (auto _ : state) benchmark::DoNotOptimize(list_10000_photos_library().get_all_photos());
+  run_listing(state, [](PhotoDatabase& db) {
+    benchmark::DoNotOptimize(rows_of(db));
+    return std::size_t{0};
+  });
 }
 BENCHMARK(list_10000_photos_rows_only)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+void list_10000_photos(benchmark::State& state) {
+  run_listing(state, [](PhotoDatabase& db) {
+    auto text = db.get_all_photos_json();
+    if (!text) std::abort();
+    return text->text.size();
+  });
+}
 BENCHMARK(list_10000_photos)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void list_10000_photos_through_tree(benchmark::State& state) {
+  using namespace velmora::core;
+  run_listing(state, [](PhotoDatabase& db) {
+    return json_write::to_text(json_write::write(rows_of(db))).size();
+  });
+}
+BENCHMARK(list_10000_photos_through_tree)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

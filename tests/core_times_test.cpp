@@ -30,6 +30,19 @@ TEST(Times, WritesTheShortestExactFraction) {
   }
 }
 
+TEST(Times, WritesEveryDateAndClockFieldZeroPadded) {
+  const std::pair<sys_seconds, std::string_view> cases[] = {
+      {sys_days{year{0} / 1 / 1}, "0000-01-01T00:00:00Z"},
+      {sys_days{year{999} / 9 / 9} + hours{9} + minutes{9} + seconds{9}, "0999-09-09T09:09:09Z"},
+      {sys_days{year{1970} / 1 / 1}, "1970-01-01T00:00:00Z"},
+      {sys_days{year{9999} / 12 / 31} + hours{23} + minutes{59} + seconds{59},
+       "9999-12-31T23:59:59Z"},
+      {sys_days{year{10000} / 1 / 1}, "10000-01-01T00:00:00Z"},
+      {sys_days{year{-1} / 1 / 1}, "-001-01-01T00:00:00Z"},
+  };
+  for (const auto& [seconds, text] : cases) EXPECT_EQ(format_json_time({seconds, 0}), text);
+}
+
 TEST(Times, ReadsRfc3339AndConvertsOffsetsToUtc) {
   const std::pair<std::string_view, UtcTime> cases[] = {
       {"2024-03-05T06:07:08+00:00", {kBase, 0}},

@@ -24,6 +24,18 @@ TEST(Utf8, ReplacesEveryByteThatStartsNoWellFormedSequence) {
       {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},                  // an overlong slash
       {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // a UTF-16 surrogate
       {"\xF4\x90\x80\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // past U+10FFFF
+      // Past and across the eight-byte runs of plain ASCII.
+      {"IMG_0001.JPG\xFF", "IMG_0001.JPG\xEF\xBF\xBD"},
+      {"IMG_0001\xFF.JPG", "IMG_0001\xEF\xBF\xBD.JPG"},
+      {"photo_\xC3\xA9t\xC3\xA9_2024.jpg", "photo_\xC3\xA9t\xC3\xA9_2024.jpg"},
+      {"1234567\xF0\x9F\x93\xB7"
+       "89abcdef",
+       "1234567\xF0\x9F\x93\xB7"
+       "89abcdef"},
+      {"1234567\xF0\x9F\x93"
+       "89abcdef",
+       "1234567\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"
+       "89abcdef"},
   };
   for (const auto& [input, expected] : cases) {
     EXPECT_EQ(utf8_lossy(input), expected) << input;

@@ -51,6 +51,10 @@ Reply text(std::string value) { return nlohmann::ordered_json(std::move(value));
 
 std::atomic<bool> fast_answered = false;
 
+// A reply a command wrote as JSON text itself, keys out of sorted order.
+constexpr std::string_view kListingText =
+    R"({"photos":[{"id":"a","name":"say \"cheese\" \u0001 café"}],"total_count":1})";
+
 const std::vector<Command>& test_table() {
   static const std::vector<Command> table = {
       sync_command(
@@ -96,6 +100,10 @@ const std::vector<Command>& test_table() {
                      return nlohmann::ordered_json(runtime::on_worker_thread() ? "worker"
                                                                                : "caller");
                    }),
+      sync_command("listing", []() -> Reply { return core::JsonText(std::string(kListingText)); }),
+      async_command(
+          "listing_async",
+          []() -> runtime::Task<Reply> { co_return core::JsonText(std::string(kListingText)); }),
       async_command("where_async",
                     []() -> runtime::Task<Reply> {
                       co_return nlohmann::ordered_json(runtime::on_worker_thread() ? "worker"
@@ -251,6 +259,20 @@ TEST(Dispatch, MainThreadCommandsAnswerBeforeReturningAndTasksAfter) {
   auto unknown = testing::make_call("nope", json::object());
   EXPECT_FALSE(handle(app, unknown.call));
   EXPECT_EQ(unknown.answer.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);
+}
+
+TEST(Dispatch, RepliesWrittenAsTextReachTheResponderAsTheyAre) {
+  FakeApp app;
+  for (const std::string command : {"listing", "listing_async"}) {
+    SCOPED_TRACE(command);
+    const Answer answer = call(app, command, json::object());
+    ASSERT_TRUE(answer.resolved) << answer.rejection;
+    EXPECT_EQ(answer.json_text, std::string(kListingText));
+    EXPECT_EQ(answer.value.dump(), kListingText);
+  }
+  const Answer tree = call(app, "read_text", json{{"filePath", "/x"}});
+  EXPECT_EQ(tree.value, "/x");
+  EXPECT_FALSE(tree.json_text);
 }
 
 TEST(Dispatch, ConcurrentTasksAnswerInTheOrderTheyFinish) {

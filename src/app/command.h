@@ -19,8 +19,9 @@
 
 namespace velmora::lib {
 
-// A command's answer: the JSON reply, or the error text the page receives as the rejection.
-using Reply = core::Result<nlohmann::ordered_json>;
+// A command's answer: the JSON reply (a value, or text the command wrote itself), or the error
+// text the page receives as the rejection.
+using Reply = core::Result<std::variant<nlohmann::ordered_json, core::JsonText>>;
 
 // What a command reads its parameters from.
 struct CallContext {

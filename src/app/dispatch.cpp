@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <variant>
 
 #include "core/fatal.h"
 
@@ -10,7 +11,7 @@ namespace {
 
 void answer(shell::Responder& responder, Reply reply) {
   if (reply) {
-    responder.resolve(std::move(*reply));
+    std::visit([&](auto&& value) { responder.resolve(std::move(value)); }, std::move(*reply));
   } else {
     responder.reject(std::move(reply).error());
   }

@@ -14,4 +14,8 @@ OrderedJson float_value(float value) {
   return std::strtod(text, nullptr);
 }
 
+std::string to_text(const OrderedJson& value) {
+  return value.dump(-1, ' ', false, OrderedJson::error_handler_t::replace);
+}
+
 }  // namespace velmora::core::json_write

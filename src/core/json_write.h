@@ -20,6 +20,10 @@ using OrderedJson = nlohmann::ordered_json;
 // values are written as null.
 OrderedJson float_value(float value);
 
+// The text a reply travels as: compact, UTF-8 kept as it is, and any byte that is not well-formed
+// UTF-8 replaced by U+FFFD.
+std::string to_text(const OrderedJson& value);
+
 template <class T>
 OrderedJson write(const T& value);
 

@@ -8,25 +8,47 @@ namespace {
 using std::chrono::days;
 using std::chrono::seconds;
 
+// Writes `value` as exactly `width` decimal digits (listings format thousands of times, which
+// printf makes slow).
+char* put_digits(char* at, std::uint32_t value, int width) {
+  for (int i = width - 1; i >= 0; --i) {
+    at[i] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  }
+  return at + width;
+}
+
+char* put_year(char* at, int year) {
+  if (year >= 0 && year <= 9999) return put_digits(at, static_cast<std::uint32_t>(year), 4);
+  return at + std::snprintf(at, 16, "%04d", year);  // as printf writes a year past four digits
+}
+
 std::string format_with_offset(const UtcTime& time, std::string_view offset) {
   const auto day = std::chrono::floor<days>(time.seconds);
   const std::chrono::year_month_day date{day};
   const std::chrono::hh_mm_ss clock{time.seconds - day};
   char text[64];
-  int length = std::snprintf(
-      text, sizeof text, "%04d-%02u-%02uT%02d:%02d:%02d", static_cast<int>(date.year()),
-      static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
-      static_cast<int>(clock.hours().count()), static_cast<int>(clock.minutes().count()),
-      static_cast<int>(clock.seconds().count()));
-  const std::uint32_t ns = time.nanos;
-  if (ns % 1'000'000 == 0 && ns != 0) {
-    length += std::snprintf(text + length, sizeof text - length, ".%03u", ns / 1'000'000);
-  } else if (ns % 1'000 == 0 && ns != 0) {
-    length += std::snprintf(text + length, sizeof text - length, ".%06u", ns / 1'000);
-  } else if (ns != 0) {
-    length += std::snprintf(text + length, sizeof text - length, ".%09u", ns);
+  char* end = put_year(text, static_cast<int>(date.year()));
+  const auto two = [&](char separator, auto value) {
+    *end++ = separator;
+    end = put_digits(end, static_cast<std::uint32_t>(value), 2);
+  };
+  two('-', static_cast<unsigned>(date.month()));
+  two('-', static_cast<unsigned>(date.day()));
+  two('T', clock.hours().count());
+  two(':', clock.minutes().count());
+  two(':', clock.seconds().count());
+  if (const std::uint32_t ns = time.nanos; ns != 0) {
+    *end++ = '.';
+    if (ns % 1'000'000 == 0) {
+      end = put_digits(end, ns / 1'000'000, 3);
+    } else if (ns % 1'000 == 0) {
+      end = put_digits(end, ns / 1'000, 6);
+    } else {
+      end = put_digits(end, ns, 9);
+    }
   }
-  return std::string(text, length).append(offset);
+  return std::string(text, end).append(offset);
 }
 
 // Reads exactly `width` decimal digits at `at`.

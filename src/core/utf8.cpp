@@ -1,6 +1,7 @@
 #include "core/utf8.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace velmora::core {
 namespace {
@@ -36,7 +37,21 @@ std::size_t sequence_length(std::string_view text, std::size_t at) {
 }  // namespace
 
 bool is_valid_utf8(std::string_view text) {
+  constexpr std::uint64_t HIGH_BITS = 0x8080808080808080;
   for (std::size_t at = 0; at < text.size();) {
+    // Names and paths are mostly ASCII: eight such bytes are checked at once.
+    std::uint64_t word = 0;
+    if (at + sizeof word <= text.size()) {
+      std::memcpy(&word, text.data() + at, sizeof word);
+      if ((word & HIGH_BITS) == 0) {
+        at += sizeof word;
+        continue;
+      }
+    }
+    if (static_cast<std::uint8_t>(text[at]) < 0x80) {
+      ++at;
+      continue;
+    }
     const std::size_t length = sequence_length(text, at);
     if (length == 0) return false;
     at += length;

@@ -33,13 +33,19 @@ core::Err<PhotoDbError> mismatch(const Statement& row, int column, std::string_v
 
 }  // namespace
 
-DbResult<std::string> text(const Statement& row, int column, std::string_view name) {
+DbResult<std::string_view> text_view(const Statement& row, int column, std::string_view name) {
   if (row.column_type(column) != SQLITE_TEXT) return mismatch(row, column, name, "TEXT");
   const auto value = row.column_text(column);
   if (!core::is_valid_utf8(value)) {
     return fail(PhotoDbError::database("column `" + std::string(name) + "` is not valid UTF-8"));
   }
-  return std::string(value);
+  return value;
+}
+
+DbResult<std::string> text(const Statement& row, int column, std::string_view name) {
+  auto value = text_view(row, column, name);
+  if (!value) return fail(std::move(value).error());
+  return std::string(*value);
 }
 
 DbResult<std::int64_t> int64(const Statement& row, int column, std::string_view name) {
@@ -81,7 +87,7 @@ DbResult<bool> flag(const Statement& row, int column, std::string_view name) {
 }
 
 DbResult<core::UtcTime> time(const Statement& row, int column, std::string_view name) {
-  auto value = text(row, column, name);
+  auto value = text_view(row, column, name);
   if (!value) return fail(std::move(value).error());
   return core::parse_time_or_now(*value);
 }

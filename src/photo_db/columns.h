@@ -14,6 +14,8 @@
 namespace velmora::photo_db::columns {
 
 DbResult<std::string> text(const Statement& row, int column, std::string_view name);
+// The same check, the text as SQLite holds it: valid until the statement moves to the next row.
+DbResult<std::string_view> text_view(const Statement& row, int column, std::string_view name);
 DbResult<std::int64_t> int64(const Statement& row, int column, std::string_view name);
 DbResult<std::int32_t> int32(const Statement& row, int column, std::string_view name);
 DbResult<std::optional<std::int32_t>> optional_int32(const Statement& row, int column,

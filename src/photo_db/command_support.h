@@ -20,6 +20,12 @@ inline lib::Reply reply_of(DbStatus result, std::string_view prefix) {
   return nullptr;
 }
 
+// A reply the library wrote as JSON text itself.
+inline lib::Reply reply_of(DbResult<core::JsonText> result, std::string_view prefix) {
+  if (!result) return core::Err{std::string(prefix) + result.error().display()};
+  return std::move(*result);
+}
+
 template <class T>
 lib::Reply reply_of(DbResult<T> result, std::string_view prefix) {
   if (!result) return core::Err{std::string(prefix) + result.error().display()};

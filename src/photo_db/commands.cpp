@@ -82,8 +82,9 @@ std::vector<lib::Command> photo_commands() {
       async_command(
           "get_all_photos",
           [](StateRef state) {
+            // A library of thousands of photos: its text is written straight from the rows.
             return locked(state, "Failed to get photos: ", [](PhotoDatabase& db) {
-              return db.get_all_photos();
+              return db.get_all_photos_json();
             });
           },
           State<PhotoDbState>{}),

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/json_text.h"
 #include "photo_db/catalog.h"
 #include "photo_db/errors.h"
 #include "photo_db/photo.h"
@@ -35,6 +36,8 @@ class PhotoDatabase {
 
   // Photo records.
   DbResult<PhotoList> get_all_photos();
+  // The same listing as its reply's JSON text, written row by row without holding the rows.
+  DbResult<core::JsonText> get_all_photos_json();
   DbResult<Photo> get_photo_by_id(std::string_view id);
 
   // Import.
@@ -73,6 +76,7 @@ class PhotoDatabase {
 
   Connection conn_;
   std::filesystem::path photos_dir_;
+  std::size_t last_listing_size_ = 0;  // the length of the last listing's text
 };
 
 }  // namespace velmora::photo_db

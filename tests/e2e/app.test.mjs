@@ -110,6 +110,13 @@ test("page calls: bad arguments and unknown commands reject with a string; right
       value: "linux",
     });
 
+    // The listing is answered with JSON text the library wrote itself: the page gets the object.
+    await callFromPage(driver, "init_photo_database", {});
+    assert.deepEqual(await callFromPage(driver, "get_all_photos", {}), {
+      ok: true,
+      value: { photos: [], total_count: 0, total_size: 0 },
+    });
+
     await waitFor(
       "the splash to close",
       async () => !(await visibleWindows(x)).some(isSplash),

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/json_write.h"
 #include "core/times.h"
 #include "photo_db/support.h"
 
@@ -136,7 +137,77 @@ TEST(PhotoRecords, RowsOfTheWrongTypeFailTheWholeListing) {
     auto one = db.get_photo_by_id("bad");
     ASSERT_FALSE(one);
     EXPECT_EQ(one.error().display(), c.expected);
+    auto text = db.get_all_photos_json();
+    ASSERT_FALSE(text);
+    EXPECT_EQ(text.error().display(), c.expected);
   }
+}
+
+// Rows with every kind of text a name or path may hold, NULL and set optional columns, times with
+// fractions and offsets, and integers at their limits.
+void insert_tricky_photos(RawDb& raw) {
+  const std::string names[] = {
+      "''",
+      "'say ' || char(34) || 'cheese' || char(34)",
+      "'C:' || char(92) || 'Photos' || char(92) || 'IMG_1.JPG'",
+      "'controls ' || char(1) || char(8) || char(9) || char(10) || char(12) || char(13) || "
+      "char(27) || char(31) || char(127) || ' end'",
+      "'nul' || char(0) || 'inside'",
+      "'caf' || char(233) || ' ' || char(20889) || char(30495) || ' ' || char(128247) || "
+      "char(8232)",
+      "'a very long name, much longer than the eight bytes read at once, ' || char(34)",
+  };
+  const std::string optional_values[] = {
+      "NULL, 0, NULL, NULL, NULL, NULL",
+      "'2024-05-02T00:00:00.123456789+02:00', 2147483647, '2024-05-03T00:00:00.5-01:30', "
+      "-2147483648, 6000, 4000",
+  };
+  for (std::size_t i = 0; i < std::size(names); ++i) {
+    const std::string id = "p" + std::to_string(i);
+    raw.exec(
+        "INSERT INTO photos (id, original_name, file_path, thumbnail_path, file_size, "
+        "upload_time, last_selected_time, print_count, last_print_time, print_score, width, "
+        "height, format) VALUES ('" +
+        id + "', " + names[i] + ", '/f/' || " + names[i] + ", '/t/' || " + names[i] + ", " +
+        (i == 0 ? "9007199254740993" : std::to_string(i * 1000)) + ", '2024-05-01T10:20:3" +
+        std::to_string(i) + ".25+00:00', " + optional_values[i % 2] + ", " +
+        names[(i + 3) % std::size(names)] + ")");
+  }
+}
+
+TEST(PhotoRecords, ListingTextIsTheTreesTextByteForByte) {
+  CommandLibrary lib;
+  auto db = PhotoDatabase::open(lib.db_path, lib.photos_dir);
+  ASSERT_TRUE(db) << db.error().display();
+  const auto tree_text = [&] {
+    auto list = db->get_all_photos();
+    EXPECT_TRUE(list) << list.error().display();
+    return core::json_write::to_text(core::json_write::write(*list));
+  };
+
+  EXPECT_EQ(lib.call("get_all_photos").json_text, tree_text());
+  RawDb raw(lib.db_path);
+  insert_tricky_photos(raw);
+  const std::string expected = tree_text();
+  EXPECT_NE(expected.find(R"(say \"cheese\")"), std::string::npos);
+  EXPECT_NE(expected.find(R"(nul\u0000inside)"), std::string::npos);
+  const auto answer = lib.call("get_all_photos");
+  ASSERT_TRUE(answer.resolved) << answer.rejection;
+  EXPECT_EQ(answer.json_text, expected);
+  // Again, into the memory the last listing took.
+  EXPECT_EQ(lib.call("get_all_photos").json_text, expected);
+  auto direct = db->get_all_photos_json();
+  ASSERT_TRUE(direct);
+  EXPECT_EQ(direct->text, expected);
+}
+
+TEST(PhotoRecords, FailedListingIsRejectedWithTheCommandsPrefix) {
+  CommandLibrary lib;
+  RawDb raw(lib.db_path);
+  insert_photo(raw, "bad", "2024-05-01T10:20:31+00:00");
+  raw.exec("UPDATE photos SET width = 'wide'");
+  EXPECT_EQ(lib.rejected("get_all_photos"),
+            "Failed to get photos: Database error: column `width` holds TEXT, expected INTEGER");
 }
 
 TEST(PhotoRecords, NullWidthListsAsNullAndUnknownIdHasNoRows) {

@@ -142,13 +142,22 @@ std::vector<shell::FileFilter> FakeApp::dialog_filters() const {
 void RecordingResponder::resolve(nlohmann::ordered_json value) {
   ASSERT_FALSE(answered_) << "a call was answered twice";
   answered_ = true;
-  promise_.set_value({true, std::move(value), "", std::this_thread::get_id()});
+  promise_.set_value({true, std::move(value), "", std::this_thread::get_id(), std::nullopt});
+}
+
+void RecordingResponder::resolve(core::JsonText reply) {
+  ASSERT_FALSE(answered_) << "a call was answered twice";
+  answered_ = true;
+  auto value = nlohmann::ordered_json::parse(reply.text, nullptr, false);
+  EXPECT_FALSE(value.is_discarded()) << "the reply is not JSON text: " << reply.text;
+  promise_.set_value(
+      {true, std::move(value), "", std::this_thread::get_id(), std::move(reply.text)});
 }
 
 void RecordingResponder::reject(std::string text) {
   ASSERT_FALSE(answered_) << "a call was answered twice";
   answered_ = true;
-  promise_.set_value({false, nullptr, std::move(text), std::this_thread::get_id()});
+  promise_.set_value({false, nullptr, std::move(text), std::this_thread::get_id(), std::nullopt});
 }
 
 PendingCall make_call(std::string command, shell::Payload args,

@@ -99,9 +99,10 @@ class FakeApp : public shell::App {
 // What a call was answered with, and on which thread.
 struct Answer {
   bool resolved = false;
-  nlohmann::ordered_json value;  // the reply when resolved
+  nlohmann::ordered_json value;  // the reply when resolved (parsed, when given as JSON text)
   std::string rejection;         // the text when rejected
   std::thread::id thread;
+  std::optional<std::string> json_text;  // the reply's text, when the command wrote it itself
 };
 
 // A responder whose answer can be awaited; answering twice fails the test.
@@ -109,6 +110,8 @@ class RecordingResponder : public shell::Responder {
  public:
   explicit RecordingResponder(std::promise<Answer> promise) : promise_(std::move(promise)) {}
   void resolve(nlohmann::ordered_json value) override;
+  // The text must be one JSON value, which the answer also holds parsed.
+  void resolve(core::JsonText reply) override;
   void reject(std::string text) override;
 
  private:

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/json_write.h"
 #include "shell/gtk/gtk_app.h"
 #include "shell/gtk/main_thread.h"
 #include "shell/gtk/page_scripts.h"
@@ -22,10 +23,6 @@ std::string utf8(std::string text) {
   std::string result(valid);
   g_free(valid);
   return result;
-}
-
-std::string dump(const nlohmann::ordered_json& value) {
-  return value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
 // The page receives [true, reply] or [false, text]; its shim turns the second into a rejection
@@ -50,9 +47,10 @@ class PageReply : public Responder {
     if (value.is_string()) {
       finish(true, utf8(std::move(value.get_ref<std::string&>())), false);
     } else {
-      finish(true, dump(value), true);
+      finish(true, core::json_write::to_text(value), true);
     }
   }
+  void resolve(core::JsonText reply) override { finish(true, std::move(reply.text), true); }
   void reject(std::string text) override { finish(false, utf8(std::move(text)), false); }
 
  private:
