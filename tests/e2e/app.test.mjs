@@ -288,7 +288,10 @@ test("under a window manager the title bar commands and window services drive th
       "the splash to close",
       async () => !(await visibleWindows(x)).some(isSplash),
     );
-    const [main] = await visibleWindows(x);
+    // A listing taken while the window manager is at work can miss the main window: wait for it.
+    const main = await waitFor("the main window", async () =>
+      (await visibleWindows(x)).find(isMain),
+    );
     assert.match(
       await xprop(main.id),
       /program specified minimum size: 1200 by 800/,
