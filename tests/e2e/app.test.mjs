@@ -338,7 +338,9 @@ test("under a window manager the title bar commands and window services drive th
       bar.setAttribute("data-velmora-drag-region", "");
       bar.style.cssText = "position:fixed;left:0;top:0;width:100%;height:40px;z-index:99999";
       document.body.appendChild(bar);`);
-    const [before] = await visibleWindows(x);
+    const before = await waitFor("the main window", async () =>
+      (await visibleWindows(x)).find(isMain),
+    );
     await xdotool(x, [
       "mousemove",
       "--window",
