@@ -295,7 +295,10 @@ test("under a window manager the title bar commands and window services drive th
       "the splash to close",
       async () => !(await visibleWindows(x)).some(isSplash),
     );
-    const [main] = await visibleWindows(x);
+    // A listing taken while the window manager is at work can miss the main window: wait for it.
+    const main = await waitFor("the main window", async () =>
+      (await visibleWindows(x)).find(isMain),
+    );
     assert.match(
       await xprop(main.id),
       /program specified minimum size: 1200 by 800/,
@@ -342,7 +345,9 @@ test("under a window manager the title bar commands and window services drive th
       bar.setAttribute("data-velmora-drag-region", "");
       bar.style.cssText = "position:fixed;left:0;top:0;width:100%;height:40px;z-index:99999";
       document.body.appendChild(bar);`);
-    const [before] = await visibleWindows(x);
+    const before = await waitFor("the main window", async () =>
+      (await visibleWindows(x)).find(isMain),
+    );
     await xdotool(x, [
       "mousemove",
       "--window",
@@ -357,11 +362,23 @@ test("under a window manager the title bar commands and window services drive th
       await xdotool(x, ["mousemove_relative", "--", "-50", "-25"]);
       await sleep(200);
     }
-    await xdotool(x, ["mouseup", "1"]);
-    const [moved] = await waitFor("the dragged window", async () => {
-      const windows = await visibleWindows(x);
-      return windows[0]?.x !== before.x ? windows : null;
+    // On a loaded machine the window manager can take the move over only after the last step, and
+    // then waits for a motion: one more, through a neighbouring pixel back to the same place.
+    await waitFor("the dragged window", async () => {
+      const [now] = await visibleWindows(x);
+      if (now && now.x !== before.x) return true;
+      await xdotool(x, ["mousemove_relative", "1", "0"]);
+      await xdotool(x, ["mousemove_relative", "--", "-1", "0"]);
+      return false;
     });
+    await xdotool(x, ["mouseup", "1"]);
+    // The listing may still show the window on its way; the failure below shows where it stopped.
+    let moved;
+    await waitFor("the window to come to rest", async () => {
+      [moved] = await visibleWindows(x);
+      return moved && moved.x - before.x === -100 && moved.y - before.y === -50;
+    }).catch(() => {});
+    assert.ok(moved, "the main window is no longer listed");
     assert.deepEqual([moved.x - before.x, moved.y - before.y], [-100, -50]);
     await xdotool(x, [
       "mousemove",

@@ -11,8 +11,16 @@ struct DropTarget {
   std::weak_ptr<ShellWindow> window;
   bool inside = false;
   bool dropping = false;
+  guint pending_leave = 0;
   int x = 0;
   int y = 0;
+
+  ~DropTarget() { cancel_leave(); }
+
+  void cancel_leave() {
+    if (pending_leave != 0) g_source_remove(pending_leave);
+    pending_leave = 0;
+  }
 };
 
 GtkTargetList* uri_targets() {
@@ -41,6 +49,7 @@ gboolean on_motion(GtkWidget* widget, GdkDragContext* context, gint x, gint y, g
                    gpointer data) {
   if (!external_file_drag(widget, context)) return FALSE;
   auto& target = *static_cast<DropTarget*>(data);
+  target.cancel_leave();
   target.x = x;
   target.y = y;
   gdk_drag_status(context, GDK_ACTION_COPY, time);
@@ -53,20 +62,31 @@ gboolean on_motion(GtkWidget* widget, GdkDragContext* context, gint x, gint y, g
   return TRUE;
 }
 
+gboolean send_leave(gpointer data) {
+  auto& target = *static_cast<DropTarget*>(data);
+  target.pending_leave = 0;
+  if (!target.dropping && target.inside) {
+    target.inside = false;
+    send(target, "drag-leave", nlohmann::json::object());
+  }
+  return G_SOURCE_REMOVE;
+}
+
+// GTK also sends a leave just before the drop itself, in the same event dispatch: the page hears
+// of a leave only once the main loop is idle again and no drop has begun in between.
 void on_leave(GtkWidget* widget, GdkDragContext* context, guint, gpointer data) {
   if (!external_file_drag(widget, context)) return;
   g_signal_stop_emission_by_name(widget, "drag-leave");
   auto& target = *static_cast<DropTarget*>(data);
-  // GTK also sends a leave just before the drop itself.
-  if (target.dropping || !target.inside) return;
-  target.inside = false;
-  send(target, "drag-leave", nlohmann::json::object());
+  if (target.inside && target.pending_leave == 0)
+    target.pending_leave = g_idle_add(send_leave, &target);
 }
 
 gboolean on_drop(GtkWidget* widget, GdkDragContext* context, gint x, gint y, guint time,
                  gpointer data) {
   if (!external_file_drag(widget, context)) return FALSE;
   auto& target = *static_cast<DropTarget*>(data);
+  target.cancel_leave();
   target.dropping = true;
   target.x = x;
   target.y = y;
