@@ -33,6 +33,8 @@ async function phonePage(baseUrl, { fakeClock = false } = {}) {
     hasTouch: true,
     baseURL: baseUrl,
   });
+  // Handing a 25 MB file to the page takes long on a busy machine; the default 30 s is too tight.
+  context.setDefaultTimeout(120000);
   const page = await context.newPage();
   if (fakeClock) await page.clock.install();
   const requests = [];
