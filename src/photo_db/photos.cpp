@@ -41,21 +41,20 @@ DbResult<Photo> photo_from_row(const Statement& row) {
   return photo;
 }
 
-constexpr std::string_view LISTING_ORDER = "ORDER BY upload_time DESC";
+std::string listing_query() { return std::string(PHOTO_COLUMNS) + "ORDER BY upload_time DESC"; }
 
 }  // namespace
 
 DbResult<PhotoList> PhotoDatabase::get_all_photos() {
   PhotoList list;
-  auto read = conn_.query(std::string(PHOTO_COLUMNS) + std::string(LISTING_ORDER),
-                          [&](const Statement& row) -> DbStatus {
-                            auto photo = photo_from_row(row);
-                            if (!photo) return fail(std::move(photo).error());
-                            list.total_count += 1;
-                            list.total_size += photo->file_size;
-                            list.photos.push_back(std::move(*photo));
-                            return {};
-                          });
+  auto read = conn_.query(listing_query(), [&](const Statement& row) -> DbStatus {
+    auto photo = photo_from_row(row);
+    if (!photo) return fail(std::move(photo).error());
+    list.total_count += 1;
+    list.total_size += photo->file_size;
+    list.photos.push_back(std::move(*photo));
+    return {};
+  });
   if (!read) return fail(std::move(read).error());
   return list;
 }
@@ -70,15 +69,14 @@ DbResult<core::JsonText> PhotoDatabase::get_all_photos_json() {
   Photo photo;
   std::int64_t total_count = 0;
   std::int64_t total_size = 0;
-  auto read = conn_.query(std::string(PHOTO_COLUMNS) + std::string(LISTING_ORDER),
-                          [&](const Statement& row) -> DbStatus {
-                            if (auto status = read_photo(row, photo); !status) return status;
-                            if (total_count != 0) text += ',';
-                            core::json_text::append(text, photo);
-                            total_count += 1;
-                            total_size += photo.file_size;
-                            return {};
-                          });
+  auto read = conn_.query(listing_query(), [&](const Statement& row) -> DbStatus {
+    if (auto status = read_photo(row, photo); !status) return status;
+    if (total_count != 0) text += ',';
+    core::json_text::append(text, photo);
+    total_count += 1;
+    total_size += photo.file_size;
+    return {};
+  });
   if (!read) return fail(std::move(read).error());
   text += "],\"total_count\":";
   core::json_text::append(text, total_count);

@@ -31,6 +31,8 @@ after(() => x?.stop());
 
 const isSplash = (w) => w.width === 540 && w.height === 360;
 const isMain = (w) => w.width === 1200 && w.height === 800;
+// A listing taken while the window manager is at work can miss a window for a moment.
+const mainWindow = async (x) => (await visibleWindows(x)).find(isMain);
 
 test("the splash shows first, main follows no earlier than 2 s after start, then the splash closes", async () => {
   const profile = makeProfile("handover");
@@ -295,10 +297,7 @@ test("under a window manager the title bar commands and window services drive th
       "the splash to close",
       async () => !(await visibleWindows(x)).some(isSplash),
     );
-    // A listing taken while the window manager is at work can miss the main window: wait for it.
-    const main = await waitFor("the main window", async () =>
-      (await visibleWindows(x)).find(isMain),
-    );
+    const main = await waitFor("the main window", () => mainWindow(x));
     assert.match(
       await xprop(main.id),
       /program specified minimum size: 1200 by 800/,
@@ -345,9 +344,7 @@ test("under a window manager the title bar commands and window services drive th
       bar.setAttribute("data-velmora-drag-region", "");
       bar.style.cssText = "position:fixed;left:0;top:0;width:100%;height:40px;z-index:99999";
       document.body.appendChild(bar);`);
-    const before = await waitFor("the main window", async () =>
-      (await visibleWindows(x)).find(isMain),
-    );
+    const before = await waitFor("the main window", () => mainWindow(x));
     await xdotool(x, [
       "mousemove",
       "--window",
@@ -365,7 +362,7 @@ test("under a window manager the title bar commands and window services drive th
     // On a loaded machine the window manager can take the move over only after the last step, and
     // then waits for a motion: one more, through a neighbouring pixel back to the same place.
     await waitFor("the dragged window", async () => {
-      const [now] = await visibleWindows(x);
+      const now = await mainWindow(x);
       if (now && now.x !== before.x) return true;
       await xdotool(x, ["mousemove_relative", "1", "0"]);
       await xdotool(x, ["mousemove_relative", "--", "-1", "0"]);
@@ -375,7 +372,7 @@ test("under a window manager the title bar commands and window services drive th
     // The listing may still show the window on its way; the failure below shows where it stopped.
     let moved;
     await waitFor("the window to come to rest", async () => {
-      [moved] = await visibleWindows(x);
+      moved = await mainWindow(x);
       return moved && moved.x - before.x === -100 && moved.y - before.y === -50;
     }).catch(() => {});
     assert.ok(moved, "the main window is no longer listed");
