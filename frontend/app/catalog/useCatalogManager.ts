@@ -1,0 +1,125 @@
+import { useCallback, useEffect, useState } from "react";
+import { invoke, type CommandArgs } from "../shell/bridge";
+import { rejectionText } from "./rejectionText";
+
+export interface StoredRow {
+  id: string;
+  is_custom: boolean;
+}
+
+export interface ManagerSpec<Row extends StoredRow, Form> {
+  commands: { list: string; create: string; update: string; remove: string };
+  emptyForm: () => Form;
+  toForm: (row: Row) => Form;
+  toRequest: (form: Form) => CommandArgs;
+  validate: (form: Form) => string | null;
+  failureLines: { load: string; save: string; remove: string };
+  confirmDelete: string;
+}
+
+// The state of a catalogue manager: the custom rows stored in the library, the form of the row
+// being added or edited, and one busy flag and error banner for every command.
+export function useCatalogManager<Row extends StoredRow, Form>(
+  spec: ManagerSpec<Row, Form>,
+  isOpen: boolean,
+) {
+  const [rows, setRows] = useState<Row[]>([]);
+  const [isBusy, setIsBusy] = useState(false);
+  const [error, setError] = useState<string | null>(null);
+  const [editingId, setEditingId] = useState<string | null>(null);
+  const [isAdding, setIsAdding] = useState(false);
+  const [form, setForm] = useState<Form>(spec.emptyForm);
+
+  const load = useCallback(async () => {
+    setIsBusy(true);
+    setError(null);
+    try {
+      const reply = await invoke<Row[]>(spec.commands.list);
+      setRows(reply.filter((row) => row.is_custom));
+    } catch (rejection) {
+      setError(rejectionText(rejection));
+      console.error(spec.failureLines.load, rejection);
+    }
+    setIsBusy(false);
+  }, [spec]);
+
+  useEffect(() => {
+    if (isOpen) void load();
+  }, [isOpen, load]);
+
+  // Runs one writing command; on success the list is loaded again. The caller clears busy.
+  const write = async (command: string, args: CommandArgs, line: string) => {
+    setIsBusy(true);
+    setError(null);
+    try {
+      await invoke(command, args);
+    } catch (rejection) {
+      setError(rejectionText(rejection));
+      console.error(line, rejection);
+      return false;
+    }
+    await load();
+    return true;
+  };
+
+  const closeForm = () => {
+    setForm(spec.emptyForm());
+    setEditingId(null);
+    setIsAdding(false);
+  };
+
+  const save = async () => {
+    const invalid = spec.validate(form);
+    if (invalid) {
+      setError(invalid);
+      return;
+    }
+    const request = spec.toRequest(form);
+    const saved =
+      editingId === null
+        ? await write(spec.commands.create, { request }, spec.failureLines.save)
+        : await write(
+            spec.commands.update,
+            { request: { id: editingId, ...request } },
+            spec.failureLines.save,
+          );
+    if (saved) closeForm();
+    setIsBusy(false);
+  };
+
+  const remove = async (row: Row) => {
+    if (!window.confirm(spec.confirmDelete)) return;
+    await write(spec.commands.remove, { id: row.id }, spec.failureLines.remove);
+    setIsBusy(false);
+  };
+
+  return {
+    rows,
+    isBusy,
+    error,
+    editingId,
+    isFormOpen: isAdding || editingId !== null,
+    form,
+    updateForm: (patch: Partial<Form>) =>
+      setForm((current) => ({ ...current, ...patch })),
+    save,
+    remove,
+    edit: (row: Row) => {
+      setForm(spec.toForm(row));
+      setEditingId(row.id);
+      setIsAdding(false);
+    },
+    addNew: () => {
+      closeForm();
+      setIsAdding(true);
+    },
+    cancel: () => {
+      closeForm();
+      setError(null);
+    },
+  };
+}
+
+export type CatalogManager<Row extends StoredRow, Form> = ReturnType<
+  typeof useCatalogManager<Row, Form>
+>;
