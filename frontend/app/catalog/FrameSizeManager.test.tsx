@@ -1,10 +1,4 @@
-import {
-  fireEvent,
-  render,
-  screen,
-  waitFor,
-  within,
-} from "@testing-library/react";
+import { fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { FrameSize } from "./catalogRecords";
 import { FrameSizeManager } from "./FrameSizeManager";
@@ -286,5 +280,39 @@ describe("FrameSizeManager", () => {
       ),
     ).toBeNull();
     expect(screen.queryByLabelText("Name *")).toBeNull();
+  });
+
+  it("closes the form after a save even when the reload then fails", async () => {
+    const { invoke } = library.shell.fake;
+    const answer = invoke.getMockImplementation()!;
+    renderManager();
+    await screen.findByText("Big");
+    click("Add New Frame Size");
+    type("Name *", "Wide");
+    type("Width (inches) *", "30");
+    type("Height (inches) *", "10");
+    invoke.mockImplementation((command, args) =>
+      command === "get_all_frame_sizes"
+        ? Promise.reject("Failed to get frame sizes: busy")
+        : answer(command, args),
+    );
+    click("Save");
+    expect(
+      await screen.findByText("Failed to get frame sizes: busy"),
+    ).toBeInTheDocument();
+    expect(screen.queryByLabelText("Name *")).toBeNull();
+    expect(library.write).toHaveBeenCalledWith(
+      "create_frame_size",
+      expect.anything(),
+    );
+  });
+
+  it("shows Loading... while the first load runs and nothing for an empty list", async () => {
+    library.shell.uninstall();
+    library = fakeLibrary([]);
+    renderManager();
+    expect(screen.getByText("Loading...")).toBeInTheDocument();
+    await waitFor(() => expect(screen.queryByText("Loading...")).toBeNull());
+    expect(screen.queryByTitle("Edit")).toBeNull();
   });
 });

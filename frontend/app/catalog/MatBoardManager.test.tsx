@@ -1,5 +1,13 @@
 import { fireEvent, render, screen, waitFor } from "@testing-library/react";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import {
+  afterEach,
+  beforeEach,
+  describe,
+  expect,
+  it,
+  vi,
+  type Mock,
+} from "vitest";
 import { DEFAULT_MAT_WIDTHS } from "./catalogOptions";
 import { MatBoardManager } from "./MatBoardManager";
 import {
@@ -27,9 +35,9 @@ const chips = () =>
 
 describe("MatBoardManager", () => {
   let shell: ReturnType<typeof installCatalogShell>;
-  let write: ReturnType<typeof vi.fn>;
+  let write: Mock<(command: string, args: unknown) => Promise<unknown>>;
   beforeEach(() => {
-    write = vi.fn(async () => null);
+    write = vi.fn(async () => null as unknown);
     shell = installCatalogShell({
       get_all_mat_boards: () => [...seededMatBoards(), SAGE],
       create_mat_board: (args) => write("create_mat_board", args),
@@ -86,7 +94,9 @@ describe("MatBoardManager", () => {
         request: expect.objectContaining({ color: "teal" }),
       }),
     );
-    click("Add New Mat Board");
+    fireEvent.click(
+      await screen.findByRole("button", { name: "Add New Mat Board" }),
+    );
     type("Name *", "Picked");
     fireEvent.input(screen.getByLabelText("Color picker"), {
       target: { value: "#aabbcc" },
