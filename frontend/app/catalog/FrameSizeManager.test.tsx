@@ -101,7 +101,7 @@ describe("FrameSizeManager", () => {
         description: "",
       },
     });
-    expect(screen.queryByLabelText("Name *")).toBeNull();
+    await waitFor(() => expect(screen.queryByLabelText("Name *")).toBeNull());
     expect(
       screen.getByRole("button", { name: "Add New Frame Size" }),
     ).toBeInTheDocument();
@@ -300,7 +300,7 @@ describe("FrameSizeManager", () => {
     expect(
       await screen.findByText("Failed to get frame sizes: busy"),
     ).toBeInTheDocument();
-    expect(screen.queryByLabelText("Name *")).toBeNull();
+    await waitFor(() => expect(screen.queryByLabelText("Name *")).toBeNull());
     expect(library.write).toHaveBeenCalledWith(
       "create_frame_size",
       expect.anything(),
