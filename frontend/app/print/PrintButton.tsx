@@ -27,7 +27,7 @@ export function PrintButton(props: PrintButtonProps) {
       type="button"
       title={printTooltip(props)}
       disabled={isDisabled}
-      onClick={onPrintClick}
+      onClick={() => onPrintClick()}
       className={cx(
         "flex w-full items-center justify-center gap-2 rounded-lg px-4 py-2.5 text-sm font-medium",
         isDisabled

@@ -39,7 +39,7 @@ export function PrinterSection({
         <button
           type="button"
           title="Refresh printer list"
-          onClick={onRefreshPrinters}
+          onClick={() => onRefreshPrinters()}
           className={SIDE_BUTTON}
         >
           <RefreshCw size={14} />
