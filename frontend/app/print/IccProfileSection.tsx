@@ -1,0 +1,67 @@
+import { FolderOpen } from "lucide-react";
+import { useState } from "react";
+import { invoke } from "../shell/bridge";
+import { ToggleSwitch } from "../ui/ToggleSwitch";
+import type { PrintSettings } from "./printSettings";
+import { withIccPath, type OnSettingsChange } from "./settingsChange";
+
+interface IccProfileSectionProps {
+  settings: PrintSettings;
+  onSettingsChange: OnSettingsChange;
+}
+
+export function IccProfileSection({
+  settings,
+  onSettingsChange,
+}: IccProfileSectionProps) {
+  const [iccEnabled, setIccEnabled] = useState(
+    () => (settings.printer_icc_path ?? "") !== "",
+  );
+
+  const toggle = (on: boolean) => {
+    setIccEnabled(on);
+    if (!on) onSettingsChange(withIccPath(settings, ""));
+  };
+
+  // The dialog may stay open for long; its answer joins whatever the record has become meanwhile.
+  const browse = () => {
+    invoke<string | null>("select_icc_file").then(
+      (path) => {
+        if (typeof path !== "string" || path === "") return;
+        onSettingsChange((current) => withIccPath(current, path));
+      },
+      () => {},
+    );
+  };
+
+  return (
+    <div>
+      <ToggleSwitch
+        checked={iccEnabled}
+        onChange={toggle}
+        label="Use Custom ICC Profile"
+      />
+      {iccEnabled && (
+        <div className="mt-2 flex gap-2">
+          <input
+            type="text"
+            value={settings.printer_icc_path ?? ""}
+            onChange={(event) =>
+              onSettingsChange(withIccPath(settings, event.target.value))
+            }
+            placeholder="Enter ICC profile path"
+            className="min-w-0 flex-1 rounded border border-apple-button px-2 py-1.5 text-sm outline-none focus:border-apple-blue"
+          />
+          <button
+            type="button"
+            title="Browse and select ICC profile file"
+            onClick={browse}
+            className="flex shrink-0 items-center justify-center rounded bg-apple-blue px-2 text-white hover:bg-blue-600"
+          >
+            <FolderOpen size={16} />
+          </button>
+        </div>
+      )}
+    </div>
+  );
+}

@@ -1,0 +1,54 @@
+import { Printer } from "lucide-react";
+import { cx } from "../ui/classNames";
+
+interface PrintButtonProps {
+  hasPhoto: boolean;
+  hasPrinter: boolean;
+  isPrinting: boolean;
+  onPrintClick: () => void;
+}
+
+function printTooltip({
+  hasPhoto,
+  hasPrinter,
+  isPrinting,
+}: Omit<PrintButtonProps, "onPrintClick">) {
+  if (!hasPhoto) return "Please select a photo first";
+  if (!hasPrinter) return "Please select a printer first";
+  if (isPrinting) return "Printing in progress...";
+  return "Print the selected photo";
+}
+
+export function PrintButton(props: PrintButtonProps) {
+  const { hasPhoto, hasPrinter, isPrinting, onPrintClick } = props;
+  const isDisabled = !hasPhoto || !hasPrinter || isPrinting;
+  return (
+    <button
+      type="button"
+      title={printTooltip(props)}
+      disabled={isDisabled}
+      onClick={() => onPrintClick()}
+      className={cx(
+        "flex w-full items-center justify-center gap-2 rounded-lg px-4 py-2.5 text-sm font-medium",
+        isDisabled
+          ? "cursor-not-allowed bg-gray-200 text-gray-400"
+          : "bg-apple-blue text-white shadow-md hover:bg-blue-600",
+      )}
+    >
+      {isPrinting ? (
+        <>
+          <span
+            aria-hidden
+            className="h-4 w-4 animate-spin rounded-full border-2 border-white border-t-transparent"
+          />
+          Printing...
+        </>
+      ) : (
+        <>
+          <Printer size={16} />
+          Print
+        </>
+      )}
+    </button>
+  );
+}

@@ -1,0 +1,102 @@
+import type { LibraryPhoto } from "../library/libraryPhoto";
+import { BrightnessCompensation } from "./BrightnessCompensation";
+import { IccProfileSection } from "./IccProfileSection";
+import { OrientationButtons } from "./OrientationButtons";
+import { orientSides } from "./paperSizes";
+import { PaperSizeSection } from "./PaperSizeSection";
+import { PrintButton } from "./PrintButton";
+import { PrinterSection } from "./PrinterSection";
+import type {
+  PageOrientation,
+  PrinterInfo,
+  PrintSettings,
+} from "./printSettings";
+import { SettingsSection } from "./SettingsSection";
+import type { OnSettingsChange } from "./settingsChange";
+import { usePaperSelection } from "./usePaperSelection";
+import { usePrinterDpi } from "./usePrinterDpi";
+
+export interface PrinterSettingsPanelProps {
+  printers: readonly PrinterInfo[];
+  printSettings: PrintSettings;
+  onSettingsChange: OnSettingsChange;
+  selectedPhoto: LibraryPhoto | null;
+  onPrintClick: () => void;
+  isPrinting?: boolean;
+  onOrientationChange: (orientation: PageOrientation) => void;
+  onRefreshPrinters: () => void;
+}
+
+// The Print panel: it edits the home page's print settings and hands each edit back whole.
+export function PrinterSettingsPanel({
+  printers,
+  printSettings,
+  onSettingsChange,
+  selectedPhoto,
+  onPrintClick,
+  isPrinting = false,
+  onOrientationChange,
+  onRefreshPrinters,
+}: PrinterSettingsPanelProps) {
+  const paper = usePaperSelection(printSettings, onSettingsChange);
+  usePrinterDpi(printSettings.printer_name, onSettingsChange);
+  const edit = (fields: Partial<PrintSettings>) =>
+    onSettingsChange({ ...printSettings, ...fields });
+
+  const turnPage = (orientation: PageOrientation) => {
+    const { paper_width_mm: width, paper_height_mm: height } = printSettings;
+    edit({ orientation, ...orientSides(width, height, orientation) });
+    onOrientationChange(orientation);
+  };
+
+  return (
+    <div className="left-panel-scrollbar h-full space-y-3 overflow-y-auto p-3">
+      <SettingsSection title="Printer">
+        <PrinterSection
+          printers={printers}
+          printerName={printSettings.printer_name}
+          onChoosePrinter={(printer_name) => edit({ printer_name })}
+          onRefreshPrinters={onRefreshPrinters}
+        />
+      </SettingsSection>
+      <SettingsSection title="Paper Size">
+        <PaperSizeSection
+          selectedPaperName={paper.selectedPaperName}
+          customWidthText={paper.customWidthText}
+          customHeightText={paper.customHeightText}
+          onChoosePaper={paper.choosePaper}
+          onTypeCustomSide={paper.typeCustomSide}
+        />
+      </SettingsSection>
+      <IccProfileSection
+        settings={printSettings}
+        onSettingsChange={onSettingsChange}
+      />
+      <BrightnessCompensation
+        value={printSettings.print_brightness_compensation}
+        onChange={(print_brightness_compensation) =>
+          edit({ print_brightness_compensation })
+        }
+      />
+      <SettingsSection
+        title="Paper Orientation"
+        titleExtra={
+          <span className="text-xs font-normal text-apple-secondary">
+            (Manual setting)
+          </span>
+        }
+      >
+        <OrientationButtons
+          orientation={printSettings.orientation}
+          onChoose={turnPage}
+        />
+      </SettingsSection>
+      <PrintButton
+        hasPhoto={selectedPhoto != null}
+        hasPrinter={printSettings.printer_name !== ""}
+        isPrinting={isPrinting}
+        onPrintClick={onPrintClick}
+      />
+    </div>
+  );
+}

@@ -1,0 +1,108 @@
+import { act, fireEvent, screen } from "@testing-library/react";
+import { describe, expect, it, vi } from "vitest";
+import { setUpPanelTests } from "./testing/panelClock";
+import { renderPanel } from "./testing/panelHarness";
+
+vi.mock("../ui/ToggleSwitch", () => import("./testing/toggleSwitchStandIn"));
+
+const test = setUpPanelTests();
+
+const toggle = () =>
+  screen.getByRole("checkbox", { name: "Use Custom ICC Profile" });
+const pathField = () =>
+  screen.queryByPlaceholderText("Enter ICC profile path") as HTMLInputElement;
+const browse = () => screen.getByTitle("Browse and select ICC profile file");
+
+function answerDialog(answer: () => Promise<unknown>) {
+  test.fake.invoke.mockImplementation((command: string) =>
+    command === "select_icc_file" ? answer() : Promise.resolve(null),
+  );
+}
+
+describe("ICC profile", () => {
+  it.each([
+    ["a path", "/profiles/lab.icc", true],
+    ["an empty path", "", false],
+    ["no path", undefined, false],
+  ])("starts switched on only with %s", (_, printer_icc_path, on) => {
+    renderPanel({ settings: { printer_icc_path } });
+    expect(toggle()).toHaveProperty("checked", on);
+    expect(pathField() !== null).toBe(on);
+  });
+
+  it("shows the record's path in the field", () => {
+    renderPanel({ settings: { printer_icc_path: "/profiles/lab.icc" } });
+    expect(pathField().value).toBe("/profiles/lab.icc");
+  });
+
+  it("turning it on only shows the path row", () => {
+    const panel = renderPanel();
+    fireEvent.click(toggle());
+    expect(pathField().value).toBe("");
+    expect(panel.updates).toHaveLength(0);
+  });
+
+  it("turning it off and on again shows an empty field and leaves the path absent", () => {
+    const panel = renderPanel({
+      settings: { printer_icc_path: "/profiles/lab.icc" },
+    });
+    fireEvent.click(toggle());
+    expect(pathField()).toBeNull();
+    expect(panel.state.record).not.toHaveProperty("printer_icc_path");
+    fireEvent.click(toggle());
+    expect(pathField().value).toBe("");
+    expect(panel.state.record).not.toHaveProperty("printer_icc_path");
+  });
+
+  it("typing writes the path and emptying the field removes it", () => {
+    const panel = renderPanel({ settings: { printer_icc_path: "/a.icc" } });
+    fireEvent.change(pathField(), { target: { value: "/b.icm" } });
+    expect(panel.state.record.printer_icc_path).toBe("/b.icm");
+    fireEvent.change(pathField(), { target: { value: "" } });
+    expect(panel.state.record).not.toHaveProperty("printer_icc_path");
+  });
+
+  it("the browse button writes the chosen file", async () => {
+    answerDialog(() => Promise.resolve("/home/u/printer.icc"));
+    const panel = renderPanel();
+    fireEvent.click(toggle());
+    await act(async () => fireEvent.click(browse()));
+    expect(test.fake.invoke).toHaveBeenCalledWith("select_icc_file", undefined);
+    expect(panel.state.record.printer_icc_path).toBe("/home/u/printer.icc");
+    expect(pathField().value).toBe("/home/u/printer.icc");
+  });
+
+  it.each([
+    ["a cancelled dialog", () => Promise.resolve(null)],
+    ["an empty path", () => Promise.resolve("")],
+    ["a failure", () => Promise.reject("dialog failed")],
+  ])("%s changes nothing and shows and logs nothing", async (_, answer) => {
+    const error = vi.spyOn(console, "error").mockImplementation(() => {});
+    answerDialog(answer);
+    const panel = renderPanel({ settings: { printer_icc_path: "/kept.icc" } });
+    await act(async () => fireEvent.click(browse()));
+    expect(panel.updates).toHaveLength(0);
+    expect(panel.state.record.printer_icc_path).toBe("/kept.icc");
+    expect(error).not.toHaveBeenCalled();
+  });
+
+  it("the chosen file joins changes made while the dialog was open", async () => {
+    let reply: (path: unknown) => void = () => {};
+    answerDialog(() => new Promise((resolve) => (reply = resolve)));
+    const panel = renderPanel({ settings: { printer_icc_path: "/old.icc" } });
+    fireEvent.click(browse());
+    act(() =>
+      panel.setRecord({
+        ...panel.state.record,
+        printer_dpi_x: 600,
+        printer_dpi_y: 600,
+      }),
+    );
+    await act(async () => reply("/new.icc"));
+    expect(panel.state.record).toMatchObject({
+      printer_icc_path: "/new.icc",
+      printer_dpi_x: 600,
+      printer_dpi_y: 600,
+    });
+  });
+});
