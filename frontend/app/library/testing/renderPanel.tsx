@@ -42,16 +42,20 @@ export const placeholderCount = () =>
     .queryAllByRole("listitem")
     .filter((tile) => within(tile).queryByText("Loading...")).length;
 
+export const toastShown = (title: string, message: string) =>
+  screen
+    .queryAllByRole("status")
+    .some(
+      (item) =>
+        within(item).queryByText(title) && within(item).queryByText(message),
+    );
+
 export async function expectToast(title: string, message: string) {
-  await waitFor(() => {
-    const toast = screen
-      .getAllByRole("status")
-      .find(
-        (item) =>
-          within(item).queryByText(title) && within(item).queryByText(message),
-      );
-    expect(toast, `toast "${title}" / "${message}"`).toBeDefined();
-  });
+  await waitFor(() =>
+    expect(toastShown(title, message), `toast "${title}" / "${message}"`).toBe(
+      true,
+    ),
+  );
 }
 
 export const hasToast = (title: string) =>
