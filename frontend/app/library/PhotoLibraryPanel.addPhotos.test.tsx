@@ -198,6 +198,13 @@ describe("the page's file chooser", () => {
     expect(shell.calls("upload_photo")).toEqual([]);
   });
 
+  it("takes a chooser closed without a selection for no selection at all", async () => {
+    await renderPanel();
+    choose([]);
+    await act(async () => {});
+    expect(screen.queryAllByRole("status")).toEqual([]);
+  });
+
   it.each([
     [
       ["A.jpg"],
