@@ -1,0 +1,293 @@
+import {
+  act,
+  cleanup,
+  fireEvent,
+  screen,
+  waitFor,
+} from "@testing-library/react";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import {
+  expectToast,
+  hasToast,
+  placeholderCount,
+  renderPanel,
+  tileNames,
+} from "./testing/renderPanel";
+import {
+  backendPhoto,
+  deferred,
+  installLibraryShell,
+  photoList,
+  silenceConsole,
+  type LibraryShell,
+} from "./testing/libraryShell";
+
+let shell: LibraryShell;
+let logs: ReturnType<typeof silenceConsole>;
+let chooserClick: ReturnType<typeof vi.spyOn>;
+let imported = 0;
+beforeEach(() => {
+  imported = 0;
+  shell = installLibraryShell({
+    get_all_photos: () => photoList([backendPhoto("a", "a.jpg")]),
+    read_file_as_base64: () => "",
+    import_photo_from_path: ({ filePath }) => {
+      imported += 1;
+      return backendPhoto(`new${imported}`, String(filePath).split("/").pop());
+    },
+    upload_photo: ({ request }) =>
+      backendPhoto(
+        `up_${(request as { original_name: string }).original_name}`,
+        (request as { original_name: string }).original_name,
+      ),
+  });
+  logs = silenceConsole();
+  chooserClick = vi
+    .spyOn(HTMLInputElement.prototype, "click")
+    .mockImplementation(() => {});
+});
+afterEach(() => {
+  cleanup();
+  shell.uninstall();
+  vi.restoreAllMocks();
+});
+
+const addPhotos = () =>
+  fireEvent.click(screen.getByRole("button", { name: /Add Photos/ }));
+const choose = (files: File[]) =>
+  fireEvent.change(screen.getByTestId("photo-file-chooser"), {
+    target: { files },
+  });
+const image = (name: string, type = "image/jpeg") =>
+  new File(["pixels"], name, { type });
+
+describe("Add Photos through the native dialog", () => {
+  it.each([
+    ["cancelled", () => []],
+    ["answering something else", () => "nothing"],
+    ["failing", () => Promise.reject("no display")],
+  ])(
+    "opens the page's own file chooser when the dialog is %s",
+    async (_, answer) => {
+      shell.answer({ select_photo_files: answer });
+      await renderPanel();
+      addPhotos();
+      await waitFor(() => expect(chooserClick).toHaveBeenCalledTimes(1));
+      expect(shell.calls("import_photo_from_path")).toEqual([]);
+    },
+  );
+
+  it("skips photos already in the library by name, whatever the folder and case", async () => {
+    shell.answer({ select_photo_files: () => ["/elsewhere/A.JPG"] });
+    await renderPanel();
+    addPhotos();
+    await expectToast("Duplicate Photos", "All selected photos already exist.");
+    expect(shell.calls("import_photo_from_path")).toEqual([]);
+    expect(chooserClick).not.toHaveBeenCalled();
+  });
+
+  it("imports the new photos with an accepted extension and says nothing of the others", async () => {
+    shell.answer({
+      select_photo_files: () => [
+        "/p/a.JPG",
+        "/p/b.tif",
+        "/p/c.heic",
+        "/p/notes.txt",
+      ],
+    });
+    await renderPanel();
+    addPhotos();
+    await expectToast("Upload Complete", "Successfully uploaded 1 photos.");
+    expect(shell.calls("import_photo_from_path")).toEqual([
+      { filePath: "/p/b.tif" },
+    ]);
+    expect(tileNames()).toEqual(["b.tif", "a.jpg"]);
+    expect(hasToast("Duplicate Photos")).toBe(false);
+  });
+
+  it("stops without a message when no picked path has an accepted extension", async () => {
+    shell.answer({ select_photo_files: () => ["/p/c.heic"] });
+    await renderPanel();
+    addPhotos();
+    await waitFor(() =>
+      expect(shell.calls("select_photo_files")).toHaveLength(1),
+    );
+    await act(async () => {});
+    expect(screen.queryAllByRole("status")).toEqual([]);
+    expect(chooserClick).not.toHaveBeenCalled();
+  });
+
+  it("runs at most four imports at once behind placeholders and counts only the successes", async () => {
+    const paths = Array.from({ length: 9 }, (_, i) => `/pics/photo${i}.jpg`);
+    const gates = paths.map(() => deferred<void>());
+    let inFlight = 0;
+    let mostInFlight = 0;
+    shell.answer({
+      select_photo_files: () => paths,
+      import_photo_from_path: async ({ filePath }) => {
+        const i = paths.indexOf(String(filePath));
+        inFlight += 1;
+        mostInFlight = Math.max(mostInFlight, inFlight);
+        try {
+          await gates[i].promise;
+        } finally {
+          inFlight -= 1;
+        }
+        return backendPhoto(`n${i}`, `photo${i}.jpg`);
+      },
+    });
+    await renderPanel();
+    addPhotos();
+    await waitFor(() =>
+      expect(shell.calls("import_photo_from_path")).toHaveLength(4),
+    );
+    expect(placeholderCount()).toBe(9);
+    expect(tileNames().slice(0, 9)).toEqual(
+      paths.map((_, i) => `photo${i}.jpg`),
+    );
+
+    await act(async () =>
+      gates[1].reject("Failed to import photo: not an image"),
+    );
+    await waitFor(() =>
+      expect(shell.calls("import_photo_from_path")).toHaveLength(5),
+    );
+    expect(placeholderCount()).toBe(8);
+    expect(logs.error).toHaveBeenCalledWith(
+      "Failed to import photo:",
+      "/pics/photo1.jpg",
+      "Failed to import photo: not an image",
+    );
+
+    await act(async () => gates.forEach((gate) => gate.resolve()));
+    await expectToast("Upload Complete", "Successfully uploaded 8 photos.");
+    expect(mostInFlight).toBe(4);
+    expect(placeholderCount()).toBe(0);
+    expect(tileNames()).toHaveLength(9);
+    expect(hasToast("Upload Failed")).toBe(false);
+  });
+});
+
+describe("the page's file chooser", () => {
+  it("uploads the images of a selection and passes over other files in silence", async () => {
+    await renderPanel();
+    choose([
+      image("kid.png", "image/png"),
+      new File(["text"], "notes.txt", { type: "text/plain" }),
+    ]);
+    await expectToast("Upload Complete", "Successfully uploaded 1 photos.");
+    expect(shell.calls("upload_photo")).toEqual([
+      {
+        request: {
+          original_name: "kid.png",
+          data: btoa("pixels"),
+          format: "png",
+        },
+      },
+    ]);
+    expect(tileNames()).toEqual(["kid.png", "a.jpg"]);
+  });
+
+  it("refuses a selection without images", async () => {
+    await renderPanel();
+    choose([new File(["text"], "notes.txt", { type: "text/plain" })]);
+    await expectToast(
+      "No valid image files",
+      "Please select image files only.",
+    );
+    expect(shell.calls("upload_photo")).toEqual([]);
+  });
+
+  it("takes a chooser closed without a selection for no selection at all", async () => {
+    await renderPanel();
+    choose([]);
+    await act(async () => {});
+    expect(screen.queryAllByRole("status")).toEqual([]);
+  });
+
+  it.each([
+    [
+      ["A.jpg"],
+      "Duplicate Photo",
+      'Photo "A.jpg" already exists and was skipped.',
+    ],
+    [
+      ["A.jpg", "b.jpg", "c.jpg"],
+      "Duplicate Photos",
+      "2 duplicate photos were skipped.",
+    ],
+  ])("reports the duplicates among %j", async (names, title, message) => {
+    shell.answer({
+      get_all_photos: () =>
+        photoList([backendPhoto("a", "a.jpg"), backendPhoto("b", "B.JPG")]),
+    });
+    await renderPanel();
+    choose(names.map((name) => image(name)));
+    await expectToast(title, message);
+    await waitFor(() =>
+      expect(
+        shell
+          .calls("upload_photo")
+          .map(
+            (args) => (args.request as { original_name: string }).original_name,
+          ),
+      ).toEqual(names.slice(2)),
+    );
+  });
+
+  it("switches to memory-only mode at the first failed upload and numbers memory photos from 1", async () => {
+    shell.answer({
+      upload_photo: ({ request }) => {
+        const name = (request as { original_name: string }).original_name;
+        return name === "bad.jpg"
+          ? Promise.reject("Failed to upload photo: disk full")
+          : backendPhoto("ok", name);
+      },
+    });
+    const panel = await renderPanel();
+    choose([image("bad.jpg"), image("good.jpg")]);
+    await expectToast("Upload Failed", "Failed to upload bad.jpg");
+    expect(
+      await screen.findByText("Database Error - Working in Memory Mode"),
+    ).toBeInTheDocument();
+    expect(
+      screen.getByText("Photos will not be saved permanently"),
+    ).toBeInTheDocument();
+    await waitFor(() => expect(shell.calls("upload_photo")).toHaveLength(2));
+    await waitFor(() => expect(placeholderCount()).toBe(0));
+    expect(screen.getByText("No photos in memory")).toBeInTheDocument();
+    expect(
+      screen.getByText("Database unavailable - photos will not be saved"),
+    ).toBeInTheDocument();
+
+    choose([image("m1.jpg"), image("m2.png", "image/png")]);
+    await expectToast("Upload Complete", "Successfully uploaded 2 photos.");
+    expect(tileNames()).toEqual(["m1.jpg", "m2.png"]);
+    expect(shell.calls("upload_photo")).toHaveLength(2);
+    for (const name of ["m1.jpg", "m2.png"])
+      fireEvent.click(screen.getByRole("listitem", { name }));
+    expect(
+      panel.onSelectPhoto.mock.calls.map(([photo]) => [photo.id, photo.format]),
+    ).toEqual([
+      ["memory_1", "jpeg"],
+      ["memory_2", "png"],
+    ]);
+    expect(panel.onSelectPhoto.mock.calls[0][0]).toMatchObject({
+      dataUrl: `data:image/jpeg;base64,${btoa("pixels")}`,
+      file_size: 6,
+      print_count: 0,
+      file_path: "",
+      thumbnail_path: "",
+    });
+
+    shell.answer({
+      get_all_photos: () =>
+        photoList([backendPhoto("ok", "good.jpg"), backendPhoto("a", "a.jpg")]),
+    });
+    fireEvent.click(screen.getByRole("button", { name: "Retry Database" }));
+    await waitFor(() => expect(tileNames()).toEqual(["good.jpg", "a.jpg"]));
+    expect(
+      screen.queryByText("Database Error - Working in Memory Mode"),
+    ).toBeNull();
+  });
+});
