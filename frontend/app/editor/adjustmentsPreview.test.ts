@@ -27,7 +27,7 @@ beforeAll(async () => {
 type Pixel = (x: number, y: number) => number[];
 
 // A decoded picture as the page's canvas would draw it: its size and its pixels.
-const picture = (width: number, height: number, pixel: Pixel) =>
+const picture = (width: number, height: number, pixel?: Pixel) =>
   ({
     naturalWidth: width,
     naturalHeight: height,
@@ -40,7 +40,7 @@ const diagonal: Pixel = (x, y) => [x % 256, y % 256, (x + y) % 256, 255];
 
 // jsdom has no 2D canvas: this one paints the drawn picture's pixels for reading back and keeps
 // the pixels of every encoding under the URL it answers.
-const encoded = new Map<string, number[]>();
+const encoded = new Map<string, Uint8Array>();
 let encodingFails = false;
 
 function installCanvas() {
@@ -52,18 +52,21 @@ function installCanvas() {
     ) {}
   }
   vi.stubGlobal("ImageData", FakeImageData);
-  let drawn: { pixel: Pixel } | null = null;
-  let put: number[] = [];
+  let drawn: { pixel?: Pixel } | null = null;
+  let put = new Uint8Array();
   const context = {
-    drawImage: (image: { pixel: Pixel }) => (drawn = image),
+    drawImage: (image: { pixel?: Pixel }) => (drawn = image),
     getImageData: (_x: number, _y: number, width: number, height: number) => {
       const data = new Uint8ClampedArray(width * height * 4);
+      // Only the size matters to a picture without pixels of its own: plain white.
+      if (!drawn!.pixel) return { data: data.fill(255), width, height };
       for (let y = 0; y < height; y++)
         for (let x = 0; x < width; x++)
           data.set(drawn!.pixel(x, y), (y * width + x) * 4);
       return { data, width, height };
     },
-    putImageData: (pixels: FakeImageData) => (put = Array.from(pixels.data)),
+    putImageData: (pixels: FakeImageData) =>
+      (put = Uint8Array.from(pixels.data)),
   };
   vi.spyOn(HTMLCanvasElement.prototype, "getContext").mockReturnValue(
     context as never,
@@ -92,11 +95,15 @@ afterEach(() => {
   vi.unstubAllGlobals();
 });
 
-function workingCopy(width: number, height: number, pixel: Pixel = diagonal) {
+function workingCopy(width: number, height: number, pixel?: Pixel) {
   const copy = makeWorkingCopy(picture(width, height, pixel));
   copies.push(copy);
   return copy;
 }
+
+// Byte comparison: deep equality of large arrays is far too slow.
+const bytesOf = (url: string) => Buffer.from(encoded.get(url)!).toString("hex");
+const matBytes = (mat: Mat) => Buffer.from(mat.data).toString("hex");
 
 const FALLBACK = "data:image/jpeg;base64,PHOTO";
 
@@ -122,33 +129,33 @@ describe("makeWorkingCopy", () => {
 
 describe("adjustedPreview", () => {
   it("shows the working copy unchanged, as a JPEG, when every value is 0", () => {
-    const { working } = workingCopy(6, 4);
+    const { working } = workingCopy(6, 4, diagonal);
     const url = adjustedPreview(
       working,
       { brightness: 0, contrast: 0, saturation: 0 },
       FALLBACK,
     );
     expect(url).not.toBe(FALLBACK);
-    expect(encoded.get(url)).toEqual(Array.from(working.data));
+    expect(bytesOf(url)).toBe(matBytes(working));
   });
 
   it("adjusts a fresh copy each time, so adjustments never accumulate", () => {
-    const { working } = workingCopy(6, 4);
-    const before = Array.from(working.data);
+    const { working } = workingCopy(6, 4, diagonal);
+    const before = matBytes(working);
     const values = { brightness: 20, contrast: -10, saturation: 30 };
     const expected = applyImageAdjustments(working, values);
     mats.push(expected);
 
     const first = adjustedPreview(working, values, FALLBACK);
     const second = adjustedPreview(working, values, FALLBACK);
-    expect(encoded.get(first)).toEqual(Array.from(expected.data));
-    expect(encoded.get(second)).toEqual(encoded.get(first));
-    expect(encoded.get(first)).not.toEqual(before);
-    expect(Array.from(working.data)).toEqual(before);
+    expect(bytesOf(first)).toBe(matBytes(expected));
+    expect(bytesOf(second)).toBe(bytesOf(first));
+    expect(bytesOf(first)).not.toBe(before);
+    expect(matBytes(working)).toBe(before);
   });
 
   it("shows the fallback without a working copy or without the image library", () => {
-    const { working } = workingCopy(6, 4);
+    const { working } = workingCopy(6, 4, diagonal);
     expect(
       adjustedPreview(
         null,
@@ -199,7 +206,7 @@ describe("failures end in the fallback with their console line", () => {
       "Failed to reset preview:",
     ],
   ])("%s", (_case, show, line) => {
-    const { working } = workingCopy(6, 4);
+    const { working } = workingCopy(6, 4, diagonal);
     encodingFails = true;
     expect(show(working)).toBe(FALLBACK);
     expect(console.error).toHaveBeenCalledWith(line, expect.any(Error));
@@ -228,6 +235,6 @@ describe("workingCopyOf", () => {
     );
     copies.push(copy!);
     expect([copy!.working.cols, copy!.working.rows]).toEqual([1024, 512]);
-    expect(encoded.get(preview)).toEqual(Array.from(copy!.working.data));
+    expect(bytesOf(preview)).toBe(matBytes(copy!.working));
   });
 });
