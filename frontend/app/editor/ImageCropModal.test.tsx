@@ -371,9 +371,11 @@ describe("applying a crop", () => {
       target: { value: "45" },
     });
     fireEvent.click(screen.getByRole("button", { name: "4x6" }));
+    canvas.calls.length = 0;
     rerender(
       <ImageCropModal {...props} printSettings={{ ...props.printSettings }} />,
     );
+    expect(canvas.calls[0]?.[0]).toBe("clearRect");
     expect(screen.getByText("1.0")).toBeInTheDocument();
     expect(screen.getByText("0°")).toBeInTheDocument();
     expect(activePresets()).toEqual(["8x10"]);

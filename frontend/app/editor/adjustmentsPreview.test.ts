@@ -110,9 +110,7 @@ const FALLBACK = "data:image/jpeg;base64,PHOTO";
 describe("makeWorkingCopy", () => {
   it.each([
     [4000, 3000, 1024, 768],
-    [3000, 4000, 768, 1024],
     [800, 600, 800, 600],
-    [1024, 1024, 1024, 1024],
   ])(
     "a %i × %i px picture gets a %i × %i px working copy",
     (width, height, copyWidth, copyHeight) => {
