@@ -1,25 +1,96 @@
-import { useState } from "react";
+import { useCallback, useMemo, useState } from "react";
+import { PreviewPanel } from "../catalog/PreviewPanel";
+import { CanvasArea } from "../editor/CanvasArea";
+import type { PrintViewport } from "../editor/printViewport";
+import { PhotoLibraryPanel } from "../library/PhotoLibraryPanel";
+import { PrinterSettingsPanel } from "../print/PrinterSettingsPanel";
 import { AboutDialog } from "./AboutDialog";
 import { AppLayout } from "./AppLayout";
 import { invoke } from "./bridge";
 import { HelpDialog } from "./HelpDialog";
 import type { PanelName } from "./panels";
 import { hasPageDrawnFrame } from "./platformUtils";
+import {
+  paperFrame,
+  isNewViewport,
+  photoSizeFollowingViewport,
+} from "./printLayoutRules";
 import { SideNav } from "./SideNav";
 import { SidePanel } from "./SidePanel";
 import { TitleBar } from "./TitleBar";
 import { useMaximizedState } from "./useMaximizedState";
 import { usePageHeightFix } from "./usePageHeightFix";
+import { usePhotoSelection } from "./usePhotoSelection";
+import { usePrinters } from "./usePrinters";
+import { usePrintHandler } from "./usePrintHandler";
+import { usePrintPanelLayout } from "./usePrintPanelLayout";
+import { useStoredChoices } from "./useStoredChoices";
+import { useWindowDecorations } from "./useWindowDecorations";
 
-// The window's frame, rail and dialogs; the panels and the canvas join it with their own work.
+// The one page: it owns every piece of state that more than one panel needs and hands it to
+// the side panels and the canvas.
 export function HomePage() {
   const [activePanel, setActivePanel] = useState<PanelName>("library");
   const [isAboutOpen, setIsAboutOpen] = useState(false);
   const [isHelpOpen, setIsHelpOpen] = useState(false);
+  const [savedViewport, setSavedViewport] = useState<PrintViewport | null>(
+    null,
+  );
+  const [shouldResetCanvas, setShouldResetCanvas] = useState(false);
+  const requestCanvasReset = useCallback(() => setShouldResetCanvas(true), []);
+
+  const choices = useStoredChoices();
+  const { printSettings, setPrintSettings } = choices;
+  const { printers, onRefreshPrinters } = usePrinters(setPrintSettings);
+  useWindowDecorations();
   const framed = hasPageDrawnFrame();
   const isMaximized = useMaximizedState(framed);
   usePageHeightFix();
+  const selection = usePhotoSelection(setPrintSettings, requestCanvasReset);
+  const { selectedPhoto } = selection;
 
+  const printJob = useMemo(
+    () =>
+      selectedPhoto && {
+        photo: selectedPhoto,
+        settings: printSettings,
+        frame: choices.selectedFrameSize,
+        viewport: savedViewport,
+      },
+    [selectedPhoto, printSettings, choices.selectedFrameSize, savedViewport],
+  );
+  const { isPrinting, onPrintClick } = usePrintHandler(printJob);
+
+  usePrintPanelLayout({
+    activePanel,
+    savedViewport,
+    frame: choices.selectedFrameSize,
+    board: choices.selectedMatBoard,
+    matWidth: choices.selectedMatWidth,
+    photo: selectedPhoto,
+    printSettings,
+    setPrintSettings,
+    requestCanvasReset,
+  });
+
+  const onViewportComputed = useCallback(
+    (viewport: PrintViewport) => {
+      setSavedViewport((held) =>
+        isNewViewport(held, viewport) ? viewport : held,
+      );
+      setPrintSettings((current) =>
+        photoSizeFollowingViewport(current, viewport),
+      );
+    },
+    [setPrintSettings],
+  );
+
+  const isPrintPanel = activePanel === "print";
+  const { paper_width_mm, paper_height_mm } = printSettings;
+  const paper = useMemo(
+    () => paperFrame({ paper_width_mm, paper_height_mm }),
+    [paper_width_mm, paper_height_mm],
+  );
   const header = framed && (
     <TitleBar
       title="Velmora"
@@ -41,8 +112,60 @@ export function HomePage() {
           onOpenAbout={() => setIsAboutOpen(true)}
         />
       }
-      sidePanel={<SidePanel activePanel={activePanel} />}
-      content={<main className="flex min-w-0 flex-1 flex-col bg-apple-gray" />}
+      sidePanel={
+        <SidePanel
+          activePanel={activePanel}
+          library={
+            <PhotoLibraryPanel
+              selectedPhoto={selectedPhoto}
+              onSelectPhoto={selection.onSelectPhoto}
+              onPhotoDeleted={selection.onPhotoDeleted}
+            />
+          }
+          preview={
+            <PreviewPanel
+              selectedFrameSize={choices.selectedFrameSize}
+              onFrameSizeChange={choices.onFrameSizeChange}
+              selectedMatBoard={choices.selectedMatBoard}
+              selectedMatWidth={choices.selectedMatWidth}
+              onMatBoardChange={choices.onMatBoardChange}
+              printSettings={printSettings}
+            />
+          }
+          print={
+            <PrinterSettingsPanel
+              printers={printers}
+              printSettings={printSettings}
+              onSettingsChange={choices.onPrintSettingsChange}
+              selectedPhoto={selectedPhoto}
+              onPrintClick={() => void onPrintClick()}
+              isPrinting={isPrinting}
+              onOrientationChange={requestCanvasReset}
+              onRefreshPrinters={() => void onRefreshPrinters()}
+            />
+          }
+        />
+      }
+      content={
+        <main className="flex min-w-0 flex-1 cursor-default flex-col bg-apple-gray">
+          <CanvasArea
+            key={selectedPhoto?.id ?? "no-photo"}
+            selectedPhoto={selectedPhoto}
+            printSettings={printSettings}
+            onImageAdjustmentsChange={selection.onImageAdjustmentsChange}
+            onImageCrop={selection.onImageCrop}
+            onImageReset={selection.onImageReset}
+            shouldResetCanvas={shouldResetCanvas}
+            onCanvasResetComplete={() => setShouldResetCanvas(false)}
+            onViewportComputed={onViewportComputed}
+            savedViewport={savedViewport}
+            originalFrameSize={choices.selectedFrameSize}
+            selectedFrameSize={isPrintPanel ? paper : choices.selectedFrameSize}
+            selectedMatBoard={isPrintPanel ? null : choices.selectedMatBoard}
+            selectedMatWidth={isPrintPanel ? null : choices.selectedMatWidth}
+          />
+        </main>
+      }
     >
       <HelpDialog isOpen={isHelpOpen} onClose={() => setIsHelpOpen(false)} />
       <AboutDialog isOpen={isAboutOpen} onClose={() => setIsAboutOpen(false)} />

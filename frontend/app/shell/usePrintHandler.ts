@@ -1,0 +1,74 @@
+import { useCallback, useState } from "react";
+import type { FrameSizeOption } from "../catalog/catalogOptions";
+import type { PrintViewport } from "../editor/printViewport";
+import type { LibraryPhoto } from "../library/libraryPhoto";
+import { replayOperationsForPrintProfessional } from "../print/printComposition";
+import type { PrintSettings } from "../print/printSettings";
+import { useToast } from "../ui/toastContext";
+import { invoke } from "./bridge";
+
+interface PrintJob {
+  photo: LibraryPhoto;
+  settings: PrintSettings;
+  frame: FrameSizeOption | null;
+  viewport: PrintViewport | null;
+}
+
+async function originalDataUrl(photo: LibraryPhoto): Promise<string> {
+  if (!photo.file_path) throw new Error("Photo file path is not available");
+  const base64 = await invoke<string>("read_file_as_base64", {
+    filePath: photo.file_path,
+  });
+  return `data:image/${photo.format};base64,${base64}`;
+}
+
+const afterFirstComma = (text: string) => {
+  const comma = text.indexOf(",");
+  return comma < 0 ? text : text.slice(comma + 1);
+};
+
+// Composes the page from the stored original with the user's edits and hands it to the printer.
+async function sendToPrinter({ photo, settings, frame, viewport }: PrintJob) {
+  const composed = await replayOperationsForPrintProfessional(
+    await originalDataUrl(photo),
+    photo.operationState,
+    settings,
+    frame ? { width_mm: frame.width_mm, height_mm: frame.height_mm } : null,
+    viewport ?? undefined,
+  );
+  await invoke("print_photo_cross_platform", {
+    imageBase64: afterFirstComma(composed),
+    settings,
+  });
+}
+
+export function usePrintHandler(job: PrintJob | null) {
+  const { showWarning, showSuccess, showError } = useToast();
+  const [isPrinting, setIsPrinting] = useState(false);
+
+  const onPrintClick = useCallback(async () => {
+    if (!job || !job.settings.printer_name) {
+      showWarning("Print Error", "Please select a photo and printer");
+      return;
+    }
+    setIsPrinting(true);
+    try {
+      await sendToPrinter(job);
+    } catch (error) {
+      showError("Print Failed", `Print failed: ${String(error)}`);
+      setIsPrinting(false);
+      return;
+    }
+    try {
+      await invoke("record_print_operation", {
+        request: { photo_id: job.photo.id },
+      });
+    } catch (error) {
+      console.warn("Failed to record print operation:", error);
+    }
+    showSuccess("Print Success", "Print job sent successfully!");
+    setIsPrinting(false);
+  }, [job, showWarning, showSuccess, showError]);
+
+  return { isPrinting, onPrintClick };
+}
