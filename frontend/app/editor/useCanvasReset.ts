@@ -20,18 +20,18 @@ export function useCanvasReset(
   const latest = useRef(steps);
   latest.current = steps;
 
+  const { hasPhoto } = steps;
   useEffect(() => {
-    if (!shouldResetCanvas) return;
-    const current = latest.current;
-    if (!current.hasPhoto) {
-      current.complete();
-      return;
-    }
-    current.begin();
+    if (shouldResetCanvas && !hasPhoto) latest.current.complete();
+  }, [shouldResetCanvas, hasPhoto]);
+
+  useEffect(() => {
+    if (!shouldResetCanvas || !hasPhoto) return;
+    latest.current.begin();
     const timer = setTimeout(() => {
       latest.current.finish();
       latest.current.complete();
     }, CANVAS_RESET_DELAY_MS);
     return () => clearTimeout(timer);
-  }, [shouldResetCanvas, ...restartKey]);
+  }, [shouldResetCanvas, hasPhoto, ...restartKey]);
 }
