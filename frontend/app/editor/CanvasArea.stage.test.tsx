@@ -1,5 +1,5 @@
 import { act, fireEvent, screen } from "@testing-library/react";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import {
   DEFAULT_FRAME_SIZE,
   DEFAULT_MAT_BOARD,
@@ -16,21 +16,13 @@ import {
   PAPER_FRAME,
   PHOTO,
   renderCanvas,
-  resetDoubles,
+  installCanvasDoubles,
   settings,
   stage,
   stageSides,
 } from "./canvasTestDoubles";
 
-beforeEach(() => {
-  vi.useFakeTimers();
-  resetDoubles();
-});
-
-afterEach(() => {
-  vi.useRealTimers();
-  vi.restoreAllMocks();
-});
+installCanvasDoubles();
 
 const fills = (color: string) =>
   document.querySelectorAll(`[data-kind="rect"][data-fill="${color}"]`).length;

@@ -1,5 +1,5 @@
 import { act, fireEvent, screen } from "@testing-library/react";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import {
   DEFAULT_FRAME_SIZE,
   DEFAULT_MAT_BOARD,
@@ -10,21 +10,13 @@ import {
   hook,
   PHOTO,
   renderCanvas,
-  resetDoubles,
+  installCanvasDoubles,
   settings,
   stage,
   toast,
 } from "./canvasTestDoubles";
 
-beforeEach(() => {
-  vi.useFakeTimers();
-  resetDoubles();
-});
-
-afterEach(() => {
-  vi.useRealTimers();
-  vi.restoreAllMocks();
-});
+installCanvasDoubles();
 
 describe("CanvasArea toolbar", () => {
   const EDIT_BUTTONS = ["Crop & Rotate", "Adjustments", "Reset"];

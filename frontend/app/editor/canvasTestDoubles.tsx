@@ -2,7 +2,7 @@
 // of another area, with helpers to render the canvas and finish its image loads.
 import { act, render, screen } from "@testing-library/react";
 import type { ReactNode } from "react";
-import { vi } from "vitest";
+import { afterEach, beforeEach, vi } from "vitest";
 import { DEFAULT_FRAME_SIZE } from "../catalog/catalogOptions";
 import {
   freshOperationState,
@@ -175,7 +175,7 @@ export const flushReports = () => act(() => vi.advanceTimersByTime(0));
 export const lastReport = (props: CanvasAreaProps) =>
   vi.mocked(props.onViewportComputed!).mock.lastCall?.[0];
 
-export function resetDoubles() {
+function resetDoubles() {
   loads.length = 0;
   konva.image = null;
   toast.showError.mockReset();
@@ -188,4 +188,16 @@ export function resetDoubles() {
     autoEnhance: vi.fn(() => Promise.resolve()),
     restoreAutoEnhance: vi.fn(),
   };
+}
+
+// Each test starts with fake timers, no loads and a ready, idle image hook.
+export function installCanvasDoubles() {
+  beforeEach(() => {
+    vi.useFakeTimers();
+    resetDoubles();
+  });
+  afterEach(() => {
+    vi.useRealTimers();
+    vi.restoreAllMocks();
+  });
 }
