@@ -1,16 +1,15 @@
 // Everything the stage shows for one photo: its size, the loaded picture and its placement, the
 // mat and the preview marks, the hiding while a picture is prepared, and reset requests.
-import { useCallback, useEffect, useRef, useState } from "react";
+import { useEffect, useRef, useState } from "react";
+import type { useImageProcessing } from "../imaging/useImageProcessing";
 import type { CanvasAreaProps } from "./CanvasArea";
-import { matShapes } from "./matShapes";
 import {
   clampImageDrag,
   dragLimits,
-  isEmptyRect,
   matWidthMm,
   type Point,
 } from "./photoPlacement";
-import { previewMarks } from "./previewMarks";
+import { sceneLayers } from "./sceneLayers";
 import {
   isPrintPreview,
   isShapeMismatch,
@@ -20,23 +19,12 @@ import { useCanvasImage } from "./useCanvasImage";
 import { useCanvasReset } from "./useCanvasReset";
 import { useDelayedAdjustments } from "./useDelayedAdjustments";
 import { usePhotoPlacement } from "./usePhotoPlacement";
+import { useVeil } from "./useVeil";
 import { useStageSize } from "./useStageSize";
-import type { useImageProcessing } from "../imaging/useImageProcessing";
 
 export const REVEAL_DELAY_MS = 300;
 
 type Processing = ReturnType<typeof useImageProcessing>;
-
-function useVeil(initial: boolean) {
-  const [isHidden, setIsHidden] = useState(initial);
-  const [showLoadingOverlay, setShowLoadingOverlay] = useState(initial);
-  // The stage and the overlay are always hidden and shown together.
-  const setVeiled = useCallback((isVeiled: boolean) => {
-    setIsHidden(isVeiled);
-    setShowLoadingOverlay(isVeiled);
-  }, []);
-  return { isHidden, showLoadingOverlay, setVeiled };
-}
 
 export function useCanvasScene(
   props: CanvasAreaProps,
@@ -158,8 +146,21 @@ export function useCanvasScene(
     return clamped;
   };
 
-  const board = props.selectedMatBoard;
   const original = props.originalFrameSize;
+  const layers = sceneLayers({
+    stage: stageSize,
+    pxPerMm,
+    isPreview,
+    hasSavedViewport: Boolean(props.savedViewport),
+    photoWindow,
+    matMm,
+    matColor: props.selectedMatBoard?.color,
+    photoMm,
+    originalFrameMm: original
+      ? { width: original.width_mm, height: original.height_mm }
+      : null,
+    frameMm,
+  });
   return {
     ...veil,
     areaRef,
@@ -175,29 +176,13 @@ export function useCanvasScene(
             image: picture.loadedImage,
             position: placement.imagePosition,
             size: imageSize,
-            clip:
-              isPreview && props.savedViewport && !isEmptyRect(photoWindow)
-                ? photoWindow
-                : null,
+            clip: layers.clip,
             onMove: placement.setImagePosition,
             onDrop: dropPhoto,
           }
         : null,
-    mat:
-      board && matMm > 0
-        ? { color: board.color, shapes: matShapes(stageSize, matMm * pxPerMm) }
-        : null,
-    marks:
-      isPreview && original
-        ? previewMarks({
-            photoMm,
-            frameMm: { width: original.width_mm, height: original.height_mm },
-            paperMm: frameMm,
-            photoWindow,
-            stage: stageSize,
-            pxPerMm,
-          })
-        : null,
+    mat: layers.mat,
+    marks: layers.marks,
   };
 }
 
