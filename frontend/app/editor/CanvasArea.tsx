@@ -1,0 +1,155 @@
+import { useCallback, useState } from "react";
+import type {
+  FrameSizeOption,
+  MatBoardOption,
+} from "../catalog/catalogOptions";
+import { useImageProcessing } from "../imaging/useImageProcessing";
+import type {
+  CropRect,
+  LibraryPhoto,
+  PhotoAdjustments,
+} from "../library/libraryPhoto";
+import type { PrintSettings } from "../print/printSettings";
+import { useToast } from "../ui/toastContext";
+import { AdjustmentsModal } from "./AdjustmentsModal";
+import { CanvasEditorView } from "./CanvasEditorView";
+import { EmptyCanvas } from "./CanvasOverlay";
+import { CanvasToolbar } from "./CanvasToolbar";
+import { ImageCropModal } from "./ImageCropModal";
+import type { PrintViewport } from "./printViewport";
+import { ResetPhotoDialog } from "./ResetPhotoDialog";
+import type { ZoomChoice } from "./stageGeometry";
+import { useCanvasScene } from "./useCanvasScene";
+import { useEnhanceToggle } from "./useEnhanceToggle";
+
+export interface CanvasAreaProps {
+  selectedPhoto: LibraryPhoto | null;
+  printSettings: PrintSettings;
+  onImageAdjustmentsChange: (adjustments: PhotoAdjustments) => void;
+  onImageCrop: (dataUrl: string, cropRect: CropRect) => void;
+  onImageReset: () => void;
+  selectedMatBoard: MatBoardOption | null;
+  selectedMatWidth: number | null;
+  selectedFrameSize: FrameSizeOption | null;
+  originalFrameSize?: FrameSizeOption;
+  shouldResetCanvas?: boolean;
+  onCanvasResetComplete?: () => void;
+  onViewportComputed?: (viewport: PrintViewport) => void;
+  savedViewport?: PrintViewport | null;
+}
+
+type OpenDialog = "crop" | "adjustments" | "reset" | null;
+
+export function CanvasArea(props: CanvasAreaProps) {
+  const { selectedPhoto: photo, printSettings } = props;
+  const { showError } = useToast();
+  const [zoom, setZoom] = useState<ZoomChoice>("Fit");
+  const [openDialog, setOpenDialog] = useState<OpenDialog>(null);
+  const closeDialog = useCallback(() => setOpenDialog(null), []);
+
+  const processing = useImageProcessing(
+    photo,
+    props.onImageAdjustmentsChange,
+    printSettings,
+    props.selectedFrameSize,
+    props.selectedMatBoard,
+    props.selectedMatWidth,
+    (message: string) => showError("Reset Error", message),
+  );
+  const scene = useCanvasScene(props, zoom, processing);
+  const enhance = useEnhanceToggle({
+    ...processing,
+    setVeiled: scene.setVeiled,
+    showError,
+  });
+
+  const handleCropResult = (dataUrl: string, cropRect: CropRect) => {
+    if (cropRect.rotated !== undefined)
+      scene.setIsLandscapeMode(cropRect.rotated);
+    props.onImageCrop(dataUrl, cropRect);
+  };
+
+  const handleAdjustmentsApply = (adjustments: PhotoAdjustments) => {
+    if (!processing.isImageLibraryReady) {
+      showError(
+        "Image Processing Not Ready",
+        "Please wait for the image processing engine to initialize.",
+      );
+      return;
+    }
+    props.onImageAdjustmentsChange(adjustments);
+  };
+
+  const confirmReset = () => {
+    setOpenDialog(null);
+    try {
+      props.onImageReset();
+      scene.setIsImageLoaded(false);
+      scene.setVeiled(false);
+    } catch (error) {
+      console.error("CanvasArea: Failed to reset image:", error);
+    }
+  };
+
+  return (
+    <div className="flex min-h-0 min-w-0 flex-1 flex-col">
+      <CanvasToolbar
+        zoom={zoom}
+        onZoomChange={setZoom}
+        hasPhoto={photo !== null}
+        isProcessing={processing.isProcessing}
+        isEnhancing={enhance.isEnhancing}
+        isAutoEnhanced={processing.isAutoEnhanced}
+        onCrop={() => setOpenDialog("crop")}
+        onToggleEnhance={() => void enhance.toggleAutoEnhance()}
+        onAdjust={() => setOpenDialog("adjustments")}
+        onReset={() => setOpenDialog("reset")}
+      />
+      <div
+        ref={scene.areaRef}
+        className="relative min-h-0 flex-1 overflow-hidden"
+      >
+        {photo ? (
+          <CanvasEditorView
+            scene={scene}
+            zoom={zoom}
+            isEnhancing={enhance.isEnhancing}
+          />
+        ) : (
+          <EmptyCanvas />
+        )}
+      </div>
+      {photo && (
+        <>
+          <ImageCropModal
+            key={photo.id}
+            photo={photo}
+            isOpen={openDialog === "crop"}
+            onClose={closeDialog}
+            onCrop={handleCropResult}
+            printSettings={printSettings}
+            selectedFrameSize={props.selectedFrameSize}
+            selectedMatBoard={props.selectedMatBoard}
+            selectedMatWidth={props.selectedMatWidth}
+            isLandscapeMode={scene.isLandscapeMode}
+          />
+          <AdjustmentsModal
+            photo={photo}
+            isOpen={openDialog === "adjustments"}
+            onClose={closeDialog}
+            onApply={handleAdjustmentsApply}
+            printSettings={printSettings}
+            selectedFrameSize={props.selectedFrameSize}
+            selectedMatBoard={props.selectedMatBoard}
+            selectedMatWidth={props.selectedMatWidth}
+          />
+        </>
+      )}
+      <ResetPhotoDialog
+        isOpen={openDialog === "reset"}
+        onConfirm={confirmReset}
+        onCancel={closeDialog}
+      />
+    </div>
+  );
+}
