@@ -9,6 +9,9 @@ vi.mock("../imaging/imageLibrary", () => ({
   loadImageLibrary: () => Promise.resolve(),
 }));
 
+// The page itself has its own tests; here it only has to appear once the gate opens.
+vi.mock("./HomePage", () => ({ HomePage: () => <main /> }));
+
 type Handler = (args?: Record<string, unknown>) => Promise<unknown>;
 
 let calls: { command: string; args?: Record<string, unknown>; at: number }[];
