@@ -16,12 +16,14 @@ import {
   waitFor,
   waitUntilRevealed,
 } from "./harness.mjs";
+import { moveInSteps, release, startDragSource } from "./drag_source.mjs";
 import {
-  moveInSteps,
-  pressAndStartDrag,
-  release,
-  startDragSource,
-} from "./drag_source.mjs";
+  drops,
+  hoverOver,
+  names,
+  recordDrops,
+  waitForEvent,
+} from "./page_drops.mjs";
 
 let x;
 let files;
@@ -60,54 +62,6 @@ async function mainWindow() {
   return main;
 }
 
-// Records the shell's drag-and-drop events, and any drag event the document itself receives,
-// in window.__drops; resolves once every listener is registered with the shell.
-function recordDrops(driver) {
-  return driver.executeAsyncScript(`
-    const done = arguments[arguments.length - 1];
-    const log = (window.__drops = { shell: [], page: [] });
-    for (const type of ["dragenter", "dragover", "dragleave", "drop"])
-      document.addEventListener(type, () => log.page.push(type), true);
-    const record = ({ event, payload }) => log.shell.push({ event, payload });
-    const { dragDrop } = window.__velmora;
-    Promise.all([dragDrop.onEnter(record), dragDrop.onOver(record),
-                 dragDrop.onLeave(record), dragDrop.onDrop(record)])
-      .then(() => done(location.href), (error) => done("listen failed: " + error));`);
-}
-
-const drops = (driver) => driver.executeScript("return window.__drops");
-const names = (log) => log.shell.map((entry) => entry.event);
-
-// Waits until the page has recorded `count` events named `event`; the failure shows the log.
-async function waitForEvent(driver, event, count = 1) {
-  let log;
-  try {
-    return await waitFor(`${count} "${event}" event(s)`, async () => {
-      log = await drops(driver);
-      return log.shell.filter((e) => e.event === event).length >= count && log;
-    });
-  } catch (error) {
-    error.message += `; the page saw ${JSON.stringify(log)}`;
-    throw error;
-  }
-}
-
-// With a drag from the source under way, brings the pointer onto `target` and waits until the
-// page has seen the drag over it twice: the second position message leaves the source only once
-// the target's answer to the first has reached it, so the source knows its drop is accepted.
-async function hoverOver(driver, source, target) {
-  await pressAndStartDrag(x, source);
-  const from = [source.centre[0] + 20, source.centre[1]];
-  await moveInSteps(x, from, target);
-  await waitForEvent(driver, "drag-over");
-  const seen = (await drops(driver)).shell.length;
-  await moveInSteps(x, target, [target[0] + 10, target[1] + 10], 2);
-  await waitFor("a second drag-over", async () => {
-    const log = await drops(driver);
-    return log.shell.length > seen && log.shell.at(-1).event === "drag-over";
-  });
-}
-
 async function withSource(body) {
   const source = await startDragSource(x, appEnv(x, profile), files);
   try {
@@ -128,7 +82,7 @@ test("files dropped on the main window reach the page as paths; the view stays o
   assert.match(page, /^velmora:\/\/localhost\//);
   const win = await mainWindow();
   await withSource(async (source) => {
-    await hoverOver(driver, source, [win.x + 400, win.y + 300]);
+    await hoverOver(x, driver, source, [win.x + 400, win.y + 300]);
     await release(x);
     const log = await waitForEvent(driver, "drag-drop");
     await waitFor("the source to end its drag", () => source.count("end") > 0);
@@ -170,7 +124,7 @@ test("a drag that leaves the window without dropping ends with drag-leave and no
   const win = await mainWindow();
   await withSource(async (source) => {
     const target = [win.x + 500, win.y + 400];
-    await hoverOver(driver, source, target);
+    await hoverOver(x, driver, source, target);
     await moveInSteps(x, target, source.centre);
     const log = await waitForEvent(driver, "drag-leave");
     await release(x);

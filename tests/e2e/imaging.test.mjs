@@ -59,12 +59,9 @@ test("the page loads its image runtime and works with it", async () => {
   }
 });
 
-test("the worker loads its runtime and answers an enhance request with an opaque PNG", async (t) => {
+test("the worker loads its runtime and answers an enhance request with an opaque PNG", async () => {
   const script = workerScriptPath();
-  if (!script) {
-    t.skip("no page of this build creates the image worker yet");
-    return;
-  }
+  assert.ok(script, "the build embeds no image worker script");
   const profile = makeProfile("imaging-worker");
   const session = await startApp(x, profile);
   try {
@@ -122,12 +119,9 @@ test("the worker loads its runtime and answers an enhance request with an opaque
   }
 });
 
-test("the worker answers print requests on transferred pixels, flattening transparency onto white", async (t) => {
+test("the worker answers print requests on transferred pixels, flattening transparency onto white", async () => {
   const script = workerScriptPath();
-  if (!script) {
-    t.skip("no page of this build creates the image worker yet");
-    return;
-  }
+  assert.ok(script, "the build embeds no image worker script");
   const profile = makeProfile("imaging-print-worker");
   const session = await startApp(x, profile);
   try {

@@ -1,0 +1,151 @@
+// The assembled page in the real application: a choice that outlives a restart, and a photo
+// dropped on the window that joins the library and shows in its frame.
+import assert from "node:assert/strict";
+import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { after, before, test } from "node:test";
+import {
+  appEnv,
+  callFromPage,
+  makeProfile,
+  saveArtifact,
+  startApp,
+  startX,
+  visibleWindows,
+  waitFor,
+  waitUntilRevealed,
+} from "./harness.mjs";
+import { release, startDragSource } from "./drag_source.mjs";
+import { hoverOver, recordDrops, waitForEvent } from "./page_drops.mjs";
+
+const LARGE_FRAME = "Large frame (279.4×355.6mm)";
+
+let x;
+before(async () => {
+  x = await startX();
+});
+after(() => x?.stop());
+
+async function withApp(profile, body) {
+  const session = await startApp(x, profile);
+  try {
+    await waitUntilRevealed(session);
+    await body(session);
+  } catch (error) {
+    console.log(`application log:\n${session.log().slice(-6000)}`);
+    throw error;
+  } finally {
+    await session.quit();
+  }
+}
+
+const click = (driver, css) =>
+  waitFor(css, () =>
+    driver
+      .findElement({ css })
+      .then((element) => element.click().then(() => true))
+      .catch(() => null),
+  );
+
+const attribute = (driver, css, name) =>
+  driver
+    .findElement({ css })
+    .then((element) => element.getAttribute(name))
+    .catch(() => null);
+
+test("a frame size chosen in the Preview panel is chosen again after a restart", async () => {
+  const profile = makeProfile("home-choice");
+  try {
+    await withApp(profile, async ({ driver }) => {
+      await click(driver, "button[title=Preview]");
+      await click(driver, `button[title="${LARGE_FRAME}"]`);
+      await waitFor("the stored frame size", () =>
+        driver.executeScript(
+          "return JSON.parse(localStorage.getItem('lumbrix_frame_size'))?.name === '11×14\"'",
+        ),
+      );
+    });
+    await withApp(profile, async ({ driver }) => {
+      await click(driver, "button[title=Preview]");
+      const pressed = await waitFor("the restored choice", () =>
+        attribute(driver, `button[title="${LARGE_FRAME}"]`, "aria-pressed"),
+      );
+      assert.equal(pressed, "true");
+      const settings = await driver.executeScript(
+        "return JSON.parse(localStorage.getItem('lumbrix_settings'))",
+      );
+      assert.equal(settings.paper_width_mm, 215.9);
+      assert.equal(settings.print_brightness_compensation, 15);
+    });
+  } finally {
+    profile.remove();
+  }
+});
+
+// A 900 × 600 JPEG drawn by the page itself: a gradient, so that the frame shows a real picture.
+const DRAW_JPEG = `
+  const canvas = document.createElement("canvas");
+  canvas.width = 900;
+  canvas.height = 600;
+  const context = canvas.getContext("2d");
+  const gradient = context.createLinearGradient(0, 0, 900, 600);
+  gradient.addColorStop(0, "#2a6fdb");
+  gradient.addColorStop(1, "#f2b134");
+  context.fillStyle = gradient;
+  context.fillRect(0, 0, 900, 600);
+  return canvas.toDataURL("image/jpeg", 0.9).split(",")[1];`;
+
+test("a photo dropped on the window joins the library and shows in its frame", async () => {
+  const profile = makeProfile("home-photo");
+  const folder = mkdtempSync(join(tmpdir(), "velmora-home-"));
+  try {
+    await withApp(profile, async ({ driver }) => {
+      await waitFor(
+        "the splash to close",
+        async () => (await visibleWindows(x)).length === 1,
+      );
+      const photo = join(folder, "garden.jpg");
+      writeFileSync(
+        photo,
+        Buffer.from(await driver.executeScript(DRAW_JPEG), "base64"),
+      );
+      await recordDrops(driver);
+      const [win] = await visibleWindows(x);
+      const source = await startDragSource(x, appEnv(x, profile), [photo]);
+      try {
+        await hoverOver(x, driver, source, [win.x + 700, win.y + 400]);
+        await release(x);
+        await waitForEvent(driver, "drag-drop");
+      } finally {
+        await release(x).catch(() => {});
+        await source.stop();
+      }
+
+      await click(driver, '[role=listitem][aria-label="garden.jpg"]');
+      const listed = await callFromPage(driver, "get_all_photos", {});
+      assert.equal(listed.ok, true, JSON.stringify(listed));
+      const names = listed.value.photos.map(
+        (p) => p.original_name,
+      );
+      assert.deepEqual(names, ["garden.jpg"]);
+      await waitFor("the photo in its frame", () =>
+        driver.executeScript(`
+          const crop = [...document.querySelectorAll("button")]
+            .find((b) => b.textContent.includes("Crop & Rotate"));
+          return crop && !crop.disabled && document.querySelectorAll("canvas").length > 0;`),
+      );
+      saveArtifact("home-photo-in-frame.png", await driver.takeScreenshot());
+      await click(driver, "button[title=Print]");
+      await waitFor("the print preview", () =>
+        driver.executeScript(
+          "return document.body.textContent.includes('Print')",
+        ),
+      );
+      saveArtifact("home-print-preview.png", await driver.takeScreenshot());
+    });
+  } finally {
+    rmSync(folder, { recursive: true, force: true });
+    profile.remove();
+  }
+});
