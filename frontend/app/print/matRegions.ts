@@ -1,0 +1,27 @@
+// Copies of rectangular parts of working images.
+import type { CV, Mat } from "../imaging/cv";
+
+export interface Region {
+  left: number;
+  top: number;
+  width: number;
+  height: number;
+}
+
+export const isWholeImage = (image: Mat, region: Region) =>
+  region.left === 0 &&
+  region.top === 0 &&
+  region.width === image.cols &&
+  region.height === image.rows;
+
+// A new Mat holding the region's pixels; the view into the image is deleted at once.
+export function copyRegion(cv: CV, image: Mat, region: Region): Mat {
+  const view = image.roi(
+    new cv.Rect(region.left, region.top, region.width, region.height),
+  );
+  try {
+    return view.clone();
+  } finally {
+    view.delete();
+  }
+}
