@@ -28,7 +28,13 @@ import {
 } from "./cropMarks";
 import { replayEditOperations } from "./editReplay";
 import { fitToTarget } from "./fitToTarget";
-import { drawPhotoCentred, encodePage, fillPage, newCanvas } from "./printPage";
+import {
+  drawPhotoCentred,
+  encodePage,
+  fillPage,
+  newCanvas,
+  releaseCanvas,
+} from "./printPage";
 import type { PrintSettings } from "./printSettings";
 import {
   computePrintTarget,
@@ -105,12 +111,16 @@ function composePage(
     replayLog.error("Failed to get canvas context");
     return matToDataURL(photo, "image/jpeg", PRINT_JPEG_QUALITY);
   }
-  fillPage(context, page);
-  drawPhotoCentred(requireImageLibrary(), context, photo, page);
-  const frame = cropMarkFrame(target, frameSize, page);
-  if (frame)
-    drawCropMarks(canvas, frame.width, frame.height, page.width, page.height);
-  return encodePage(canvas, page);
+  try {
+    fillPage(context, page);
+    drawPhotoCentred(requireImageLibrary(), context, photo, page);
+    const frame = cropMarkFrame(target, frameSize, page);
+    if (frame)
+      drawCropMarks(canvas, frame.width, frame.height, page.width, page.height);
+    return encodePage(canvas, page);
+  } finally {
+    releaseCanvas(canvas);
+  }
 }
 
 // The page as a JPEG data URL. Rejects only when the image runtime fails to load; when the page

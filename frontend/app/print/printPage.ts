@@ -15,6 +15,12 @@ export function newCanvas(width: number, height: number): HTMLCanvasElement {
   return canvas;
 }
 
+// Frees a canvas's pixels now rather than when it is collected.
+export function releaseCanvas(canvas: HTMLCanvasElement): void {
+  canvas.width = 0;
+  canvas.height = 0;
+}
+
 // The Mat's pixels on a canvas of its size. An RGBA Mat goes onto the canvas straight from the
 // runtime's memory, without the intermediate copies of the runtime's own canvas writer.
 function photoCanvas(cv: CV, photo: Mat): HTMLCanvasElement {
@@ -61,9 +67,7 @@ export function drawPhotoCentred(
       (page.height - photo.rows) / 2,
     );
   } finally {
-    // Frees the scratch canvas's pixels now rather than when it is collected.
-    scratch.width = 0;
-    scratch.height = 0;
+    releaseCanvas(scratch);
   }
 }
 
