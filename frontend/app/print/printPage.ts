@@ -22,7 +22,8 @@ export function releaseCanvas(canvas: HTMLCanvasElement): void {
 }
 
 // The Mat's pixels on a canvas of its size. An RGBA Mat goes onto the canvas straight from the
-// runtime's memory, without the intermediate copies of the runtime's own canvas writer.
+// runtime's memory (the web view takes a view into it; nothing runs in between that could grow
+// the runtime's heap and detach it), without the two copies of the runtime's own canvas writer.
 function photoCanvas(cv: CV, photo: Mat): HTMLCanvasElement {
   const canvas = newCanvas(photo.cols, photo.rows);
   const context = canvas.getContext("2d");
