@@ -21,6 +21,10 @@ export interface OperationState {
   rotation: number;
   autoEnhance: boolean;
   cropRect?: CropRect;
+  // Every crop in the order it was made, each measured on the result of the one before (a
+  // second crop is cut from the first one's result); the last one is `cropRect`. The print
+  // replays them all on the original file, so that it shows what the editor shows.
+  cropSteps?: CropRect[];
 }
 
 export const DEFAULT_OPERATION_STATE: Readonly<OperationState> = Object.freeze({

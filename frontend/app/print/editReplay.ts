@@ -1,0 +1,79 @@
+// The user's edits replayed on the photo's original file: the crop with its turn, then
+// brightness, contrast and saturation.
+import {
+  applyImageAdjustments,
+  requireImageLibrary,
+  rotateMat,
+} from "../imaging/imageOperations";
+import type { Mat } from "../imaging/cv";
+import { clamp } from "../imaging/pixelMaps";
+import type {
+  CropRect,
+  OperationState,
+  PhotoAdjustments,
+} from "../library/libraryPhoto";
+import { cropsOf } from "./cropHistory";
+import { copyRegion, isWholeImage, type Region } from "./matRegions";
+import { runSteps, type ImageStep } from "./safeDeleteMat";
+
+type Fractions = Pick<CropRect, "x" | "y" | "width" | "height">;
+
+// The rectangle's fractions as pixels of a W × H image, cut at its edges and at least one
+// pixel wide and high.
+export function cropRegion(
+  width: number,
+  height: number,
+  rect: Fractions,
+): Region {
+  const left = clamp(Math.round(rect.x * width), 0, width - 1);
+  const top = clamp(Math.round(rect.y * height), 0, height - 1);
+  return {
+    left,
+    top,
+    width: clamp(Math.round(rect.width * width), 1, width - left),
+    height: clamp(Math.round(rect.height * height), 1, height - top),
+  };
+}
+
+// A new Mat: the part of the image that the rectangle's fractions select.
+export function cropMatNormalized(image: Mat, rect: Fractions): Mat {
+  const cv = requireImageLibrary();
+  return copyRegion(cv, image, cropRegion(image.cols, image.rows, rect));
+}
+
+const turns = (rect: CropRect) =>
+  Boolean(rect.rotate) && rect.rotate % 360 !== 0;
+
+// The rectangle is cut from the unturned picture and the cut-out turned, as the crop dialog
+// makes its result.
+function cutAndTurn(rect: CropRect): ImageStep[] {
+  const cut: ImageStep = (image) =>
+    isWholeImage(image, cropRegion(image.cols, image.rows, rect))
+      ? image
+      : cropMatNormalized(image, rect);
+  return turns(rect) ? [cut, (image) => rotateMat(image, rect.rotate)] : [cut];
+}
+
+const isNeutral = (a: PhotoAdjustments) =>
+  a.brightness === 0 && a.contrast === 0 && a.saturation === 0;
+
+function editSteps(state: OperationState): ImageStep[] {
+  const steps = cropsOf(state).flatMap(cutAndTurn);
+  const adjustments = state.adjustments;
+  // Neutral adjustments would only copy the picture.
+  if (adjustments && !isNeutral(adjustments)) {
+    steps.push((image) => applyImageAdjustments(image, adjustments));
+  }
+  return steps;
+}
+
+// Takes the image over and hands back the edited one: each image it replaces is deleted as
+// soon as its successor exists, and on failure the one it holds. Without edits to replay the
+// image itself comes back.
+export function replayEditOperations(
+  image: Mat,
+  operationState: OperationState | null | undefined,
+): Mat {
+  if (!operationState) return image;
+  return runSteps(image, editSteps(operationState));
+}

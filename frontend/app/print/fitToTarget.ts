@@ -1,0 +1,72 @@
+// The fill rule: the photo is scaled to cover its target completely, keeping its shape, and
+// what lies beyond the target is cut off, equally at both ends unless the canvas moved it.
+import type { Mat } from "../imaging/cv";
+import { requireImageLibrary, resizeMat } from "../imaging/imageOperations";
+import { clamp } from "../imaging/pixelMaps";
+import { copyRegion, type Region } from "./matRegions";
+import { runSteps } from "./safeDeleteMat";
+
+// The target's part of a w × h picture that covers it; positive offsets (the photo lying right
+// of or below the window's centre) move the cut towards the photo's left or top edge.
+export function coverCut(
+  width: number,
+  height: number,
+  targetWidth: number,
+  targetHeight: number,
+  offsetX: number,
+  offsetY: number,
+): Region {
+  const left = clamp(
+    Math.floor((width - targetWidth) / 2) - offsetX,
+    0,
+    width - targetWidth,
+  );
+  const top = clamp(
+    Math.floor((height - targetHeight) / 2) - offsetY,
+    0,
+    height - targetHeight,
+  );
+  return {
+    left,
+    top,
+    width: Math.min(targetWidth, width - left),
+    height: Math.min(targetHeight, height - top),
+  };
+}
+
+// Takes the image over and hands back one of exactly the target's size; the photo is resized
+// once, and each image replaced is deleted as soon as its successor exists.
+export function fitToTarget(
+  image: Mat,
+  targetWidth: number,
+  targetHeight: number,
+  offsetX: number,
+  offsetY: number,
+): Mat {
+  const cv = requireImageLibrary();
+  const scale = Math.max(targetWidth / image.cols, targetHeight / image.rows);
+  const width = Math.round(image.cols * scale);
+  const height = Math.round(image.rows * scale);
+  const overhangs = width > targetWidth || height > targetHeight;
+  return runSteps(image, [
+    (photo) =>
+      photo.cols === width && photo.rows === height
+        ? photo
+        : resizeMat(photo, width, height),
+    (photo) =>
+      overhangs
+        ? copyRegion(
+            cv,
+            photo,
+            coverCut(
+              width,
+              height,
+              targetWidth,
+              targetHeight,
+              offsetX,
+              offsetY,
+            ),
+          )
+        : photo,
+  ]);
+}

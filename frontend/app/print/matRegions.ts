@@ -1,0 +1,33 @@
+// Copies of rectangular parts of working images.
+import type { CV, Mat } from "../imaging/cv";
+
+export interface Region {
+  left: number;
+  top: number;
+  width: number;
+  height: number;
+}
+
+export const isWholeImage = (image: Mat, region: Region) =>
+  region.left === 0 &&
+  region.top === 0 &&
+  region.width === image.cols &&
+  region.height === image.rows;
+
+// A new Mat holding a copy of the region's pixels; the view into the image is deleted at once.
+// (The runtime's `clone` copies only the handle, so a view's clone would still be a view.)
+export function copyRegion(cv: CV, image: Mat, region: Region): Mat {
+  const view = image.roi(
+    new cv.Rect(region.left, region.top, region.width, region.height),
+  );
+  const copy = new cv.Mat();
+  try {
+    view.copyTo(copy);
+    return copy;
+  } catch (error) {
+    copy.delete();
+    throw error;
+  } finally {
+    view.delete();
+  }
+}

@@ -1,0 +1,449 @@
+import {
+  afterAll,
+  afterEach,
+  beforeAll,
+  beforeEach,
+  describe,
+  expect,
+  it,
+  vi,
+} from "vitest";
+import * as canvasImages from "../imaging/canvasImages";
+import type { CV, Mat } from "../imaging/cv";
+import * as imageLibrary from "../imaging/imageLibrary";
+import * as printEnhance from "../imaging/printEnhance";
+import type { EnhancementResult } from "../imaging/printEnhance";
+import {
+  makeImage,
+  realRuntime,
+  RUNTIME_LOAD_MS,
+  valuesOf,
+  type PixelFn,
+} from "../imaging/testImages";
+import type { OperationState } from "../library/libraryPhoto";
+import { trackMats, type MatTracker } from "./matTracking";
+import {
+  fakeCanvases,
+  type CanvasCall,
+  type FakeCanvases,
+} from "./pageCanvasFake";
+import { replayOperationsForPrintProfessional } from "./printComposition";
+import { DEFAULT_PRINT_SETTINGS, type PrintSettings } from "./printSettings";
+
+// Decoding is the web view's: here a data URL names a picture made pixel by pixel.
+const pictures = new Map<string, Mat>();
+vi.mock(import("../imaging/canvasImages"), async (original) => ({
+  ...(await original()),
+  loadImageElement: vi.fn(async (url: string) => {
+    if (!pictures.has(url)) throw new Event("error");
+    return { src: url } as HTMLImageElement;
+  }),
+  matFromImage: vi.fn((element: HTMLImageElement) => {
+    const copy = new (globalThis as { cv: CV }).cv.Mat();
+    (pictures.get(element.src) as Mat).copyTo(copy);
+    return copy;
+  }),
+}));
+vi.mock(import("../imaging/printEnhance"), async (original) => ({
+  ...(await original()),
+  enhanceImageProfessional: vi.fn(),
+}));
+vi.mock(import("../imaging/imageLibrary"), async (original) => {
+  const real = await original();
+  return {
+    ...real,
+    ensureImageLibraryLoaded: vi.fn(real.ensureImageLibraryLoaded),
+  };
+});
+
+const SOURCE = "data:image/jpeg;base64,SOURCE";
+const ENHANCED = "data:image/jpeg;base64,ENHANCED";
+const coordinates: PixelFn = (x, y) => [x * 10, y * 20, 90, 255];
+const enhancedColours: PixelFn = (x, y) => [250 - x * 10, 5, y * 20, 255];
+
+let runtime: CV;
+let mats: MatTracker;
+let canvases: FakeCanvases;
+const enhance = vi.mocked(printEnhance.enhanceImageProfessional);
+
+beforeAll(async () => {
+  runtime = await realRuntime();
+}, RUNTIME_LOAD_MS);
+afterAll(() => pictures.forEach((mat) => mat.delete()));
+
+function picture(url: string, width: number, height: number, pixel: PixelFn) {
+  pictures.get(url)?.delete();
+  pictures.set(url, makeImage(runtime, width, height, 4, pixel));
+}
+
+const result = (changes: Partial<EnhancementResult>): EnhancementResult => ({
+  success: true,
+  dataUrl: ENHANCED,
+  appliedSettings: {
+    brightness: 15,
+    contrast: 0,
+    saturation: 0,
+    sharpening: true,
+    denoising: false,
+  },
+  processingTime: 1,
+  ...changes,
+});
+
+beforeEach(() => {
+  vi.clearAllMocks();
+  mats = trackMats(runtime);
+  canvases = fakeCanvases();
+  picture(SOURCE, 10, 6, coordinates);
+  picture(ENHANCED, 10, 6, enhancedColours);
+  enhance.mockResolvedValue(result({}));
+  vi.spyOn(console, "warn").mockImplementation(() => undefined);
+  vi.spyOn(console, "error").mockImplementation(() => undefined);
+});
+afterEach(() => {
+  // Whatever happened, the composition leaves no working image behind.
+  expect(mats.othersAlive()).toBe(0);
+  mats.uninstall();
+  vi.unstubAllGlobals();
+  vi.restoreAllMocks();
+});
+
+// One millimetre per pixel, so that sizes read the same in both units.
+const MM_DPI = 25.4;
+const small = (changes: Partial<PrintSettings> = {}): PrintSettings => ({
+  ...DEFAULT_PRINT_SETTINGS,
+  dpi: MM_DPI,
+  paper_width_mm: 9,
+  paper_height_mm: 8,
+  photo_width_mm: 6,
+  photo_height_mm: 6,
+  ...changes,
+});
+const letter = (changes: Partial<PrintSettings> = {}): PrintSettings => ({
+  ...DEFAULT_PRINT_SETTINGS,
+  ...changes,
+});
+
+const edits = (changes: Partial<OperationState>): OperationState => ({
+  adjustments: { brightness: 0, contrast: 0, saturation: 0 },
+  rotation: 0,
+  autoEnhance: false,
+  ...changes,
+});
+
+function region(
+  pixel: PixelFn,
+  left: number,
+  top: number,
+  w: number,
+  h: number,
+) {
+  const values: number[] = [];
+  for (let y = top; y < top + h; y++)
+    for (let x = left; x < left + w; x++) values.push(...pixel(x, y));
+  return values;
+}
+
+const pageCalls = () => [...canvases.calls.values()][0];
+const drawn = (calls: CanvasCall[]) =>
+  calls.find((call) => call.op === "drawImage") as Extract<
+    CanvasCall,
+    { op: "drawImage" }
+  >;
+// The pixels of the photo that was drawn on the page.
+function photoOnPage() {
+  const { source } = drawn(pageCalls());
+  const calls = canvases.calls.get(source) as CanvasCall[];
+  const put = calls[0] as Extract<CanvasCall, { op: "putImageData" }>;
+  return { ...put, pixels: Array.from(put.pixels) };
+}
+const fills = (calls: CanvasCall[]) =>
+  calls.flatMap((call) =>
+    call.op === "fillRect" ? [[call.style, ...call.rect]] : [],
+  );
+const TAG = "[ReplayOps]";
+const PRINT_OPTIONS = {
+  autoMode: false,
+  printOptimize: true,
+  targetDPI: 300,
+  sharpen: true,
+  denoise: true,
+  preserveSkinTones: true,
+  printBrightnessCompensation: 15,
+};
+
+describe("the composed page", () => {
+  it("centres the fitted photo on a white page of the paper's size and encodes it as JPEG", async () => {
+    picture(SOURCE, 20, 30, () => [40, 80, 120, 255]);
+    picture(ENHANCED, 20, 30, () => [60, 90, 130, 255]);
+    // A 4 × 6 inch photo on Letter at 300 dpi.
+    const page = await replayOperationsForPrintProfessional(
+      SOURCE,
+      undefined,
+      letter({ photo_width_mm: 101.6, photo_height_mm: 152.4 }),
+      null,
+    );
+    const calls = pageCalls();
+    expect(calls[0]).toEqual({
+      op: "fillRect",
+      style: "#ffffff",
+      rect: [0, 0, 2550, 3300],
+    });
+    expect(drawn(calls)).toMatchObject({ size: [1200, 1800], x: 675, y: 750 });
+    expect(calls).toHaveLength(2);
+    expect(canvases.encodings.at(-1)).toMatchObject({
+      type: "image/jpeg",
+      quality: 0.95,
+    });
+    expect(page).toBe("data:image/jpeg;base64,2550x3300");
+  });
+
+  it("places the enhanced photo, cut where the canvas's window lies, on a half pixel", async () => {
+    const viewport = {
+      innerX_mm: 0,
+      innerY_mm: 0,
+      innerWidth_mm: 6,
+      innerHeight_mm: 6,
+      offsetX_mm: 1,
+    };
+    await replayOperationsForPrintProfessional(
+      SOURCE,
+      edits({}),
+      small(),
+      null,
+      viewport,
+    );
+    expect(drawn(pageCalls())).toMatchObject({ size: [6, 6], x: 1.5, y: 1 });
+    expect(photoOnPage().pixels).toEqual(region(enhancedColours, 1, 0, 6, 6));
+  });
+
+  it("enhances the photo as replayed: cut, turned and adjusted", async () => {
+    let enhancedInput: number[] = [];
+    enhance.mockImplementation(async (image) => {
+      enhancedInput = valuesOf(image);
+      return result({ success: false, dataUrl: "" });
+    });
+    picture(SOURCE, 12, 6, coordinates);
+    const cropRect = {
+      x: 0.25,
+      y: 0,
+      width: 0.5,
+      height: 1,
+      rotate: 360,
+      rotated: false,
+    };
+    const adjustments = { brightness: 20, contrast: 0, saturation: 0 };
+    await replayOperationsForPrintProfessional(
+      SOURCE,
+      edits({ cropRect, adjustments }),
+      small(),
+      null,
+    );
+    const lifted: PixelFn = (x, y) =>
+      coordinates(x, y).map((v, c) => (c < 3 ? Math.min(255, v + 51) : v));
+    expect(enhancedInput).toEqual(region(lifted, 3, 0, 6, 6));
+    expect(photoOnPage().pixels).toEqual(region(lifted, 3, 0, 6, 6));
+  });
+
+  it.each([
+    [
+      "printer resolution first",
+      small({
+        printer_dpi_x: 600,
+        printer_dpi_y: 300,
+        print_brightness_compensation: 30,
+      }),
+      edits({ autoEnhance: true }),
+      { targetDPI: 600, printBrightnessCompensation: 30, autoMode: true },
+    ],
+    [
+      "the settings' dpi",
+      small({ dpi: 200 }),
+      undefined,
+      { targetDPI: 200, autoMode: false },
+    ],
+    [
+      "300 without either, compensation 15 when absent",
+      {
+        ...small({ dpi: 0 }),
+        print_brightness_compensation: undefined,
+      } as unknown as PrintSettings,
+      edits({}),
+      { targetDPI: 300, printBrightnessCompensation: 15 },
+    ],
+  ])(
+    "asks for the print enhancement with %s",
+    async (_name, settings, state, expected) => {
+      picture(SOURCE, 2, 3, coordinates);
+      await replayOperationsForPrintProfessional(SOURCE, state, settings, null);
+      expect(enhance.mock.calls[0][1]).toEqual({
+        ...PRINT_OPTIONS,
+        ...expected,
+      });
+    },
+  );
+
+  it("draws red marks at the corners of the frame around a matted photo, over the photo", async () => {
+    picture(SOURCE, 3, 4, coordinates);
+    picture(ENHANCED, 3, 4, enhancedColours);
+    // An 8 × 10 inch frame with a 1-inch mat on Letter at 30 dpi: the frame is 240 × 300
+    // pixels at (7.5, 15) on a page of 255 × 330.
+    await replayOperationsForPrintProfessional(
+      SOURCE,
+      undefined,
+      letter({ dpi: 30, photo_width_mm: 152.4, photo_height_mm: 203.2 }),
+      { width_mm: 203.2, height_mm: 254 },
+    );
+    const calls = pageCalls();
+    expect(calls[1].op).toBe("drawImage");
+    const marks = fills(calls).slice(1);
+    expect(marks).toHaveLength(8);
+    expect(marks[0]).toEqual(["#ff0000", 3.5, 11, 4, 19]);
+    expect(marks.every(([style]) => style === "#ff0000")).toBe(true);
+  });
+
+  it("draws no marks when the photo is the whole frame", async () => {
+    picture(SOURCE, 3, 4, coordinates);
+    picture(ENHANCED, 3, 4, enhancedColours);
+    await replayOperationsForPrintProfessional(
+      SOURCE,
+      undefined,
+      letter({ dpi: 30, photo_width_mm: 203.2, photo_height_mm: 254 }),
+      { width_mm: 203.2, height_mm: 254 },
+    );
+    expect(fills(pageCalls())).toEqual([["#ffffff", 0, 0, 255, 330]]);
+  });
+
+  it("hands over an empty page for a paper side of 0", async () => {
+    const page = await replayOperationsForPrintProfessional(
+      SOURCE,
+      undefined,
+      small({ paper_width_mm: 0 }),
+      null,
+    );
+    expect(page).toBe("data:,");
+    expect(console.error).not.toHaveBeenCalled();
+  });
+});
+
+describe("when the page cannot be composed", () => {
+  it("rejects with the runtime's load failure", async () => {
+    const failure = new Error("Image Library loading timeout");
+    vi.mocked(imageLibrary.ensureImageLibraryLoaded).mockRejectedValueOnce(
+      failure,
+    );
+    await expect(
+      replayOperationsForPrintProfessional(SOURCE, undefined, small(), null),
+    ).rejects.toBe(failure);
+    expect(canvasImages.loadImageElement).not.toHaveBeenCalled();
+  });
+
+  it("hands back the source unchanged when the runtime is not usable", async () => {
+    vi.stubGlobal("cv", {});
+    expect(
+      await replayOperationsForPrintProfessional(
+        SOURCE,
+        undefined,
+        small(),
+        null,
+      ),
+    ).toBe(SOURCE);
+    expect(canvasImages.loadImageElement).not.toHaveBeenCalled();
+  });
+
+  it.each([
+    [
+      "the original does not decode",
+      () => pictures.delete(SOURCE),
+      small(),
+      "Failed to load image",
+    ],
+    [
+      "an image step fails",
+      () => undefined,
+      small({
+        paper_width_mm: 0,
+        photo_width_mm: 0,
+        paper_height_mm: 0,
+        photo_height_mm: 0,
+      }),
+      expect.any(String),
+    ],
+    [
+      "the page lies beyond the canvas area limit",
+      () => (canvases.encode = () => "data:,"),
+      small(),
+      "Canvas is too large to encode",
+    ],
+  ])(
+    "hands back the source unchanged when %s",
+    async (_name, arrange, settings, message) => {
+      arrange();
+      expect(
+        await replayOperationsForPrintProfessional(
+          SOURCE,
+          edits({}),
+          settings,
+          null,
+        ),
+      ).toBe(SOURCE);
+      expect(console.error).toHaveBeenCalledWith(
+        TAG,
+        "replayOperationsForPrintProfessional failed:",
+        expect.objectContaining({ message }),
+      );
+    },
+  );
+
+  it("composes the page from the unenhanced photo when the enhancement gives no result", async () => {
+    enhance.mockResolvedValue(
+      result({ success: false, dataUrl: "", error: "OpenCV is not ready" }),
+    );
+    const page = await replayOperationsForPrintProfessional(
+      SOURCE,
+      undefined,
+      small(),
+      null,
+    );
+    expect(console.warn).toHaveBeenCalledWith(
+      TAG,
+      "Professional enhancement returned no result, using original",
+    );
+    expect(photoOnPage().pixels).toEqual(region(coordinates, 2, 0, 6, 6));
+    expect(page).toBe("data:image/jpeg;base64,9x8");
+  });
+
+  it("composes the page from the unenhanced photo when the enhanced one does not decode", async () => {
+    pictures.delete(ENHANCED);
+    await replayOperationsForPrintProfessional(
+      SOURCE,
+      undefined,
+      small(),
+      null,
+    );
+    expect(console.warn).toHaveBeenCalledWith(
+      TAG,
+      "Professional enhancement failed, continuing with manual adjustments:",
+      new Error("Failed to load image"),
+    );
+    expect(photoOnPage().pixels).toEqual(region(coordinates, 2, 0, 6, 6));
+  });
+
+  it("hands over the fitted photo alone when the page has no 2D context", async () => {
+    canvases.withoutContext = (canvas) => canvas.width === 9;
+    const photo = await replayOperationsForPrintProfessional(
+      SOURCE,
+      undefined,
+      small(),
+      null,
+    );
+    expect(console.error).toHaveBeenCalledWith(
+      TAG,
+      "Failed to get canvas context",
+    );
+    expect(photo).toBe("data:image/jpeg;base64,6x6");
+    expect(canvases.encodings).toEqual([
+      expect.objectContaining({ type: "image/jpeg", quality: 0.95 }),
+    ]);
+  });
+});

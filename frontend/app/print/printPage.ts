@@ -1,0 +1,82 @@
+// The printed page: a white sheet of the paper's size at the printer's resolution with the
+// fitted photo in its middle, encoded as JPEG.
+import { canvasPixels } from "../imaging/canvasPixels";
+import { release, type CV, type Mat } from "../imaging/cv";
+import { PRINT_JPEG_QUALITY } from "../imaging/printPipeline";
+import type { PageSize } from "./printTarget";
+
+export const PAGE_COLOUR = "#ffffff";
+
+// A canvas that is never attached to the document.
+export function newCanvas(width: number, height: number): HTMLCanvasElement {
+  const canvas = document.createElement("canvas");
+  canvas.width = width;
+  canvas.height = height;
+  return canvas;
+}
+
+// Frees a canvas's pixels now rather than when it is collected.
+export function releaseCanvas(canvas: HTMLCanvasElement): void {
+  canvas.width = 0;
+  canvas.height = 0;
+}
+
+// The Mat's pixels on a canvas of its size. An RGBA Mat goes onto the canvas straight from the
+// runtime's memory (the web view takes a view into it; nothing runs in between that could grow
+// the runtime's heap and detach it), without the two copies of the runtime's own canvas writer.
+function photoCanvas(cv: CV, photo: Mat): HTMLCanvasElement {
+  const canvas = newCanvas(photo.cols, photo.rows);
+  const context = canvas.getContext("2d");
+  if (!context) throw new Error("Cannot get canvas context");
+  const rgba =
+    photo.channels() === 4 ? photo : canvasPixels(cv, photo, "image/png");
+  try {
+    const bytes = rgba.data;
+    const view = new Uint8ClampedArray(
+      bytes.buffer as ArrayBuffer,
+      bytes.byteOffset,
+      bytes.length,
+    );
+    context.putImageData(new ImageData(view, photo.cols, photo.rows), 0, 0);
+    return canvas;
+  } finally {
+    if (rgba !== photo) release(rgba);
+  }
+}
+
+export function fillPage(
+  context: CanvasRenderingContext2D,
+  page: PageSize,
+): void {
+  context.fillStyle = PAGE_COLOUR;
+  context.fillRect(0, 0, page.width, page.height);
+}
+
+// Centred without rounding: an odd difference puts the photo on a half pixel, drawn with the
+// canvas's ordinary smoothing. A photo larger than the page is cut off at its edges.
+export function drawPhotoCentred(
+  cv: CV,
+  context: CanvasRenderingContext2D,
+  photo: Mat,
+  page: PageSize,
+): void {
+  const scratch = photoCanvas(cv, photo);
+  try {
+    context.drawImage(
+      scratch,
+      (page.width - photo.cols) / 2,
+      (page.height - photo.rows) / 2,
+    );
+  } finally {
+    releaseCanvas(scratch);
+  }
+}
+
+// A page without pixels encodes as the empty "data:,"; a page with pixels that comes back so
+// lay beyond the web view's canvas area limit, where nothing is drawn.
+export function encodePage(canvas: HTMLCanvasElement, page: PageSize): string {
+  const url = canvas.toDataURL("image/jpeg", PRINT_JPEG_QUALITY);
+  if (url === "data:," && page.width * page.height > 0)
+    throw new Error("Canvas is too large to encode");
+  return url;
+}

@@ -1,0 +1,39 @@
+// Deleting working images of the print composition without letting a failed delete end it.
+import type { Mat } from "../imaging/cv";
+import { replayLog } from "./composeLogger";
+
+interface Deletable {
+  delete?: () => void;
+  isDeleted?: () => boolean;
+}
+
+export function safeDeleteMat(image: Mat | Deletable | null | undefined): void {
+  const mat = image as Deletable | null | undefined;
+  if (!mat || typeof mat.delete !== "function") return;
+  try {
+    if (mat.isDeleted?.()) return;
+    mat.delete();
+  } catch (error) {
+    replayLog.warn("safeDeleteMat: Failed to delete Mat:", error);
+  }
+}
+
+export type ImageStep = (image: Mat) => Mat;
+
+// Runs the steps on an image it takes over: each step's input is deleted as soon as its
+// result exists (a step may hand back its input when it has nothing to do), and on failure the
+// image held at that moment is deleted too. The caller owns only the result.
+export function runSteps(image: Mat, steps: ImageStep[]): Mat {
+  let current = image;
+  try {
+    for (const step of steps) {
+      const next = step(current);
+      if (next !== current) safeDeleteMat(current);
+      current = next;
+    }
+    return current;
+  } catch (error) {
+    safeDeleteMat(current);
+    throw error;
+  }
+}

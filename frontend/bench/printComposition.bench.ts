@@ -1,0 +1,100 @@
+// The whole print composition of a 12 MP photo onto a Letter page at 300 dpi, with a crop, a
+// small turn and adjustments to replay. Node has no image decoder, canvas or worker: decoding
+// stands in as a copy of the photo's pixels, the canvas records what is put on it, and the
+// print enhancement runs on the page thread, as it does when the image worker fails. The second
+// case leaves the enhancement out: what remains for the page thread when the worker does it.
+import { afterAll, beforeAll, bench, describe, vi } from "vitest";
+import type { CV, Mat } from "../app/imaging/cv";
+import * as printEnhance from "../app/imaging/printEnhance";
+import { realRuntime } from "../app/imaging/testImages";
+import { fakeCanvases } from "../app/print/pageCanvasFake";
+import { replayOperationsForPrintProfessional } from "../app/print/printComposition";
+import { DEFAULT_PRINT_SETTINGS } from "../app/print/printSettings";
+import { syntheticPhoto } from "./photos";
+
+const SOURCE = "data:image/jpeg;base64,ORIGINAL";
+let cv: CV;
+let photo: Mat;
+
+// The original decodes to the photo; a JPEG the fake canvas encoded (its size after the
+// prefix) decodes to a picture of that size.
+function decoded(url: string): Mat {
+  const copy = new cv.Mat();
+  if (url === SOURCE) {
+    photo.copyTo(copy);
+    return copy;
+  }
+  const [width, height] = url.split(",")[1].split("x").map(Number);
+  copy.create(height, width, cv.CV_8UC4);
+  copy.setTo(new cv.Scalar(120, 130, 140, 255));
+  return copy;
+}
+
+vi.mock(import("../app/imaging/canvasImages"), async (original) => ({
+  ...(await original()),
+  loadImageElement: async (url: string) => ({ src: url }) as HTMLImageElement,
+  matFromImage: (element: HTMLImageElement) => decoded(element.src),
+}));
+vi.mock(import("../app/imaging/printEnhance"), async (original) => {
+  const real = await original();
+  return {
+    ...real,
+    enhanceImageProfessional: vi.fn(real.enhanceImageProfessional),
+  };
+});
+
+const once = { iterations: 3, warmupIterations: 1, time: 0, warmupTime: 0 };
+const settings = {
+  ...DEFAULT_PRINT_SETTINGS,
+  printer_name: "Bench",
+  photo_width_mm: 152.4,
+  photo_height_mm: 203.2,
+};
+const edits = {
+  adjustments: { brightness: 10, contrast: 5, saturation: 5 },
+  rotation: 0,
+  autoEnhance: false,
+  cropRect: {
+    x: 0.05,
+    y: 0.05,
+    width: 0.9,
+    height: 0.9,
+    rotate: 3,
+    rotated: false,
+  },
+};
+const frame = { width_mm: 203.2, height_mm: 254 };
+const compose = () =>
+  replayOperationsForPrintProfessional(SOURCE, edits, settings, frame);
+
+beforeAll(async () => {
+  cv = await realRuntime();
+  photo = syntheticPhoto(cv, 4000, 3000);
+  fakeCanvases();
+  vi.spyOn(console, "warn").mockImplementation(() => undefined);
+  vi.spyOn(console, "error").mockImplementation(() => undefined);
+}, 300_000);
+afterAll(() => photo.delete());
+
+describe("print composition, 12 MP onto Letter at 300 dpi", () => {
+  bench("whole, the enhancement on the page thread", compose, once);
+  bench(
+    "page thread's share when the worker enhances (enhancement left out)",
+    async () => {
+      vi.mocked(printEnhance.enhanceImageProfessional).mockResolvedValueOnce({
+        success: false,
+        dataUrl: "",
+        appliedSettings: {
+          brightness: 0,
+          contrast: 0,
+          saturation: 0,
+          sharpening: false,
+          denoising: false,
+        },
+        processingTime: 0,
+      });
+      await compose();
+    },
+    once,
+  );
+});
