@@ -129,6 +129,22 @@ describe("HomePage photo selection and edits", () => {
     );
   });
 
+  it("keeps every crop in order, each cut from the one before", async () => {
+    await start();
+    await select(libraryPhoto("a"));
+    const second = { ...CROP, x: 0, width: 0.5 };
+    await act(async () =>
+      latest.canvas.onImageCrop("data:image/jpeg;base64,ONE", CROP),
+    );
+    await act(async () =>
+      latest.canvas.onImageCrop("data:image/jpeg;base64,TWO", second),
+    );
+    expect(latest.canvas.selectedPhoto).toMatchObject({
+      dataUrl: "data:image/jpeg;base64,TWO",
+      operationState: { cropRect: second, cropSteps: [CROP, second] },
+    });
+  });
+
   it("clears the selection when the selected photo is removed", async () => {
     await start();
     await select(libraryPhoto("a"));

@@ -6,6 +6,7 @@ import {
   type PhotoAdjustments,
 } from "../library/libraryPhoto";
 import { thumbnailCache } from "../library/thumbnailCache";
+import { withCropAppended } from "../print/cropHistory";
 
 const isDataUrl = (text: string | undefined) =>
   typeof text === "string" && text.trim() !== "" && text.startsWith("data:");
@@ -53,7 +54,7 @@ export function withCrop(
   return {
     ...photo,
     dataUrl,
-    operationState: { ...photo.operationState, cropRect },
+    operationState: withCropAppended(photo.operationState, cropRect),
   };
 }
 
