@@ -4,10 +4,7 @@ import {
   DEFAULT_MAT_BOARD,
 } from "../catalog/catalogOptions";
 import type { PrintViewport } from "../editor/printViewport";
-import {
-  DEFAULT_PRINT_SETTINGS,
-  type PrinterInfo,
-} from "../print/printSettings";
+import { DEFAULT_PRINT_SETTINGS } from "../print/printSettings";
 import {
   choosePrinterName,
   isNewViewport,
@@ -16,16 +13,7 @@ import {
   printCanvasKeyOf,
   printPanelPhotoSize,
 } from "./printLayoutRules";
-
-const printer = (name: string, is_default = false): PrinterInfo => ({
-  name,
-  status: "Ready",
-  is_default,
-  driver_name: "",
-  port_name: "",
-  location: "",
-  comment: "",
-});
+import { printer } from "./testing/homeStandIns";
 
 const viewport = (change: Partial<PrintViewport> = {}): PrintViewport => ({
   innerX_mm: 25.4,
