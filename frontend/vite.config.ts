@@ -21,6 +21,7 @@ export default defineConfig({
   worker: {
     // The worker keeps its runtime in a separate chunk, loaded by the first request.
     format: "es",
+    plugins: () => [openCvWasm()],
     rollupOptions: {
       output: {
         entryFileNames: "assets/opencv-worker-[hash].js",

@@ -319,7 +319,11 @@ test("under a window manager the title bar commands and window services drive th
       "the maximized window",
       async () => (await maximized()).value === true,
     );
-    assert.deepEqual(await size(), ["1920x1080"]);
+    // The manager may report the state before the window is shown again at its new size.
+    await waitFor(
+      "the main window at the screen's size",
+      async () => (await size()).join() === "1920x1080",
+    );
     await waitFor("the resize event", () =>
       driver.executeScript(
         "return window.__resizes.some((s) => s.width === 1920 && s.height === 1080)",

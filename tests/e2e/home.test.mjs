@@ -1,7 +1,14 @@
 // The assembled page in the real application: a choice that outlives a restart, and a photo
-// dropped on the window that joins the library and shows in its frame.
+// dropped on the window that joins the library, shows in its frame and goes to the printer of a
+// private CUPS scheduler.
 import assert from "node:assert/strict";
-import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import {
+  mkdtempSync,
+  readdirSync,
+  readFileSync,
+  rmSync,
+  writeFileSync,
+} from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, test } from "node:test";
@@ -27,8 +34,34 @@ before(async () => {
 });
 after(() => x?.stop());
 
-async function withApp(profile, body) {
-  const session = await startApp(x, profile);
+// The private scheduler's variables (the tests' CUPS fixture writes them as KEY='value' lines).
+function cupsTestEnv() {
+  const file = process.env.VELMORA_CUPS_ENV;
+  assert.ok(
+    file,
+    "VELMORA_CUPS_ENV must name the private scheduler's variables",
+  );
+  return Object.fromEntries(
+    readFileSync(file, "utf8")
+      .split("\n")
+      .filter((line) => line.includes("="))
+      .map((line) => {
+        const at = line.indexOf("=");
+        return [
+          line.slice(0, at),
+          line.slice(at + 1).replace(/^'(.*)'$/, "$1"),
+        ];
+      }),
+  );
+}
+
+async function withApp(profile, body, env = {}) {
+  const saved = { ...process.env };
+  Object.assign(process.env, env);
+  const session = await startApp(x, profile).finally(() => {
+    for (const key of Object.keys(env)) delete process.env[key];
+    Object.assign(process.env, saved);
+  });
   try {
     await waitUntilRevealed(session);
     await body(session);
@@ -96,54 +129,77 @@ const DRAW_JPEG = `
   context.fillRect(0, 0, 900, 600);
   return canvas.toDataURL("image/jpeg", 0.9).split(",")[1];`;
 
-test("a photo dropped on the window joins the library and shows in its frame", async () => {
+// True once a layer of the canvas shows the photo at its centre: opaque and neither white nor
+// the mat's colour. The layer fades in after the image has loaded.
+const PHOTO_SHOWN = `
+  return [...document.querySelectorAll("canvas")].some((canvas) => {
+    const [r, g, b, a] = canvas.getContext("2d")
+      .getImageData(canvas.width >> 1, canvas.height >> 1, 1, 1).data;
+    return a === 255 && Math.abs(r - g) + Math.abs(g - b) < 40 && r > 100 && r < 200;
+  });`;
+
+test("a photo dropped on the window joins the library, shows in its frame and is printed", async () => {
+  const cups = cupsTestEnv();
   const profile = makeProfile("home-photo");
   const folder = mkdtempSync(join(tmpdir(), "velmora-home-"));
   try {
-    await withApp(profile, async ({ driver }) => {
-      await waitFor(
-        "the splash to close",
-        async () => (await visibleWindows(x)).length === 1,
-      );
-      const photo = join(folder, "garden.jpg");
-      writeFileSync(
-        photo,
-        Buffer.from(await driver.executeScript(DRAW_JPEG), "base64"),
-      );
-      await recordDrops(driver);
-      const [win] = await visibleWindows(x);
-      const source = await startDragSource(x, appEnv(x, profile), [photo]);
-      try {
-        await hoverOver(x, driver, source, [win.x + 700, win.y + 400]);
-        await release(x);
-        await waitForEvent(driver, "drag-drop");
-      } finally {
-        await release(x).catch(() => {});
-        await source.stop();
-      }
+    await withApp(
+      profile,
+      async ({ driver }) => {
+        await waitFor(
+          "the splash to close",
+          async () => (await visibleWindows(x)).length === 1,
+        );
+        const photo = join(folder, "garden.jpg");
+        writeFileSync(
+          photo,
+          Buffer.from(await driver.executeScript(DRAW_JPEG), "base64"),
+        );
+        await recordDrops(driver);
+        const [win] = await visibleWindows(x);
+        const source = await startDragSource(x, appEnv(x, profile), [photo]);
+        try {
+          await hoverOver(x, driver, source, [win.x + 700, win.y + 400]);
+          await release(x);
+          await waitForEvent(driver, "drag-drop");
+        } finally {
+          await release(x).catch(() => {});
+          await source.stop();
+        }
 
-      await click(driver, '[role=listitem][aria-label="garden.jpg"]');
-      const listed = await callFromPage(driver, "get_all_photos", {});
-      assert.equal(listed.ok, true, JSON.stringify(listed));
-      const names = listed.value.photos.map(
-        (p) => p.original_name,
-      );
-      assert.deepEqual(names, ["garden.jpg"]);
-      await waitFor("the photo in its frame", () =>
-        driver.executeScript(`
-          const crop = [...document.querySelectorAll("button")]
-            .find((b) => b.textContent.includes("Crop & Rotate"));
-          return crop && !crop.disabled && document.querySelectorAll("canvas").length > 0;`),
-      );
-      saveArtifact("home-photo-in-frame.png", await driver.takeScreenshot());
-      await click(driver, "button[title=Print]");
-      await waitFor("the print preview", () =>
-        driver.executeScript(
-          "return document.body.textContent.includes('Print')",
-        ),
-      );
-      saveArtifact("home-print-preview.png", await driver.takeScreenshot());
-    });
+        // The tile of the finished import shows the stored thumbnail; the import's placeholder
+        // tile of the same name shows none.
+        await click(driver, '[role=listitem][aria-label="garden.jpg"] img');
+        const listed = await callFromPage(driver, "get_all_photos", {});
+        assert.equal(listed.ok, true, JSON.stringify(listed));
+        const names = listed.value.photos.map((p) => p.original_name);
+        assert.deepEqual(names, ["garden.jpg"]);
+        await waitFor("the photo in its frame", () =>
+          driver.executeScript(PHOTO_SHOWN),
+        );
+        saveArtifact("home-photo-in-frame.png", await driver.takeScreenshot());
+        await click(driver, "button[title=Print]");
+        await waitFor("the photo on the page", () =>
+          driver.executeScript(PHOTO_SHOWN),
+        );
+        saveArtifact("home-print-preview.png", await driver.takeScreenshot());
+
+        const jobsBefore = readdirSync(cups.CUPS_TEST_JOBS).length;
+        await click(driver, "button[title='Print the selected photo']");
+        await waitFor("the print's outcome", () =>
+          driver.executeScript(
+            "return ['Print Success', 'Print Failed'].find((t) => document.body.textContent.includes(t))",
+          ),
+        ).then((outcome) => assert.equal(outcome, "Print Success"));
+        await waitFor(
+          "the job at the printer",
+          () => readdirSync(cups.CUPS_TEST_JOBS).length > jobsBefore,
+        );
+        const recorded = await callFromPage(driver, "get_all_photos", {});
+        assert.equal(recorded.value.photos[0].print_count, 1);
+      },
+      { CUPS_SERVER: cups.CUPS_SERVER },
+    );
   } finally {
     rmSync(folder, { recursive: true, force: true });
     profile.remove();
