@@ -103,7 +103,7 @@ describe("CanvasArea reset confirmation", () => {
     ["the close button", () => fireEvent.click(button("Close"))],
     [
       "the backdrop",
-      () => fireEvent.click(screen.getByTestId("reset-backdrop")),
+      () => fireEvent.click(screen.getByTestId("alert-backdrop")),
     ],
   ])("only closes on %s", (_name, cancel) => {
     const { props } = renderCanvas();

@@ -187,7 +187,7 @@ describe("ConfirmDialog", () => {
     expect(onCancel).not.toHaveBeenCalled();
     expect(screen.getByRole("alertdialog")).toBeInTheDocument();
 
-    fireEvent.click(screen.getByTestId("confirm-backdrop"));
+    fireEvent.click(screen.getByTestId("alert-backdrop"));
     fireEvent.click(screen.getByRole("button", { name: "Close" }));
     fireEvent.click(screen.getByRole("button", { name: "Cancel" }));
     expect(onCancel).toHaveBeenCalledTimes(3);
