@@ -1,0 +1,114 @@
+// The page thread's adjustments and turn for large photos: the same bytes as the whole-image
+// operations, made band by band with a yield between bands. Each leaves its input untouched
+// and returns a new Mat that the caller deletes.
+import { release, type CV, type Mat } from "./cv";
+import {
+  adjusted,
+  requireImageLibrary,
+  rotationMatrix,
+  turnWarp,
+  type ImageAdjustments,
+} from "./imageOperations";
+import { fillInRowBands, withRows } from "./rowBands";
+import { bandMap, exactRows, inverseMap } from "./turnBands";
+
+// Per-pixel work, so each band of rows is adjusted on its own; the input unadjusted on failure,
+// as with the whole-image operation.
+export async function applyImageAdjustmentsInBands(
+  image: Mat,
+  adjustments: ImageAdjustments,
+): Promise<Mat> {
+  const cv = requireImageLibrary();
+  try {
+    return await fillInRowBands(
+      cv,
+      image.rows,
+      image.cols,
+      image.type(),
+      (top, count) =>
+        withRows(cv, image, top, count, (rows) =>
+          adjusted(cv, rows, adjustments),
+        ),
+    );
+  } catch (error) {
+    console.error("Failed to apply image adjustments:", error);
+    return image.clone();
+  }
+}
+
+// The destination rows from top on under the band's own inverse map.
+function warpRows(
+  cv: CV,
+  image: Mat,
+  map: readonly number[],
+  top: number,
+  count: number,
+): Mat {
+  const matrix = cv.matFromArray(2, 3, cv.CV_64F, bandMap(map, top));
+  try {
+    return turnWarp(cv, image, matrix, count, cv.WARP_INVERSE_MAP);
+  } finally {
+    release(matrix);
+  }
+}
+
+function stacked(cv: CV, upper: Mat, lower: Mat): Mat {
+  const parts = new cv.MatVector();
+  const result = new cv.Mat();
+  try {
+    parts.push_back(upper);
+    parts.push_back(lower);
+    cv.vconcat(parts, result);
+    return result;
+  } catch (error) {
+    release(result);
+    throw error;
+  } finally {
+    parts.delete();
+    release(upper, lower);
+  }
+}
+
+// The turned rows from top on, split where a band's map would round a row differently.
+export function turnedRows(
+  cv: CV,
+  image: Mat,
+  map: readonly number[],
+  top: number,
+  count: number,
+): Mat {
+  const exact = exactRows(map, top, count);
+  const upper = warpRows(cv, image, map, top, exact);
+  if (exact === count) return upper;
+  let lower: Mat;
+  try {
+    lower = turnedRows(cv, image, map, top + exact, count - exact);
+  } catch (error) {
+    release(upper);
+    throw error;
+  }
+  return stacked(cv, upper, lower);
+}
+
+// The inverse of the turn's forward matrix, as warpAffine derives it.
+function turnMap(cv: CV, image: Mat, angle: number): number[] {
+  const matrix = rotationMatrix(cv, image, angle);
+  try {
+    return inverseMap(Array.from(matrix.data64F));
+  } finally {
+    release(matrix);
+  }
+}
+
+// `rotateMat` by bands of destination rows: each output pixel depends on its own mapping only.
+export function rotateMatInBands(image: Mat, angle: number): Promise<Mat> {
+  const cv = requireImageLibrary();
+  const map = turnMap(cv, image, angle);
+  return fillInRowBands(
+    cv,
+    image.rows,
+    image.cols,
+    image.type(),
+    (top, count) => turnedRows(cv, image, map, top, count),
+  );
+}
