@@ -2,10 +2,12 @@
 // The print composition's page-thread steps on a 12 MP and a 24 MP photo, each whole (as they
 // ran before) and cut into bands with a yield between bands: the time of the step and its
 // longest stretch without a yield. The sizes are those of the composition onto Letter at 300
-// dpi: a 0.9 crop, a 3° turn, adjustments, then the fit's resize and cut.
+// dpi: a 0.9 crop, a 3° turn, adjustments, then the fit's resize and cut (here of the photo
+// itself, at the sizes its fit gives).
 import { afterAll, beforeAll, bench, describe } from "vitest";
 import {
   applyImageAdjustmentsInBands,
+  resizeMatInBands,
   rotateMatInBands,
 } from "../app/imaging/bandedOperations";
 import type { CV, Mat } from "../app/imaging/cv";
@@ -78,9 +80,13 @@ for (const size of ["12 MP", "24 MP"] as const) {
     stepBench("adjustments, bands", size, (image) =>
       applyImageAdjustmentsInBands(image, adjustments),
     );
-    stepBench("fit resize (whole only)", size, (image) => {
+    stepBench("fit resize, whole", size, (image) => {
       const [w, h] = fitSize(image);
       return resizeMat(image, w, h);
+    });
+    stepBench("fit resize, bands", size, (image) => {
+      const [w, h] = fitSize(image);
+      return resizeMatInBands(image, w, h);
     });
     // The fit's cut, taken here from the photo at the resized size's proportions.
     const cut = (image: Mat) => {

@@ -11,14 +11,17 @@ import {
   vi,
 } from "vitest";
 import { trackMats, type MatTracker } from "../print/matTracking";
+import { areaBands } from "./areaBands";
 import {
   applyImageAdjustmentsInBands,
+  resizeMatInBands,
   rotateMatInBands,
   turnedRows,
 } from "./bandedOperations";
 import type { CV, Mat } from "./cv";
 import {
   applyImageAdjustments,
+  resizeMat,
   rotateMat,
   type ImageAdjustments,
 } from "./imageOperations";
@@ -202,6 +205,63 @@ describe("turn in bands", () => {
     expect(sameBytes(turned, expected)).toBe(true);
     const kept = [image, whole, expected, naive, naiveStart, wholeStart];
     expect(mats.othersAlive(...kept, turned)).toBe(0);
+  });
+});
+
+describe("resize in bands", () => {
+  it("shrinks by area in bands exactly as whole, for every size pair tried", async () => {
+    let banded = 0;
+    for (const rows of [1, 4]) {
+      vi.mocked(bandRows).mockReturnValue(rows);
+      for (let sourceRows = 2; sourceRows <= 40; sourceRows++) {
+        for (let height = 1; height < sourceRows; height++) {
+          if (areaBands(sourceRows, height, rows)) banded++;
+          const pair = {
+            whole: (image: Mat) => resizeMat(image, 5, height),
+            banded: (image: Mat) => resizeMatInBands(image, 5, height),
+          };
+          const image = noise(7, sourceRows, 4);
+          expect(await agree(image, pair), `${sourceRows} → ${height}`).toBe(
+            true,
+          );
+          for (const mat of mats.live()) mat.delete();
+        }
+      }
+    }
+    // Many of these small pairs are cut into bands (the others have no period shorter than
+    // the picture and are resized whole).
+    expect(banded).toBeGreaterThan(300);
+  });
+
+  it.each([
+    [3, 1, 9, 4],
+    [4, 4, 3, 1],
+    [1, 9, 23, 23],
+  ])(
+    "%i channels, %i → %i columns, %i rows, also an enlargement",
+    async (channels, width, newWidth, newHeight) => {
+      const pair = {
+        whole: (image: Mat) => resizeMat(image, newWidth, newHeight),
+        banded: (image: Mat) => resizeMatInBands(image, newWidth, newHeight),
+      };
+      expect(await agree(noise(width, 17, channels), pair)).toBe(true);
+    },
+  );
+
+  it.each([
+    ["an enlargement", 10, 12],
+    ["to no rows", 10, 0],
+    ["a whole-number scale", 12, 4],
+    ["a scale without a shorter period", 2401, 2400],
+  ])("resizes %s whole", (_name, sourceRows, rows) => {
+    expect(areaBands(sourceRows, rows, 8)).toBeNull();
+  });
+
+  it("keeps the scale in bands a whole number of its periods high", () => {
+    // 2700 → 2400 rows repeats every 8 rows (9 source rows).
+    const plan = areaBands(2700, 2400, 163);
+    expect(plan?.height).toBe(160);
+    expect(plan?.bands[1]).toMatchObject({ top: 160, sourceTop: 180 });
   });
 });
 

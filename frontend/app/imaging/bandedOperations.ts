@@ -5,10 +5,14 @@ import { release, type CV, type Mat } from "./cv";
 import {
   adjusted,
   requireImageLibrary,
+  resized,
+  resizeMat,
   rotationMatrix,
   turnWarp,
   type ImageAdjustments,
 } from "./imageOperations";
+import { areaBands, type AreaPlan } from "./areaBands";
+import { bandRows } from "./pixelImages";
 import { fillInRowBands, withRows } from "./rowBands";
 import { bandMap, exactRows, inverseMap } from "./turnBands";
 
@@ -110,5 +114,48 @@ export function rotateMatInBands(image: Mat, angle: number): Promise<Mat> {
     image.cols,
     image.type(),
     (top, count) => turnedRows(cv, image, map, top, count),
+  );
+}
+
+// The rows of the plan's band from top on, resized from the band's own window of source rows.
+function areaRows(
+  cv: CV,
+  image: Mat,
+  plan: AreaPlan,
+  width: number,
+  top: number,
+): Mat {
+  const band = plan.bands[top / plan.height];
+  const window = image.roi(
+    new cv.Rect(0, band.sourceTop, image.cols, band.sourceRows),
+  );
+  try {
+    return resized(cv, window, new cv.Size(width, band.count), cv.INTER_AREA);
+  } finally {
+    release(window);
+  }
+}
+
+// `resizeMat` by bands of destination rows where the shrinking area resize allows it exactly;
+// otherwise (an enlargement, a whole-number scale, a scale whose bands would weigh rows
+// otherwise) the resize is made whole.
+export async function resizeMatInBands(
+  image: Mat,
+  width: number,
+  height: number,
+): Promise<Mat> {
+  const cv = requireImageLibrary();
+  const shrinks = width >= 1 && width <= image.cols && height < image.rows;
+  const plan = shrinks
+    ? areaBands(image.rows, height, bandRows(width * image.elemSize()))
+    : null;
+  if (!plan) return resizeMat(image, width, height);
+  return fillInRowBands(
+    cv,
+    height,
+    width,
+    image.type(),
+    (top) => areaRows(cv, image, plan, width, top),
+    plan.height,
   );
 }

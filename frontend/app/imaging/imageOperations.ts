@@ -78,7 +78,8 @@ export function resizeToMaxSide(image: Mat, maxSide: number): Mat {
   return resized(cv, image, size, cv.INTER_AREA);
 }
 
-function resized(
+// The image resized to the size with the interpolation; a new Mat.
+export function resized(
   cv: CV,
   image: Mat,
   size: InstanceType<CV["Size"]>,

@@ -20,17 +20,20 @@ function copyInto(cv: CV, result: Mat, top: number, part: Mat): void {
 }
 
 // A new rows × cols Mat of the type, filled band by band with what bandOf makes for the rows
-// from top on (each deleted once copied); deleted again when a band fails.
+// from top on (each deleted once copied); deleted again when a band fails. Bands are of the
+// pixel copies' size unless a height is given.
 export async function fillInRowBands(
   cv: CV,
   rows: number,
   cols: number,
   type: number,
   bandOf: BandOf,
+  height?: number,
 ): Promise<Mat> {
   const result = new cv.Mat(rows, cols, type);
+  const size = height ?? bandRows(cols * result.elemSize());
   try {
-    await inBands(rows, bandRows(cols * result.elemSize()), (top, count) =>
+    await inBands(rows, size, (top, count) =>
       copyInto(cv, result, top, bandOf(top, count)),
     );
     return result;

@@ -1,6 +1,7 @@
 // The fill rule: the photo is scaled to cover its target completely, keeping its shape, and
 // what lies beyond the target is cut off, equally at both ends unless the canvas moved it.
 import type { Mat } from "../imaging/cv";
+import { resizeMatInBands } from "../imaging/bandedOperations";
 import { requireImageLibrary, resizeMat } from "../imaging/imageOperations";
 import { clamp } from "../imaging/pixelMaps";
 import { copyRegion, copyRegionInBands, type Region } from "./matRegions";
@@ -61,10 +62,12 @@ function fitOf(
   };
 }
 
-const resizedTo = (fit: Fit) => (photo: Mat) =>
-  photo.cols === fit.width && photo.rows === fit.height
-    ? photo
-    : resizeMat(photo, fit.width, fit.height);
+const resizedTo =
+  <R>(fit: Fit, resize: (photo: Mat, width: number, height: number) => R) =>
+  (photo: Mat) =>
+    photo.cols === fit.width && photo.rows === fit.height
+      ? photo
+      : resize(photo, fit.width, fit.height);
 
 // Takes the image over and hands back one of exactly the target's size; the photo is resized
 // once, and each image replaced is deleted as soon as its successor exists.
@@ -78,14 +81,12 @@ export function fitToTarget(
   const cv = requireImageLibrary();
   const fit = fitOf(image, targetWidth, targetHeight, offsetX, offsetY);
   return runSteps(image, [
-    resizedTo(fit),
+    resizedTo(fit, resizeMat),
     (photo) => (fit.cut ? copyRegion(cv, photo, fit.cut) : photo),
   ]);
 }
 
-// The same fit with the cut copied in bands. The resize stays whole: an area or Lanczos
-// resize of a band of rows weighs source rows near the band's edges otherwise than the whole
-// resize does.
+// The same fit with the resize (where it can be cut exactly) and the cut made in bands.
 export function fitToTargetInBands(
   image: Mat,
   targetWidth: number,
@@ -96,7 +97,7 @@ export function fitToTargetInBands(
   const cv = requireImageLibrary();
   const fit = fitOf(image, targetWidth, targetHeight, offsetX, offsetY);
   return runTasks(image, [
-    resizedTo(fit),
+    resizedTo(fit, resizeMatInBands),
     (photo) => (fit.cut ? copyRegionInBands(cv, photo, fit.cut) : photo),
   ]);
 }
