@@ -1,8 +1,9 @@
-// The whole print composition of a 12 MP (and a 24 MP) photo onto a Letter page at 300 dpi, with a crop, a
-// small turn and adjustments to replay. Node has no image decoder, canvas or worker: decoding
-// stands in as a copy of the photo's pixels, the canvas records what is put on it, and the
-// print enhancement runs on the page thread, as it does when the image worker fails. The second
-// case leaves the enhancement out: what remains for the page thread when the worker does it.
+// The whole print composition onto a Letter page at 300 dpi, with a crop, a small turn and
+// adjustments to replay. Node has no image decoder, canvas or worker: decoding stands in as a
+// copy of the photo's pixels, the canvas records what is put on it, and the print enhancement
+// runs on the page thread, as it does when the image worker fails. The other cases leave the
+// enhancement out: what remains for the page thread when the worker does it, for a 12 MP and a
+// 24 MP photo. Each run also records the longest stretch the page thread ran without a yield.
 import { afterAll, beforeAll, bench, describe, vi } from "vitest";
 import type { CV, Mat } from "../app/imaging/cv";
 import * as printEnhance from "../app/imaging/printEnhance";
