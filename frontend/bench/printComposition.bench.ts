@@ -1,8 +1,9 @@
-// The whole print composition of a 12 MP photo onto a Letter page at 300 dpi, with a crop, a
-// small turn and adjustments to replay. Node has no image decoder, canvas or worker: decoding
-// stands in as a copy of the photo's pixels, the canvas records what is put on it, and the
-// print enhancement runs on the page thread, as it does when the image worker fails. The second
-// case leaves the enhancement out: what remains for the page thread when the worker does it.
+// The whole print composition onto a Letter page at 300 dpi, with a crop, a small turn and
+// adjustments to replay. Node has no image decoder, canvas or worker: decoding stands in as a
+// copy of the photo's pixels, the canvas records what is put on it, and the print enhancement
+// runs on the page thread, as it does when the image worker fails. The other cases leave the
+// enhancement out: what remains for the page thread when the worker does it, for a 12 MP and a
+// 24 MP photo. Each run also records the longest stretch the page thread ran without a yield.
 import { afterAll, beforeAll, bench, describe, vi } from "vitest";
 import type { CV, Mat } from "../app/imaging/cv";
 import * as printEnhance from "../app/imaging/printEnhance";
@@ -11,16 +12,19 @@ import { fakeCanvases } from "../app/print/pageCanvasFake";
 import { replayOperationsForPrintProfessional } from "../app/print/printComposition";
 import { DEFAULT_PRINT_SETTINGS } from "../app/print/printSettings";
 import { syntheticPhoto } from "./photos";
+import { printStretches, recordStretch } from "./stretches";
 
 const SOURCE = "data:image/jpeg;base64,ORIGINAL";
+const SOURCE_24 = "data:image/jpeg;base64,ORIGINAL24";
 let cv: CV;
-let photo: Mat;
+const photos = new Map<string, Mat>();
 
 // The original decodes to the photo; a JPEG the fake canvas encoded (its size after the
 // prefix) decodes to a picture of that size.
 function decoded(url: string): Mat {
   const copy = new cv.Mat();
-  if (url === SOURCE) {
+  const photo = photos.get(url);
+  if (photo) {
     photo.copyTo(copy);
     return copy;
   }
@@ -64,36 +68,62 @@ const edits = {
   },
 };
 const frame = { width_mm: 203.2, height_mm: 254 };
-const compose = () =>
-  replayOperationsForPrintProfessional(SOURCE, edits, settings, frame);
+const compose = (source = SOURCE) =>
+  replayOperationsForPrintProfessional(source, edits, settings, frame);
+// Each run also records its longest stretch on the page thread without a yield.
+const measured =
+  (name: string, source = SOURCE) =>
+  () =>
+    recordStretch(name, () => compose(source));
+const noEnhancement = () =>
+  vi.mocked(printEnhance.enhanceImageProfessional).mockResolvedValueOnce({
+    success: false,
+    dataUrl: "",
+    appliedSettings: {
+      brightness: 0,
+      contrast: 0,
+      saturation: 0,
+      sharpening: false,
+      denoising: false,
+    },
+    processingTime: 0,
+  });
 
 beforeAll(async () => {
   cv = await realRuntime();
-  photo = syntheticPhoto(cv, 4000, 3000);
+  photos.set(SOURCE, syntheticPhoto(cv, 4000, 3000));
+  photos.set(SOURCE_24, syntheticPhoto(cv, 6000, 4000));
   fakeCanvases();
   vi.spyOn(console, "warn").mockImplementation(() => undefined);
   vi.spyOn(console, "error").mockImplementation(() => undefined);
 }, 300_000);
-afterAll(() => photo.delete());
+afterAll(() => {
+  photos.forEach((photo) => photo.delete());
+  printStretches();
+});
 
 describe("print composition, 12 MP onto Letter at 300 dpi", () => {
-  bench("whole, the enhancement on the page thread", compose, once);
+  bench(
+    "whole, the enhancement on the page thread",
+    measured("12 MP, enhancement on the page thread"),
+    once,
+  );
   bench(
     "page thread's share when the worker enhances (enhancement left out)",
     async () => {
-      vi.mocked(printEnhance.enhanceImageProfessional).mockResolvedValueOnce({
-        success: false,
-        dataUrl: "",
-        appliedSettings: {
-          brightness: 0,
-          contrast: 0,
-          saturation: 0,
-          sharpening: false,
-          denoising: false,
-        },
-        processingTime: 0,
-      });
-      await compose();
+      noEnhancement();
+      await measured("12 MP, page thread's share (worker enhances)")();
+    },
+    once,
+  );
+  bench(
+    "24 MP, the page thread's share when the worker enhances",
+    async () => {
+      noEnhancement();
+      await measured(
+        "24 MP, page thread's share (worker enhances)",
+        SOURCE_24,
+      )();
     },
     once,
   );

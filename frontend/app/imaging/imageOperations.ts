@@ -31,7 +31,8 @@ export function requireImageLibrary(): CV {
   return getImageLibrary();
 }
 
-function adjusted(cv: CV, image: Mat, a: ImageAdjustments): Mat {
+// The adjustments on one image, failures passed on; a new Mat.
+export function adjusted(cv: CV, image: Mat, a: ImageAdjustments): Mat {
   const unchanged =
     percentFactor(a.contrast) === 1 && brightnessOffset(a.brightness) === 0;
   let result = unchanged
@@ -77,7 +78,8 @@ export function resizeToMaxSide(image: Mat, maxSide: number): Mat {
   return resized(cv, image, size, cv.INTER_AREA);
 }
 
-function resized(
+// The image resized to the size with the interpolation; a new Mat.
+export function resized(
   cv: CV,
   image: Mat,
   size: InstanceType<CV["Size"]>,
@@ -101,20 +103,30 @@ export function resizeMat(image: Mat, width: number, height: number): Mat {
   return resized(cv, image, new cv.Size(width, height), interpolation);
 }
 
-// Turns the picture clockwise on screen by a positive angle, about the centre of its pixel grid,
-// into an image of the same size; uncovered pixels are opaque white.
-export function rotateMat(image: Mat, angle: number): Mat {
-  const cv = requireImageLibrary();
+// The forward map of the turn (a new 2 × 3 Mat of doubles): about the centre of the pixel grid,
+// clockwise on screen for a positive angle.
+export function rotationMatrix(cv: CV, image: Mat, angle: number): Mat {
   const centre = new cv.Point((image.cols - 1) / 2, (image.rows - 1) / 2);
-  const matrix = cv.getRotationMatrix2D(centre, -angle, 1);
+  return cv.getRotationMatrix2D(centre, -angle, 1);
+}
+
+// The image warped by the 2 × 3 matrix into an image of its width and the given rows, with
+// bilinear interpolation; pixels that no source pixel covers are opaque white.
+export function turnWarp(
+  cv: CV,
+  image: Mat,
+  matrix: Mat,
+  rows: number,
+  flags: number,
+): Mat {
   const result = new cv.Mat();
   try {
     cv.warpAffine(
       image,
       result,
       matrix,
-      new cv.Size(image.cols, image.rows),
-      cv.INTER_LINEAR,
+      new cv.Size(image.cols, rows),
+      cv.INTER_LINEAR | flags,
       cv.BORDER_CONSTANT,
       new cv.Scalar(255, 255, 255, 255),
     );
@@ -122,6 +134,16 @@ export function rotateMat(image: Mat, angle: number): Mat {
   } catch (error) {
     release(result);
     throw error;
+  }
+}
+
+// Turns the picture clockwise on screen by a positive angle, about the centre of its pixel grid,
+// into an image of the same size; uncovered pixels are opaque white.
+export function rotateMat(image: Mat, angle: number): Mat {
+  const cv = requireImageLibrary();
+  const matrix = rotationMatrix(cv, image, angle);
+  try {
+    return turnWarp(cv, image, matrix, image.rows, 0);
   } finally {
     release(matrix);
   }

@@ -18,11 +18,32 @@ export const PIXEL_BAND_BYTES = 2 * 1024 * 1024;
 
 const nextTask = () => new Promise<void>((resolve) => setTimeout(resolve, 0));
 
-function copyBand(mat: Mat, target: Uint8Array, start: number): void {
+// Runs work on consecutive pieces of `length` units, `size` units at a time (the last piece may
+// be shorter), letting other work run between two pieces.
+export async function inBands(
+  length: number,
+  size: number,
+  work: (start: number, count: number) => void,
+): Promise<void> {
+  for (let start = 0; start < length; start += size) {
+    if (start > 0) await nextTask();
+    work(start, Math.min(size, length - start));
+  }
+}
+
+// How many rows of the given length in bytes make one band: at least one.
+export const bandRows = (rowBytes: number) =>
+  Math.max(1, Math.floor(PIXEL_BAND_BYTES / rowBytes));
+
+function copyBand(
+  mat: Mat,
+  target: Uint8Array,
+  start: number,
+  count: number,
+): void {
   if (mat.isDeleted()) throw new Error("Mat object is invalid or deleted");
   // The view is taken again for every band: a grown runtime heap replaces its buffer.
-  const end = Math.min(target.length, start + PIXEL_BAND_BYTES);
-  target.set(mat.data.subarray(start, end), start);
+  target.set(mat.data.subarray(start, start + count), start);
 }
 
 // The pixels of a continuous 8-bit Mat in a new buffer; the Mat must stay alive meanwhile.
@@ -33,10 +54,9 @@ export async function pixelImageOf(mat: Mat): Promise<PixelImage> {
   }
   const channels = mat.channels();
   const target = new Uint8Array(mat.rows * mat.cols * channels);
-  for (let start = 0; start < target.length; start += PIXEL_BAND_BYTES) {
-    if (start > 0) await nextTask();
-    copyBand(mat, target, start);
-  }
+  await inBands(target.length, PIXEL_BAND_BYTES, (start, count) =>
+    copyBand(mat, target, start, count),
+  );
   return { pixels: target.buffer, width: mat.cols, height: mat.rows, channels };
 }
 

@@ -1,11 +1,15 @@
 // The user's edits replayed on the photo's original file: the crop with its turn, then
 // brightness, contrast and saturation.
 import {
+  applyImageAdjustmentsInBands,
+  rotateMatInBands,
+} from "../imaging/bandedOperations";
+import type { Mat } from "../imaging/cv";
+import {
   applyImageAdjustments,
   requireImageLibrary,
   rotateMat,
 } from "../imaging/imageOperations";
-import type { Mat } from "../imaging/cv";
 import { clamp } from "../imaging/pixelMaps";
 import type {
   CropRect,
@@ -13,8 +17,13 @@ import type {
   PhotoAdjustments,
 } from "../library/libraryPhoto";
 import { cropsOf } from "./cropHistory";
-import { copyRegion, isWholeImage, type Region } from "./matRegions";
-import { runSteps, type ImageStep } from "./safeDeleteMat";
+import {
+  copyRegion,
+  copyRegionInBands,
+  isWholeImage,
+  type Region,
+} from "./matRegions";
+import { runSteps, runTasks } from "./safeDeleteMat";
 
 type Fractions = Pick<CropRect, "x" | "y" | "width" | "height">;
 
@@ -44,25 +53,53 @@ export function cropMatNormalized(image: Mat, rect: Fractions): Mat {
 const turns = (rect: CropRect) =>
   Boolean(rect.rotate) && rect.rotate % 360 !== 0;
 
+// The operations a replay is made of: the whole-image ones, or the same cut into bands.
+interface EditOperations<R> {
+  cut: (image: Mat, region: Region) => R;
+  turn: (image: Mat, angle: number) => R;
+  adjust: (image: Mat, adjustments: PhotoAdjustments) => R;
+}
+
+const WHOLE: EditOperations<Mat> = {
+  cut: (image, region) => copyRegion(requireImageLibrary(), image, region),
+  turn: rotateMat,
+  adjust: applyImageAdjustments,
+};
+
+const BANDED: EditOperations<Promise<Mat>> = {
+  cut: (image, region) =>
+    copyRegionInBands(requireImageLibrary(), image, region),
+  turn: rotateMatInBands,
+  adjust: applyImageAdjustmentsInBands,
+};
+
 // The rectangle is cut from the unturned picture and the cut-out turned, as the crop dialog
 // makes its result.
-function cutAndTurn(rect: CropRect): ImageStep[] {
-  const cut: ImageStep = (image) =>
-    isWholeImage(image, cropRegion(image.cols, image.rows, rect))
-      ? image
-      : cropMatNormalized(image, rect);
-  return turns(rect) ? [cut, (image) => rotateMat(image, rect.rotate)] : [cut];
+function cutAndTurn<R>(
+  rect: CropRect,
+  operations: EditOperations<R>,
+): ((image: Mat) => Mat | R)[] {
+  const cut = (image: Mat) => {
+    const region = cropRegion(image.cols, image.rows, rect);
+    return isWholeImage(image, region) ? image : operations.cut(image, region);
+  };
+  return turns(rect)
+    ? [cut, (image) => operations.turn(image, rect.rotate)]
+    : [cut];
 }
 
 const isNeutral = (a: PhotoAdjustments) =>
   a.brightness === 0 && a.contrast === 0 && a.saturation === 0;
 
-function editSteps(state: OperationState): ImageStep[] {
-  const steps = cropsOf(state).flatMap(cutAndTurn);
+function editSteps<R>(
+  state: OperationState,
+  operations: EditOperations<R>,
+): ((image: Mat) => Mat | R)[] {
+  const steps = cropsOf(state).flatMap((rect) => cutAndTurn(rect, operations));
   const adjustments = state.adjustments;
   // Neutral adjustments would only copy the picture.
   if (adjustments && !isNeutral(adjustments)) {
-    steps.push((image) => applyImageAdjustments(image, adjustments));
+    steps.push((image) => operations.adjust(image, adjustments));
   }
   return steps;
 }
@@ -75,5 +112,14 @@ export function replayEditOperations(
   operationState: OperationState | null | undefined,
 ): Mat {
   if (!operationState) return image;
-  return runSteps(image, editSteps(operationState));
+  return runSteps(image, editSteps(operationState, WHOLE));
+}
+
+// The same replay with every step cut into bands, so that the page is never held for long.
+export async function replayEditOperationsInBands(
+  image: Mat,
+  operationState: OperationState | null | undefined,
+): Promise<Mat> {
+  if (!operationState) return image;
+  return runTasks(image, editSteps(operationState, BANDED));
 }

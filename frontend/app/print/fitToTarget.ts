@@ -1,10 +1,11 @@
 // The fill rule: the photo is scaled to cover its target completely, keeping its shape, and
 // what lies beyond the target is cut off, equally at both ends unless the canvas moved it.
 import type { Mat } from "../imaging/cv";
+import { resizeMatInBands } from "../imaging/bandedOperations";
 import { requireImageLibrary, resizeMat } from "../imaging/imageOperations";
 import { clamp } from "../imaging/pixelMaps";
-import { copyRegion, type Region } from "./matRegions";
-import { runSteps } from "./safeDeleteMat";
+import { copyRegion, copyRegionInBands, type Region } from "./matRegions";
+import { runSteps, runTasks } from "./safeDeleteMat";
 
 // The target's part of a w × h picture that covers it; positive offsets (the photo lying right
 // of or below the window's centre) move the cut towards the photo's left or top edge.
@@ -34,6 +35,40 @@ export function coverCut(
   };
 }
 
+interface Fit {
+  width: number;
+  height: number;
+  cut: Region | null;
+}
+
+// The size the photo is resized to and, when it overhangs the target, the part kept.
+function fitOf(
+  image: Mat,
+  targetWidth: number,
+  targetHeight: number,
+  offsetX: number,
+  offsetY: number,
+): Fit {
+  const scale = Math.max(targetWidth / image.cols, targetHeight / image.rows);
+  const width = Math.round(image.cols * scale);
+  const height = Math.round(image.rows * scale);
+  const overhangs = width > targetWidth || height > targetHeight;
+  return {
+    width,
+    height,
+    cut: overhangs
+      ? coverCut(width, height, targetWidth, targetHeight, offsetX, offsetY)
+      : null,
+  };
+}
+
+const resizedTo =
+  <R>(fit: Fit, resize: (photo: Mat, width: number, height: number) => R) =>
+  (photo: Mat) =>
+    photo.cols === fit.width && photo.rows === fit.height
+      ? photo
+      : resize(photo, fit.width, fit.height);
+
 // Takes the image over and hands back one of exactly the target's size; the photo is resized
 // once, and each image replaced is deleted as soon as its successor exists.
 export function fitToTarget(
@@ -44,29 +79,25 @@ export function fitToTarget(
   offsetY: number,
 ): Mat {
   const cv = requireImageLibrary();
-  const scale = Math.max(targetWidth / image.cols, targetHeight / image.rows);
-  const width = Math.round(image.cols * scale);
-  const height = Math.round(image.rows * scale);
-  const overhangs = width > targetWidth || height > targetHeight;
+  const fit = fitOf(image, targetWidth, targetHeight, offsetX, offsetY);
   return runSteps(image, [
-    (photo) =>
-      photo.cols === width && photo.rows === height
-        ? photo
-        : resizeMat(photo, width, height),
-    (photo) =>
-      overhangs
-        ? copyRegion(
-            cv,
-            photo,
-            coverCut(
-              width,
-              height,
-              targetWidth,
-              targetHeight,
-              offsetX,
-              offsetY,
-            ),
-          )
-        : photo,
+    resizedTo(fit, resizeMat),
+    (photo) => (fit.cut ? copyRegion(cv, photo, fit.cut) : photo),
+  ]);
+}
+
+// The same fit with the resize (where it can be cut exactly) and the cut made in bands.
+export function fitToTargetInBands(
+  image: Mat,
+  targetWidth: number,
+  targetHeight: number,
+  offsetX: number,
+  offsetY: number,
+): Promise<Mat> {
+  const cv = requireImageLibrary();
+  const fit = fitOf(image, targetWidth, targetHeight, offsetX, offsetY);
+  return runTasks(image, [
+    resizedTo(fit, resizeMatInBands),
+    (photo) => (fit.cut ? copyRegionInBands(cv, photo, fit.cut) : photo),
   ]);
 }

@@ -1,5 +1,6 @@
 // Copies of rectangular parts of working images.
 import type { CV, Mat } from "../imaging/cv";
+import { fillInRowBands } from "../imaging/rowBands";
 
 export interface Region {
   left: number;
@@ -30,4 +31,22 @@ export function copyRegion(cv: CV, image: Mat, region: Region): Mat {
   } finally {
     view.delete();
   }
+}
+
+// The same copy made band by band, yielding between bands.
+export function copyRegionInBands(
+  cv: CV,
+  image: Mat,
+  region: Region,
+): Promise<Mat> {
+  return fillInRowBands(
+    cv,
+    region.height,
+    region.width,
+    image.type(),
+    (top, count) =>
+      image.roi(
+        new cv.Rect(region.left, region.top + top, region.width, count),
+      ),
+  );
 }

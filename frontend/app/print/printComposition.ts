@@ -26,8 +26,8 @@ import {
   drawCropMarks,
   type FrameMillimetres,
 } from "./cropMarks";
-import { replayEditOperations } from "./editReplay";
-import { fitToTarget } from "./fitToTarget";
+import { replayEditOperationsInBands } from "./editReplay";
+import { fitToTargetInBands } from "./fitToTarget";
 import {
   drawPhotoCentred,
   encodePage,
@@ -138,7 +138,7 @@ export async function replayOperationsForPrintProfessional(
   try {
     image = matFromImage(await loadImage(source));
     await nextTask();
-    image = replayEditOperations(image, operationState);
+    image = await replayEditOperationsInBands(image, operationState);
     const options = printEnhancementOptions(operationState, settings);
     const enhanced = await enhancedForPrint(image, options);
     if (enhanced !== image) {
@@ -148,7 +148,7 @@ export async function replayOperationsForPrintProfessional(
     await nextTask();
     const target = computePrintTarget(settings);
     const offsets = viewportOffsets(viewport, target);
-    image = fitToTarget(
+    image = await fitToTargetInBands(
       image,
       target.targetWidthPx,
       target.targetHeightPx,

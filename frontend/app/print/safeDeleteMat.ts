@@ -37,3 +37,21 @@ export function runSteps(image: Mat, steps: ImageStep[]): Mat {
     throw error;
   }
 }
+
+export type ImageTask = (image: Mat) => Mat | Promise<Mat>;
+
+// runSteps for steps that may take several tasks.
+export async function runTasks(image: Mat, tasks: ImageTask[]): Promise<Mat> {
+  let current = image;
+  try {
+    for (const task of tasks) {
+      const next = await task(current);
+      if (next !== current) safeDeleteMat(current);
+      current = next;
+    }
+    return current;
+  } catch (error) {
+    safeDeleteMat(current);
+    throw error;
+  }
+}
