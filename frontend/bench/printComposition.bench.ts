@@ -37,7 +37,10 @@ function decoded(url: string): Mat {
 vi.mock(import("../app/imaging/canvasImages"), async (original) => ({
   ...(await original()),
   loadImageElement: async (url: string) => ({ src: url }) as HTMLImageElement,
-  matFromImage: (element: HTMLImageElement) => decoded(element.src),
+}));
+vi.mock(import("../app/imaging/bandedDecode"), () => ({
+  matFromImageInBands: async (element: HTMLImageElement) =>
+    decoded(element.src),
 }));
 vi.mock(import("../app/imaging/printEnhance"), async (original) => {
   const real = await original();

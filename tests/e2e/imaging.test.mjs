@@ -192,3 +192,79 @@ test("the worker answers print requests on transferred pixels, flattening transp
     profile.remove();
   }
 });
+
+// The print decodes its photo a band of rows at a time; in this web view that must give the
+// pixels of one whole drawing, for a plain JPEG, one turned by its EXIF orientation, and a PNG
+// with transparency.
+test("a picture drawn a band of rows at a time reads back as one whole drawing", async () => {
+  const profile = makeProfile("imaging-bands");
+  const session = await startApp(x, profile);
+  try {
+    const { driver } = session;
+    await waitUntilRevealed(session);
+    await driver.manage().setTimeouts({ script: 30000 });
+    const result = await driver.executeAsyncScript(`
+      const done = arguments[arguments.length - 1];
+      (async () => {
+        const W = 997, H = 601;
+        const canvas = document.createElement("canvas");
+        canvas.width = W;
+        canvas.height = H;
+        const g = canvas.getContext("2d");
+        for (let i = 0; i < 300; i++) {
+          g.fillStyle = "hsla(" + ((i * 37) % 360) + ",70%,50%," + (i % 5) / 4 + ")";
+          g.fillRect((i * 97) % W, (i * 53) % H, 61, 37);
+        }
+        const jpeg = atob(canvas.toDataURL("image/jpeg", 0.9).split(",")[1]);
+        // An APP1 segment with the EXIF orientation 6 (turned a quarter clockwise), after SOI.
+        const exif = [0xff, 0xe1, 0x00, 0x22, 0x45, 0x78, 0x69, 0x66, 0x00, 0x00, 0x4d, 0x4d,
+          0x00, 0x2a, 0x00, 0x00, 0x00, 0x08, 0x00, 0x01, 0x01, 0x12, 0x00, 0x03, 0x00, 0x00,
+          0x00, 0x01, 0x00, 0x06, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00];
+        const pictures = {
+          plain: "data:image/jpeg;base64," + btoa(jpeg),
+          turned: "data:image/jpeg;base64," +
+            btoa(jpeg.slice(0, 2) + String.fromCharCode(...exif) + jpeg.slice(2)),
+          transparent: canvas.toDataURL("image/png"),
+        };
+        const read = (image, rows) => {
+          const w = image.naturalWidth, h = image.naturalHeight;
+          const out = new Uint8ClampedArray(w * h * 4);
+          const band = document.createElement("canvas");
+          band.width = w;
+          band.height = rows;
+          const context = band.getContext("2d", { willReadFrequently: true });
+          context.imageSmoothingEnabled = false;
+          for (let top = 0; top < h; top += rows) {
+            const n = Math.min(rows, h - top);
+            context.clearRect(0, 0, w, rows);
+            context.drawImage(image, 0, top, w, n, 0, 0, w, n);
+            out.set(context.getImageData(0, 0, w, n).data, top * w * 4);
+          }
+          return out;
+        };
+        const answer = {};
+        for (const [name, url] of Object.entries(pictures)) {
+          const image = new Image();
+          image.src = url;
+          await image.decode();
+          const full = document.createElement("canvas");
+          full.width = image.naturalWidth;
+          full.height = image.naturalHeight;
+          const context = full.getContext("2d", { willReadFrequently: true });
+          context.drawImage(image, 0, 0);
+          const whole = context.getImageData(0, 0, full.width, full.height).data;
+          answer[name] = [image.naturalWidth, image.naturalHeight,
+            ...[7, 128].map((rows) => read(image, rows).every((v, i) => v === whole[i]))];
+        }
+        done(answer);
+      })().catch((error) => done(String(error)));`);
+    assert.deepEqual(result, {
+      plain: [997, 601, true, true],
+      turned: [601, 997, true, true],
+      transparent: [997, 601, true, true],
+    });
+  } finally {
+    await session.quit();
+    profile.remove();
+  }
+});

@@ -38,7 +38,9 @@ vi.mock(import("../imaging/canvasImages"), async (original) => ({
     if (!pictures.has(url)) throw new Event("error");
     return { src: url } as HTMLImageElement;
   }),
-  matFromImage: vi.fn((element: HTMLImageElement) => {
+}));
+vi.mock(import("../imaging/bandedDecode"), () => ({
+  matFromImageInBands: vi.fn(async (element: HTMLImageElement) => {
     const copy = new (globalThis as { cv: CV }).cv.Mat();
     (pictures.get(element.src) as Mat).copyTo(copy);
     return copy;

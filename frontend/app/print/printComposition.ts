@@ -2,11 +2,8 @@
 // enhanced for print, filling its frame opening at the printer's resolution, in the middle of a
 // white page of the paper's size, with trimming marks when a mat lies between photo and frame.
 import type { PrintViewport } from "../editor/printViewport";
-import {
-  loadImageElement,
-  matFromImage,
-  matToDataURL,
-} from "../imaging/canvasImages";
+import { matFromImageInBands } from "../imaging/bandedDecode";
+import { loadImageElement, matToDataURL } from "../imaging/canvasImages";
 import { cvError, type Mat } from "../imaging/cv";
 import {
   ensureImageLibraryLoaded,
@@ -88,7 +85,7 @@ async function enhancedForPrint(
       );
       return image;
     }
-    return matFromImage(await loadImage(result.dataUrl));
+    return await matFromImageInBands(await loadImage(result.dataUrl));
   } catch (error) {
     replayLog.warn(
       "Professional enhancement failed, continuing with manual adjustments:",
@@ -136,8 +133,7 @@ export async function replayOperationsForPrintProfessional(
   if (!isImageLibraryAvailable()) return source;
   let image: Mat | null = null;
   try {
-    image = matFromImage(await loadImage(source));
-    await nextTask();
+    image = await matFromImageInBands(await loadImage(source));
     image = await replayEditOperationsInBands(image, operationState);
     const options = printEnhancementOptions(operationState, settings);
     const enhanced = await enhancedForPrint(image, options);

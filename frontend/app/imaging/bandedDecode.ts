@@ -1,0 +1,48 @@
+// A large photo decoded into a Mat without holding the page: the image is drawn and read back
+// a band of rows at a time, with other work let in between bands. Drawing rows of an image at
+// 1:1 onto their own canvas gives the pixels of one whole drawing, upright and with alpha
+// (checked in the web view by the end-to-end suite).
+import { release, type Mat } from "./cv";
+import { requireImageLibrary } from "./imageOperations";
+import { bandRows, inBands } from "./pixelImages";
+
+const RGBA = 4;
+
+function bandCanvas(width: number, rows: number) {
+  const canvas = document.createElement("canvas");
+  canvas.width = width;
+  canvas.height = rows;
+  const context = canvas.getContext("2d", { willReadFrequently: true });
+  if (!context) throw new Error("Cannot get canvas context");
+  context.imageSmoothingEnabled = false;
+  return { canvas, context };
+}
+
+// A new RGBA Mat of a loaded image element.
+export async function matFromImageInBands(
+  image: HTMLImageElement,
+): Promise<Mat> {
+  const cv = requireImageLibrary();
+  const width = image.naturalWidth || image.width;
+  const height = image.naturalHeight || image.height;
+  const rows = Math.min(bandRows(width * RGBA), height);
+  const { canvas, context } = bandCanvas(width, rows);
+  const mat = new cv.Mat(height, width, cv.CV_8UC4);
+  try {
+    await inBands(height, rows, (top, count) => {
+      context.clearRect(0, 0, width, rows);
+      context.drawImage(image, 0, top, width, count, 0, 0, width, count);
+      const pixels = context.getImageData(0, 0, width, count).data;
+      // The view is taken again for every band: a grown runtime heap replaces its buffer.
+      mat.data.set(pixels, top * width * RGBA);
+    });
+    return mat;
+  } catch (error) {
+    release(mat);
+    console.error("Banded Mat creation from image failed:", error);
+    throw new Error("Failed to create Mat from image");
+  } finally {
+    canvas.width = 0;
+    canvas.height = 0;
+  }
+}
