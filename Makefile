@@ -25,6 +25,7 @@ bench: release
 	@for b in $(RELEASE_DIR)/bench/*_bench; do echo "== $$b"; $$b; done
 	@echo "== frontend/bench (image engine)"; cd frontend && npx vitest bench --run bench/
 	@echo "== bench/shell_bench.mjs"; VELMORA_APP=$(CURDIR)/$(RELEASE_DIR)/velmora node bench/shell_bench.mjs
+	@echo "== bench/print_page_bench.mjs"; VELMORA_APP=$(CURDIR)/$(RELEASE_DIR)/velmora node bench/print_page_bench.mjs
 
 clean:
 	rm -rf build

@@ -1,5 +1,6 @@
 // Red marks at the corners of the frame around the photo, for trimming the print when a mat
 // lies between photo and frame.
+import { PAGE_CANVAS_OPTIONS } from "./printPage";
 import type { PageSize, PrintTarget } from "./printTarget";
 import { mmToPixels } from "./printTarget";
 
@@ -70,7 +71,7 @@ export function drawCropMarks(
   pageWidth: number,
   pageHeight: number,
 ): void {
-  const context = canvas.getContext("2d");
+  const context = canvas.getContext("2d", PAGE_CANVAS_OPTIONS);
   if (!context) return;
   context.fillStyle = CROP_MARK_COLOUR;
   for (const bar of cropMarkBars(

@@ -30,6 +30,7 @@ import {
   encodePage,
   fillPage,
   newCanvas,
+  PAGE_CANVAS_OPTIONS,
   releaseCanvas,
 } from "./printPage";
 import type { PrintSettings } from "./printSettings";
@@ -103,7 +104,7 @@ function composePage(
 ): string {
   const page = pageSizeOf(settings, target);
   const canvas = newCanvas(page.width, page.height);
-  const context = canvas.getContext("2d");
+  const context = canvas.getContext("2d", PAGE_CANVAS_OPTIONS);
   if (!context) {
     replayLog.error("Failed to get canvas context");
     return matToDataURL(photo, "image/jpeg", PRINT_JPEG_QUALITY);

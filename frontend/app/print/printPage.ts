@@ -7,6 +7,13 @@ import type { PageSize } from "./printTarget";
 
 export const PAGE_COLOUR = "#ffffff";
 
+// The page's canvases are kept in memory rather than on the GPU: their pixels are written in
+// and read back for the JPEG, and both cross slowly to a GPU canvas in this web view (a third
+// less time for a Letter page at 600 dpi).
+export const PAGE_CANVAS_OPTIONS: CanvasRenderingContext2DSettings = {
+  willReadFrequently: true,
+};
+
 // A canvas that is never attached to the document.
 export function newCanvas(width: number, height: number): HTMLCanvasElement {
   const canvas = document.createElement("canvas");
@@ -26,7 +33,7 @@ export function releaseCanvas(canvas: HTMLCanvasElement): void {
 // the runtime's heap and detach it), without the two copies of the runtime's own canvas writer.
 function photoCanvas(cv: CV, photo: Mat): HTMLCanvasElement {
   const canvas = newCanvas(photo.cols, photo.rows);
-  const context = canvas.getContext("2d");
+  const context = canvas.getContext("2d", PAGE_CANVAS_OPTIONS);
   if (!context) throw new Error("Cannot get canvas context");
   const rgba =
     photo.channels() === 4 ? photo : canvasPixels(cv, photo, "image/png");
