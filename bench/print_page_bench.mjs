@@ -3,12 +3,13 @@
 // from pressing Print to the success notice, and the longest time the page thread went without
 // running a queued timer meanwhile (how long the page could not answer).
 import { execFileSync } from "node:child_process";
-import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import {
   callFromPage,
   makeProfile,
+  readCupsEnv,
   startApp,
   startX,
   waitFor,
@@ -25,21 +26,6 @@ const median = (values) =>
   [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const fmt = (values) =>
   `median ${median(values).toFixed(0)} ms, min ${Math.min(...values).toFixed(0)}, max ${Math.max(...values).toFixed(0)}`;
-
-function readEnvFile(file) {
-  return Object.fromEntries(
-    readFileSync(file, "utf8")
-      .split("\n")
-      .filter((line) => line.includes("="))
-      .map((line) => {
-        const at = line.indexOf("=");
-        return [
-          line.slice(0, at),
-          line.slice(at + 1).replace(/^'(.*)'$/, "$1"),
-        ];
-      }),
-  );
-}
 
 // A 4000 × 3000 JPEG with some structure, drawn by the page.
 const DRAW_PHOTO = `
@@ -86,7 +72,7 @@ async function main() {
   const x = await startX();
   const profile = makeProfile("bench-print");
   try {
-    const cups = readEnvFile(envFile);
+    const cups = readCupsEnv(envFile);
     process.env.CUPS_SERVER = cups.CUPS_SERVER;
     const session = await startApp(x, profile);
     const { driver } = session;

@@ -277,3 +277,19 @@ export function installLinkHandler(profile) {
       existsSync(opened) ? readFileSync(opened, "utf8") : null,
     );
 }
+
+// The variables of a private CUPS scheduler, as its start script writes them: KEY='value' lines.
+export function readCupsEnv(file) {
+  return Object.fromEntries(
+    readFileSync(file, "utf8")
+      .split("\n")
+      .filter((line) => line.includes("="))
+      .map((line) => {
+        const at = line.indexOf("=");
+        return [
+          line.slice(0, at),
+          line.slice(at + 1).replace(/^'(.*)'$/, "$1"),
+        ];
+      }),
+  );
+}

@@ -2,13 +2,7 @@
 // dropped on the window that joins the library, shows in its frame and goes to the printer of a
 // private CUPS scheduler.
 import assert from "node:assert/strict";
-import {
-  mkdtempSync,
-  readdirSync,
-  readFileSync,
-  rmSync,
-  writeFileSync,
-} from "node:fs";
+import { mkdtempSync, readdirSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, test } from "node:test";
@@ -16,6 +10,7 @@ import {
   appEnv,
   callFromPage,
   makeProfile,
+  readCupsEnv,
   saveArtifact,
   startApp,
   startX,
@@ -34,25 +29,14 @@ before(async () => {
 });
 after(() => x?.stop());
 
-// The private scheduler's variables (the tests' CUPS fixture writes them as KEY='value' lines).
+// The private scheduler that the tests' CUPS fixture started.
 function cupsTestEnv() {
   const file = process.env.VELMORA_CUPS_ENV;
   assert.ok(
     file,
     "VELMORA_CUPS_ENV must name the private scheduler's variables",
   );
-  return Object.fromEntries(
-    readFileSync(file, "utf8")
-      .split("\n")
-      .filter((line) => line.includes("="))
-      .map((line) => {
-        const at = line.indexOf("=");
-        return [
-          line.slice(0, at),
-          line.slice(at + 1).replace(/^'(.*)'$/, "$1"),
-        ];
-      }),
-  );
+  return readCupsEnv(file);
 }
 
 async function withApp(profile, body, env = {}) {
