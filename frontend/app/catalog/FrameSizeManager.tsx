@@ -2,7 +2,7 @@ import { Input } from "../ui/Input";
 import type { FrameSize } from "./catalogRecords";
 import { CustomPill, ManagerDialog } from "./ManagerDialog";
 import { Field, numberOr, TextField } from "./ManagerFields";
-import { useCatalogManager, type ManagerSpec } from "./useCatalogManager";
+import { useCatalogManager, type CatalogKind } from "./useCatalogManager";
 
 interface FrameSizeForm {
   name: string;
@@ -11,7 +11,7 @@ interface FrameSizeForm {
   description: string;
 }
 
-const FRAME_SIZE_MANAGER: ManagerSpec<FrameSize, FrameSizeForm> = {
+const FRAME_SIZE_MANAGER: CatalogKind<FrameSize, FrameSizeForm> = {
   commands: {
     list: "get_all_frame_sizes",
     create: "create_frame_size",

@@ -1,4 +1,4 @@
-import type { ManagerSpec } from "./useCatalogManager";
+import type { CatalogKind } from "./useCatalogManager";
 import { DEFAULT_MAT_WIDTHS } from "./catalogOptions";
 import type { MatBoard } from "./catalogRecords";
 
@@ -13,7 +13,7 @@ export interface MatBoardForm {
 }
 
 // The form edits thickness in inches; the library keeps it in millimetres. Neither is rounded.
-export const MAT_BOARD_MANAGER: ManagerSpec<MatBoard, MatBoardForm> = {
+export const MAT_BOARD_MANAGER: CatalogKind<MatBoard, MatBoardForm> = {
   commands: {
     list: "get_all_mat_boards",
     create: "create_mat_board",

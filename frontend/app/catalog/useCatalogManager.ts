@@ -7,7 +7,7 @@ export interface StoredRow {
   is_custom: boolean;
 }
 
-export interface ManagerSpec<Row extends StoredRow, Form> {
+export interface CatalogKind<Row extends StoredRow, Form> {
   commands: { list: string; create: string; update: string; remove: string };
   emptyForm: () => Form;
   toForm: (row: Row) => Form;
@@ -20,7 +20,7 @@ export interface ManagerSpec<Row extends StoredRow, Form> {
 // The state of a catalogue manager: the custom rows stored in the library, the form of the row
 // being added or edited, and one busy flag and error banner for every command.
 export function useCatalogManager<Row extends StoredRow, Form>(
-  spec: ManagerSpec<Row, Form>,
+  kind: CatalogKind<Row, Form>,
   isOpen: boolean,
 ) {
   const [rows, setRows] = useState<Row[]>([]);
@@ -28,20 +28,20 @@ export function useCatalogManager<Row extends StoredRow, Form>(
   const [error, setError] = useState<string | null>(null);
   const [editingId, setEditingId] = useState<string | null>(null);
   const [isAdding, setIsAdding] = useState(false);
-  const [form, setForm] = useState<Form>(spec.emptyForm);
+  const [form, setForm] = useState<Form>(kind.emptyForm);
 
   const load = useCallback(async () => {
     setIsBusy(true);
     setError(null);
     try {
-      const reply = await invoke<Row[]>(spec.commands.list);
+      const reply = await invoke<Row[]>(kind.commands.list);
       setRows(reply.filter((row) => row.is_custom));
     } catch (rejection) {
       setError(rejectionText(rejection));
-      console.error(spec.failureLines.load, rejection);
+      console.error(kind.failureLines.load, rejection);
     }
     setIsBusy(false);
-  }, [spec]);
+  }, [kind]);
 
   useEffect(() => {
     if (isOpen) void load();
@@ -63,33 +63,33 @@ export function useCatalogManager<Row extends StoredRow, Form>(
   };
 
   const closeForm = () => {
-    setForm(spec.emptyForm());
+    setForm(kind.emptyForm());
     setEditingId(null);
     setIsAdding(false);
   };
 
   const save = async () => {
-    const invalid = spec.validate(form);
+    const invalid = kind.validate(form);
     if (invalid) {
       setError(invalid);
       return;
     }
-    const request = spec.toRequest(form);
+    const request = kind.toRequest(form);
     const saved =
       editingId === null
-        ? await write(spec.commands.create, { request }, spec.failureLines.save)
+        ? await write(kind.commands.create, { request }, kind.failureLines.save)
         : await write(
-            spec.commands.update,
+            kind.commands.update,
             { request: { id: editingId, ...request } },
-            spec.failureLines.save,
+            kind.failureLines.save,
           );
     if (saved) closeForm();
     setIsBusy(false);
   };
 
   const remove = async (row: Row) => {
-    if (!window.confirm(spec.confirmDelete)) return;
-    await write(spec.commands.remove, { id: row.id }, spec.failureLines.remove);
+    if (!window.confirm(kind.confirmDelete)) return;
+    await write(kind.commands.remove, { id: row.id }, kind.failureLines.remove);
     setIsBusy(false);
   };
 
@@ -105,7 +105,7 @@ export function useCatalogManager<Row extends StoredRow, Form>(
     save,
     remove,
     edit: (row: Row) => {
-      setForm(spec.toForm(row));
+      setForm(kind.toForm(row));
       setEditingId(row.id);
       setIsAdding(false);
     },
