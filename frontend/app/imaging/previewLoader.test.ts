@@ -1,10 +1,16 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { thumbnailCache } from "../library/thumbnailCache";
 import {
   loadPreviewImage,
-  setThumbnailReader,
   validatePreviewSettings,
   type PreviewRequest,
 } from "./previewLoader";
+
+vi.mock("../library/thumbnailCache", () => ({
+  thumbnailCache: { getThumbnailFromFile: vi.fn() },
+}));
+const setThumbnailReader = (reader: (path: string) => Promise<string | null>) =>
+  vi.mocked(thumbnailCache.getThumbnailFromFile).mockImplementation(reader);
 
 // Images whose source contains "broken" fail to decode; every other source loads.
 class FakeImage {
@@ -188,30 +194,5 @@ describe("loadPreviewImage", () => {
         "Invalid Frame Size dimensions; Mat Width is too large for the selected Frame Size",
     });
     expect(reader).not.toHaveBeenCalled();
-  });
-});
-
-describe("the thumbnail reader through the shell", () => {
-  it.each([
-    [
-      "the file's base64 text",
-      async () => "QUJD",
-      "data:image/jpeg;base64,QUJD",
-    ],
-    ["an empty file", async () => "", null],
-    ["a failed read", async () => Promise.reject("Failed to read file"), null],
-  ])("turns %s into the thumbnail", async (_name, answer, expected) => {
-    vi.resetModules();
-    const invoke = vi.fn(answer);
-    Object.assign(window, { __velmora: { invoke } });
-    const fresh = await import("./previewLoader");
-    const result = await fresh.loadPreviewImage({
-      photo: { thumbnail_path: "/p/t.jpg" },
-    });
-    expect(invoke).toHaveBeenCalledWith("read_file_as_base64", {
-      filePath: "/p/t.jpg",
-    });
-    expect(result.imageUrl ?? null).toBe(expected);
-    delete (window as { __velmora?: unknown }).__velmora;
   });
 });

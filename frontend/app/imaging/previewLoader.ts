@@ -1,6 +1,6 @@
 // Chooses the image the editor works on for the selected photo, checks that the web view can
 // decode it, and checks the frame and mat selection against each other first.
-import { invoke } from "../shell/bridge";
+import { thumbnailCache } from "../library/thumbnailCache";
 import { loadImageElement } from "./canvasImages";
 
 const MM_PER_INCH = 25.4;
@@ -21,27 +21,6 @@ export interface PreviewResult {
   success: boolean;
   imageUrl?: string;
   error?: string;
-}
-
-export type ThumbnailReader = (path: string) => Promise<string | null>;
-
-// Reads a thumbnail file through the shell as a JPEG data URL; null when it cannot be read or
-// is empty. The library's thumbnail cache takes this place once it is registered.
-async function readThumbnail(path: string): Promise<string | null> {
-  try {
-    const text = await invoke<string>("read_file_as_base64", {
-      filePath: path,
-    });
-    return text ? `data:image/jpeg;base64,${text}` : null;
-  } catch {
-    return null;
-  }
-}
-
-let thumbnailReader: ThumbnailReader = readThumbnail;
-
-export function setThumbnailReader(reader: ThumbnailReader): void {
-  thumbnailReader = reader;
 }
 
 const isGiven = (value: unknown) => value !== undefined && value !== null;
@@ -75,7 +54,8 @@ export function validatePreviewSettings(request: PreviewRequest): string[] {
 
 async function chooseSource(photo: PreviewPhoto): Promise<string | null> {
   if (photo.dataUrl) return photo.dataUrl;
-  if (photo.thumbnail_path) return thumbnailReader(photo.thumbnail_path);
+  if (photo.thumbnail_path)
+    return thumbnailCache.getThumbnailFromFile(photo.thumbnail_path);
   return null;
 }
 

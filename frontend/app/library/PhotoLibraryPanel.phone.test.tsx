@@ -209,7 +209,8 @@ describe("photos sent from a phone", () => {
     expect(shell.calls("stop_http_server")).toHaveLength(1);
     expect(screen.queryByAltText("QR Code")).toBeNull();
     expect(phoneButton()).toHaveAttribute("title", "Upload from phone");
-    expect(shell.isListening(UPLOADED)).toBe(false);
+    // A subscription still being made when the panel stopped is ended once the shell confirms it.
+    await waitFor(() => expect(shell.isListening(UPLOADED)).toBe(false));
     await send(STARTED, upload);
     await send(UPLOADED, upload);
     expect(shell.calls("import_photo_from_path")).toEqual([]);
@@ -226,6 +227,6 @@ describe("photos sent from a phone", () => {
       "Failed to stop mobile upload server",
     );
     expect(screen.queryByAltText("QR Code")).toBeNull();
-    expect(shell.isListening(UPLOADED)).toBe(false);
+    await waitFor(() => expect(shell.isListening(UPLOADED)).toBe(false));
   });
 });

@@ -100,17 +100,3 @@ describe("ThumbnailCache", () => {
     expect([...cache.fileCache.keys()]).toEqual(["/young.jpg"]);
   });
 });
-
-describe("the page's thumbnail cache", () => {
-  it("is the thumbnail reader of the editor's preview loader", async () => {
-    vi.resetModules();
-    const setThumbnailReader = vi.fn();
-    vi.doMock("../imaging/previewLoader", () => ({ setThumbnailReader }));
-    const { thumbnailCache } = await import("./thumbnailCache");
-    expect(setThumbnailReader).toHaveBeenCalledWith(
-      thumbnailCache.getThumbnailFromFile,
-    );
-    clearInterval(thumbnailCache.cleanupTimer);
-    vi.doUnmock("../imaging/previewLoader");
-  });
-});

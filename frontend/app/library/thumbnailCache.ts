@@ -1,6 +1,5 @@
 // Thumbnail files read through the shell, kept as data URLs by path for a day, so that the
 // tiles, the editor and the dialogs read every thumbnail file once.
-import { setThumbnailReader } from "../imaging/previewLoader";
 import { invoke } from "../shell/bridge";
 
 export const THUMBNAIL_CACHE_CONFIG = {
@@ -67,5 +66,3 @@ export class ThumbnailCache {
 }
 
 export const thumbnailCache = new ThumbnailCache();
-
-setThumbnailReader(thumbnailCache.getThumbnailFromFile);
