@@ -9,7 +9,7 @@ import {
   vi,
 } from "vitest";
 import type { CV, Mat } from "../imaging/cv";
-import * as operations from "../imaging/imageOperations";
+import * as banded from "../imaging/bandedOperations";
 import {
   makeImage,
   realRuntime,
@@ -22,9 +22,9 @@ import { withCropAppended } from "./cropHistory";
 import { cropMatNormalized, replayEditOperations } from "./editReplay";
 import { trackMats, type MatTracker } from "./matTracking";
 
-vi.mock(import("../imaging/imageOperations"), async (original) => {
+vi.mock(import("../imaging/bandedOperations"), async (original) => {
   const real = await original();
-  return { ...real, rotateMat: vi.fn(real.rotateMat) };
+  return { ...real, rotateMatInBands: vi.fn(real.rotateMatInBands) };
 });
 
 let cv: CV;
@@ -136,7 +136,7 @@ describe("cropMatNormalized", () => {
       { x: -0.5, y: -1, width: 0.25 },
       [0, 0, 2, 4],
     ],
-  ])("copies %s", (_name, changes, [left, top, w, h]) => {
+  ])("copies %s", async (_name, changes, [left, top, w, h]) => {
     const pixels = picture(8, 4);
     const image = asMat(pixels);
     const result = cropMatNormalized(image, rect(changes));
@@ -155,18 +155,18 @@ describe("replayEditOperations", () => {
     ["a whole turn", 360],
     ["a whole turn back", -360],
     ["two whole turns", 720],
-  ])("cuts without turning for %s", (_name, rotate) => {
+  ])("cuts without turning for %s", async (_name, rotate) => {
     const pixels = picture(8, 8);
-    const result = replayEditOperations(
+    const result = await replayEditOperations(
       asMat(pixels),
       state({ cropRect: rect({ ...region, rotate }) }),
     );
     expect(valuesOf(result)).toEqual(flat(regionOf(pixels)));
   });
 
-  it("turns the cut-out, not the photo, a quarter clockwise with white bands", () => {
+  it("turns the cut-out, not the photo, a quarter clockwise with white bands", async () => {
     const pixels = picture(8, 8);
-    const result = replayEditOperations(
+    const result = await replayEditOperations(
       asMat(pixels),
       state({ cropRect: rect({ ...region, rotate: 90 }) }),
     );
@@ -174,18 +174,18 @@ describe("replayEditOperations", () => {
     expect(valuesOf(result)).toEqual(flat(quarterTurn(regionOf(pixels))));
   });
 
-  it("does not read the rotated flag", () => {
+  it("does not read the rotated flag", async () => {
     const pixels = picture(8, 8);
-    const result = replayEditOperations(
+    const result = await replayEditOperations(
       asMat(pixels),
       state({ cropRect: rect({ ...region, rotated: true }) }),
     );
     expect(valuesOf(result)).toEqual(flat(regionOf(pixels)));
   });
 
-  it("adjusts after the turn, the turned-in white included", () => {
+  it("adjusts after the turn, the turned-in white included", async () => {
     const pixels = picture(8, 8);
-    const result = replayEditOperations(
+    const result = await replayEditOperations(
       asMat(pixels),
       state({
         cropRect: rect({ ...region, rotate: 90 }),
@@ -198,9 +198,9 @@ describe("replayEditOperations", () => {
     expect(valuesOf(result)).toEqual(flat(expected));
   });
 
-  it("adjusts a photo without a crop, leaving alpha alone", () => {
+  it("adjusts a photo without a crop, leaving alpha alone", async () => {
     const pixels = picture(5, 3);
-    const result = replayEditOperations(
+    const result = await replayEditOperations(
       asMat(pixels),
       state({ adjustments: { brightness: 20, contrast: 0, saturation: 0 } }),
     );
@@ -209,25 +209,25 @@ describe("replayEditOperations", () => {
     );
   });
 
-  it("replays every crop of the history, each on the one before's result", () => {
+  it("replays every crop of the history, each on the one before's result", async () => {
     const pixels = picture(8, 8);
     const first = rect({ ...region, rotate: 90 });
     const second = rect({ x: 0.5, y: 0.25, width: 0.5, height: 0.75 }); // 3 × 3 at (3, 1)
     const edits = withCropAppended(withCropAppended(state({}), first), second);
     expect(edits.cropRect).toBe(second);
-    const result = replayEditOperations(asMat(pixels), edits);
+    const result = await replayEditOperations(asMat(pixels), edits);
     expect(valuesOf(result)).toEqual(
       flat(cut(quarterTurn(regionOf(pixels)), 3, 1, 3, 3)),
     );
   });
 
-  it("replays the rectangle alone when the history does not end in it", () => {
+  it("replays the rectangle alone when the history does not end in it", async () => {
     const pixels = picture(8, 8);
     const stale = state({
       cropSteps: [rect({ x: 0.5 })],
       cropRect: rect(region),
     });
-    const result = replayEditOperations(asMat(pixels), stale);
+    const result = await replayEditOperations(asMat(pixels), stale);
     expect(valuesOf(result)).toEqual(flat(regionOf(pixels)));
   });
 
@@ -238,15 +238,15 @@ describe("replayEditOperations", () => {
       "a crop of the whole photo and neutral adjustments",
       state({ cropRect: rect({}) }),
     ],
-  ])("hands back the image itself for %s", (_name, edits) => {
+  ])("hands back the image itself for %s", async (_name, edits) => {
     const image = asMat(picture(4, 4));
-    expect(replayEditOperations(image, edits)).toBe(image);
+    expect(await replayEditOperations(image, edits)).toBe(image);
     expect(image.isDeleted()).toBe(false);
   });
 
-  it("keeps only the result alive: every image replaced is deleted", () => {
+  it("keeps only the result alive: every image replaced is deleted", async () => {
     const image = asMat(picture(8, 8));
-    const result = replayEditOperations(
+    const result = await replayEditOperations(
       image,
       state({
         cropRect: rect({ ...region, rotate: 45 }),
@@ -258,17 +258,17 @@ describe("replayEditOperations", () => {
     expect(mats.othersAlive(result)).toBe(0);
   });
 
-  it("deletes what it holds when a step fails", () => {
-    vi.mocked(operations.rotateMat).mockImplementationOnce(() => {
-      throw new Error("warpAffine failed");
-    });
+  it("deletes what it holds when a step fails", async () => {
+    vi.mocked(banded.rotateMatInBands).mockRejectedValueOnce(
+      new Error("warpAffine failed"),
+    );
     const image = asMat(picture(8, 8));
-    expect(() =>
+    await expect(
       replayEditOperations(
         image,
         state({ cropRect: rect({ ...region, rotate: 30 }) }),
       ),
-    ).toThrow("warpAffine failed");
+    ).rejects.toThrow("warpAffine failed");
     expect(mats.othersAlive()).toBe(0);
   });
 });

@@ -5,11 +5,7 @@ import {
   rotateMatInBands,
 } from "../imaging/bandedOperations";
 import type { Mat } from "../imaging/cv";
-import {
-  applyImageAdjustments,
-  requireImageLibrary,
-  rotateMat,
-} from "../imaging/imageOperations";
+import { requireImageLibrary } from "../imaging/imageOperations";
 import { clamp } from "../imaging/pixelMaps";
 import type {
   CropRect,
@@ -23,7 +19,7 @@ import {
   isWholeImage,
   type Region,
 } from "./matRegions";
-import { runSteps, runTasks } from "./safeDeleteMat";
+import { runTasks, type ImageTask } from "./safeDeleteMat";
 
 type Fractions = Pick<CropRect, "x" | "y" | "width" | "height">;
 
@@ -53,53 +49,29 @@ export function cropMatNormalized(image: Mat, rect: Fractions): Mat {
 const turns = (rect: CropRect) =>
   Boolean(rect.rotate) && rect.rotate % 360 !== 0;
 
-// The operations a replay is made of: the whole-image ones, or the same cut into bands.
-interface EditOperations<R> {
-  cut: (image: Mat, region: Region) => R;
-  turn: (image: Mat, angle: number) => R;
-  adjust: (image: Mat, adjustments: PhotoAdjustments) => R;
-}
-
-const WHOLE: EditOperations<Mat> = {
-  cut: (image, region) => copyRegion(requireImageLibrary(), image, region),
-  turn: rotateMat,
-  adjust: applyImageAdjustments,
-};
-
-const BANDED: EditOperations<Promise<Mat>> = {
-  cut: (image, region) =>
-    copyRegionInBands(requireImageLibrary(), image, region),
-  turn: rotateMatInBands,
-  adjust: applyImageAdjustmentsInBands,
-};
-
 // The rectangle is cut from the unturned picture and the cut-out turned, as the crop dialog
-// makes its result.
-function cutAndTurn<R>(
-  rect: CropRect,
-  operations: EditOperations<R>,
-): ((image: Mat) => Mat | R)[] {
+// makes its result. Every step runs in bands, so that the page is never held for long.
+function cutAndTurn(rect: CropRect): ImageTask[] {
   const cut = (image: Mat) => {
     const region = cropRegion(image.cols, image.rows, rect);
-    return isWholeImage(image, region) ? image : operations.cut(image, region);
+    return isWholeImage(image, region)
+      ? image
+      : copyRegionInBands(requireImageLibrary(), image, region);
   };
   return turns(rect)
-    ? [cut, (image) => operations.turn(image, rect.rotate)]
+    ? [cut, (image) => rotateMatInBands(image, rect.rotate)]
     : [cut];
 }
 
 const isNeutral = (a: PhotoAdjustments) =>
   a.brightness === 0 && a.contrast === 0 && a.saturation === 0;
 
-function editSteps<R>(
-  state: OperationState,
-  operations: EditOperations<R>,
-): ((image: Mat) => Mat | R)[] {
-  const steps = cropsOf(state).flatMap((rect) => cutAndTurn(rect, operations));
+function editSteps(state: OperationState): ImageTask[] {
+  const steps = cropsOf(state).flatMap(cutAndTurn);
   const adjustments = state.adjustments;
   // Neutral adjustments would only copy the picture.
   if (adjustments && !isNeutral(adjustments)) {
-    steps.push((image) => operations.adjust(image, adjustments));
+    steps.push((image) => applyImageAdjustmentsInBands(image, adjustments));
   }
   return steps;
 }
@@ -107,19 +79,10 @@ function editSteps<R>(
 // Takes the image over and hands back the edited one: each image it replaces is deleted as
 // soon as its successor exists, and on failure the one it holds. Without edits to replay the
 // image itself comes back.
-export function replayEditOperations(
-  image: Mat,
-  operationState: OperationState | null | undefined,
-): Mat {
-  if (!operationState) return image;
-  return runSteps(image, editSteps(operationState, WHOLE));
-}
-
-// The same replay with every step cut into bands, so that the page is never held for long.
-export async function replayEditOperationsInBands(
+export async function replayEditOperations(
   image: Mat,
   operationState: OperationState | null | undefined,
 ): Promise<Mat> {
   if (!operationState) return image;
-  return runTasks(image, editSteps(operationState, BANDED));
+  return runTasks(image, editSteps(operationState));
 }

@@ -56,7 +56,7 @@ describe("coverCut", () => {
     ["clamped at the right edge", [10, 6, 6, 6, -9, 0], [4, 0]],
     ["vertically, below centre", [4, 9, 4, 5, 0, 1], [0, 1]],
     ["vertically, clamped at the bottom", [4, 9, 4, 5, 0, -7], [0, 4]],
-  ])("%s", (_name, [w, h, tw, th, ox, oy], [left, top]) => {
+  ])("%s", async (_name, [w, h, tw, th, ox, oy], [left, top]) => {
     expect(coverCut(w, h, tw, th, ox, oy)).toEqual({
       left,
       top,
@@ -73,8 +73,8 @@ describe("fitToTarget", () => {
     ["clamped", -20, 3, 4, 0],
   ])(
     "cuts a wide photo that already has the target's height: %s",
-    (_name, ox, oy, left, top) => {
-      const result = fitToTarget(
+    async (_name, ox, oy, left, top) => {
+      const result = await fitToTarget(
         makeImage(cv, 10, 6, 4, coordinates),
         6,
         6,
@@ -88,38 +88,44 @@ describe("fitToTarget", () => {
     },
   );
 
-  it("halves a photo by area and cuts the overhang, offsets applied after the resize", () => {
+  it("halves a photo by area and cuts the overhang, offsets applied after the resize", async () => {
     // 8 × 4 to 3 × 2: scale 0.5 gives 4 × 2, one column too many.
-    const result = fitToTarget(makeImage(cv, 8, 4, 4, blocks), 3, 2, -1, 0);
+    const result = await fitToTarget(
+      makeImage(cv, 8, 4, 4, blocks),
+      3,
+      2,
+      -1,
+      0,
+    );
     const halved: PixelFn = (x, y) => blocks(2 * x, 2 * y);
     expect(valuesOf(result)).toEqual(regionValues(halved, 1, 0, 3, 2));
   });
 
-  it("enlarges a photo smaller than its target to cover it exactly", () => {
+  it("enlarges a photo smaller than its target to cover it exactly", async () => {
     const grey: PixelFn = () => [120, 120, 120, 255];
-    const result = fitToTarget(makeImage(cv, 3, 2, 4, grey), 7, 5, 0, 0);
+    const result = await fitToTarget(makeImage(cv, 3, 2, 4, grey), 7, 5, 0, 0);
     expect([result.cols, result.rows]).toEqual([7, 5]);
     expect(valuesOf(result)).toEqual(regionValues(grey, 0, 0, 7, 5));
   });
 
-  it("hands back a photo of exactly the target's size itself, copying nothing", () => {
+  it("hands back a photo of exactly the target's size itself, copying nothing", async () => {
     const image = makeImage(cv, 5, 4, 4, coordinates);
-    expect(fitToTarget(image, 5, 4, 3, 3) === image).toBe(true);
+    expect((await fitToTarget(image, 5, 4, 3, 3)) === image).toBe(true);
     expect(image.isDeleted()).toBe(false);
     expect(mats.othersAlive(image)).toBe(0);
   });
 
-  it("keeps only the result alive", () => {
+  it("keeps only the result alive", async () => {
     const image = makeImage(cv, 9, 7, 4, coordinates);
-    const result = fitToTarget(image, 4, 4, 0, 0);
+    const result = await fitToTarget(image, 4, 4, 0, 0);
     expect(image.isDeleted()).toBe(true);
     expect(result.isDeleted()).toBe(false);
     expect(mats.othersAlive(result)).toBe(0);
   });
 
-  it("deletes the photo it took over when the resize fails", () => {
+  it("deletes the photo it took over when the resize fails", async () => {
     const image: Mat = makeImage(cv, 9, 7, 4, coordinates);
-    expect(() => fitToTarget(image, 0, 0, 0, 0)).toThrow();
+    await expect(fitToTarget(image, 0, 0, 0, 0)).rejects.toThrow();
     expect(mats.othersAlive()).toBe(0);
   });
 });

@@ -2,10 +2,10 @@
 // what lies beyond the target is cut off, equally at both ends unless the canvas moved it.
 import type { Mat } from "../imaging/cv";
 import { resizeMatInBands } from "../imaging/bandedOperations";
-import { requireImageLibrary, resizeMat } from "../imaging/imageOperations";
+import { requireImageLibrary } from "../imaging/imageOperations";
 import { clamp } from "../imaging/pixelMaps";
-import { copyRegion, copyRegionInBands, type Region } from "./matRegions";
-import { runSteps, runTasks } from "./safeDeleteMat";
+import { copyRegionInBands, type Region } from "./matRegions";
+import { runTasks } from "./safeDeleteMat";
 
 // The target's part of a w × h picture that covers it; positive offsets (the photo lying right
 // of or below the window's centre) move the cut towards the photo's left or top edge.
@@ -62,32 +62,10 @@ function fitOf(
   };
 }
 
-const resizedTo =
-  <R>(fit: Fit, resize: (photo: Mat, width: number, height: number) => R) =>
-  (photo: Mat) =>
-    photo.cols === fit.width && photo.rows === fit.height
-      ? photo
-      : resize(photo, fit.width, fit.height);
-
 // Takes the image over and hands back one of exactly the target's size; the photo is resized
-// once, and each image replaced is deleted as soon as its successor exists.
+// once (in bands where that gives the same bytes) and cut in bands, and each image replaced is
+// deleted as soon as its successor exists.
 export function fitToTarget(
-  image: Mat,
-  targetWidth: number,
-  targetHeight: number,
-  offsetX: number,
-  offsetY: number,
-): Mat {
-  const cv = requireImageLibrary();
-  const fit = fitOf(image, targetWidth, targetHeight, offsetX, offsetY);
-  return runSteps(image, [
-    resizedTo(fit, resizeMat),
-    (photo) => (fit.cut ? copyRegion(cv, photo, fit.cut) : photo),
-  ]);
-}
-
-// The same fit with the resize (where it can be cut exactly) and the cut made in bands.
-export function fitToTargetInBands(
   image: Mat,
   targetWidth: number,
   targetHeight: number,
@@ -97,7 +75,10 @@ export function fitToTargetInBands(
   const cv = requireImageLibrary();
   const fit = fitOf(image, targetWidth, targetHeight, offsetX, offsetY);
   return runTasks(image, [
-    resizedTo(fit, resizeMatInBands),
+    (photo) =>
+      photo.cols === fit.width && photo.rows === fit.height
+        ? photo
+        : resizeMatInBands(photo, fit.width, fit.height),
     (photo) => (fit.cut ? copyRegionInBands(cv, photo, fit.cut) : photo),
   ]);
 }

@@ -1,6 +1,7 @@
 // @vitest-environment node
-// The composition's banded steps give the bytes of the whole-image ones: region copies, the
-// replay of the edits and the fit, on pictures cut into bands of a few rows.
+// The composition's banded steps give the bytes of the whole-image ones: region copies against
+// the whole copy, and the replay of the edits and the fit cut into bands of a few rows against
+// the same made in one band.
 import {
   afterAll,
   afterEach,
@@ -19,11 +20,9 @@ import {
   seededRandom,
 } from "../imaging/testImages";
 import type { CropRect, OperationState } from "../library/libraryPhoto";
-import {
-  replayEditOperations,
-  replayEditOperationsInBands,
-} from "./editReplay";
-import { fitToTarget, fitToTargetInBands } from "./fitToTarget";
+import { bandRows } from "../imaging/pixelImages";
+import { replayEditOperations } from "./editReplay";
+import { fitToTarget } from "./fitToTarget";
 import { copyRegion, copyRegionInBands } from "./matRegions";
 import { trackMats, type MatTracker } from "./matTracking";
 
@@ -31,6 +30,16 @@ vi.mock(import("../imaging/pixelImages"), async (original) => ({
   ...(await original()),
   bandRows: vi.fn(() => 2),
 }));
+
+// The work with every image in a single band, as if it were done whole.
+async function inOneBand(work: () => Promise<Mat>): Promise<Mat> {
+  vi.mocked(bandRows).mockReturnValue(1 << 20);
+  try {
+    return await work();
+  } finally {
+    vi.mocked(bandRows).mockReturnValue(2);
+  }
+}
 
 let cv: CV;
 let mats: MatTracker;
@@ -140,15 +149,17 @@ describe("the replay in bands", () => {
     ],
   ])("%s", async (_name, edits) => {
     const image = noise(31, 23, 4);
-    const whole = replayEditOperations(copyOf(image), edits);
-    const banded = await replayEditOperationsInBands(copyOf(image), edits);
+    const whole = await inOneBand(() =>
+      replayEditOperations(copyOf(image), edits),
+    );
+    const banded = await replayEditOperations(copyOf(image), edits);
     expect(sameBytes(banded, whole)).toBe(true);
     expect(mats.othersAlive(image, whole, banded)).toBe(0);
   });
 
   it("hands back the image itself without edits", async () => {
     const image = noise(3, 3, 4);
-    expect(await replayEditOperationsInBands(image, null)).toBe(image);
+    expect(await replayEditOperations(image, null)).toBe(image);
   });
 });
 
@@ -161,17 +172,17 @@ describe("the fit in bands", () => {
     ["already the target", 7, 5, 7, 5, 0, 0],
   ])("%s", async (_name, w, h, tw, th, ox, oy) => {
     const image = noise(w, h, 4);
-    const whole = fitToTarget(copyOf(image), tw, th, ox, oy);
-    const banded = await fitToTargetInBands(copyOf(image), tw, th, ox, oy);
+    const whole = await inOneBand(() =>
+      fitToTarget(copyOf(image), tw, th, ox, oy),
+    );
+    const banded = await fitToTarget(copyOf(image), tw, th, ox, oy);
     expect([banded.cols, banded.rows]).toEqual([tw, th]);
     expect(sameBytes(banded, whole)).toBe(true);
     expect(mats.othersAlive(image, whole, banded)).toBe(0);
   });
 
   it("deletes the image it took over when the fit fails", async () => {
-    await expect(
-      fitToTargetInBands(noise(4, 4, 4), 0, 0, 0, 0),
-    ).rejects.toBeDefined();
+    await expect(fitToTarget(noise(4, 4, 4), 0, 0, 0, 0)).rejects.toBeDefined();
     expect(mats.live()).toEqual([]);
   });
 });

@@ -23,8 +23,8 @@ import {
   drawCropMarks,
   type FrameMillimetres,
 } from "./cropMarks";
-import { replayEditOperationsInBands } from "./editReplay";
-import { fitToTargetInBands } from "./fitToTarget";
+import { replayEditOperations } from "./editReplay";
+import { fitToTarget } from "./fitToTarget";
 import {
   drawPhotoCentred,
   encodePage,
@@ -135,7 +135,7 @@ export async function replayOperationsForPrintProfessional(
   let image: Mat | null = null;
   try {
     image = await matFromImageInBands(await loadImage(source));
-    image = await replayEditOperationsInBands(image, operationState);
+    image = await replayEditOperations(image, operationState);
     const options = printEnhancementOptions(operationState, settings);
     const enhanced = await enhancedForPrint(image, options);
     if (enhanced !== image) {
@@ -145,7 +145,7 @@ export async function replayOperationsForPrintProfessional(
     await nextTask();
     const target = computePrintTarget(settings);
     const offsets = viewportOffsets(viewport, target);
-    image = await fitToTargetInBands(
+    image = await fitToTarget(
       image,
       target.targetWidthPx,
       target.targetHeightPx,

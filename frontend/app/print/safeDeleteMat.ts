@@ -18,29 +18,11 @@ export function safeDeleteMat(image: Mat | Deletable | null | undefined): void {
   }
 }
 
-export type ImageStep = (image: Mat) => Mat;
-
-// Runs the steps on an image it takes over: each step's input is deleted as soon as its
-// result exists (a step may hand back its input when it has nothing to do), and on failure the
-// image held at that moment is deleted too. The caller owns only the result.
-export function runSteps(image: Mat, steps: ImageStep[]): Mat {
-  let current = image;
-  try {
-    for (const step of steps) {
-      const next = step(current);
-      if (next !== current) safeDeleteMat(current);
-      current = next;
-    }
-    return current;
-  } catch (error) {
-    safeDeleteMat(current);
-    throw error;
-  }
-}
-
 export type ImageTask = (image: Mat) => Mat | Promise<Mat>;
 
-// runSteps for steps that may take several tasks.
+// Runs the tasks on an image it takes over: each task's input is deleted as soon as its result
+// exists (a task may hand back its input when it has nothing to do), and on failure the image
+// held at that moment is deleted too. The caller owns only the result.
 export async function runTasks(image: Mat, tasks: ImageTask[]): Promise<Mat> {
   let current = image;
   try {
