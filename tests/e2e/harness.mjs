@@ -109,10 +109,10 @@ export function appEnv(x, profile) {
   };
 }
 
-// One WebDriver session: the driver starts the application with --automation.
-export async function startApp(x, profile) {
-  const port = await freePort();
-  const driverProcess = spawn(
+const SESSION_MS = 60000;
+
+function startDriver(x, profile, port) {
+  const child = spawn(
     "WebKitWebDriver",
     [`--port=${port}`, "--host=127.0.0.1"],
     {
@@ -121,10 +121,22 @@ export async function startApp(x, profile) {
     },
   );
   let log = "";
-  driverProcess.stdout.on("data", (chunk) => (log += chunk));
-  driverProcess.stderr.on("data", (chunk) => (log += chunk));
-  const requestedAt = uptime();
-  const driver = await waitFor(
+  child.stdout.on("data", (chunk) => (log += chunk));
+  child.stderr.on("data", (chunk) => (log += chunk));
+  return { process: child, log: () => log };
+}
+
+async function stopDriver(driverProcess) {
+  driverProcess.kill();
+  await new Promise((done) =>
+    driverProcess.exitCode !== null ? done() : driverProcess.once("exit", done),
+  );
+}
+
+// The session, or null when the driver has not opened one within SESSION_MS: a session request
+// can stay unanswered for good when the launch goes wrong.
+function openSession(port) {
+  const opened = waitFor(
     "the WebDriver session",
     () =>
       new Builder()
@@ -137,10 +149,35 @@ export async function startApp(x, profile) {
         .catch(() => null),
     200,
   );
+  let timer;
+  const late = new Promise((done) => {
+    timer = setTimeout(() => done(null), SESSION_MS);
+  });
+  return Promise.race([opened, late]).finally(() => clearTimeout(timer));
+}
+
+// One WebDriver session: the driver starts the application with --automation. A launch that
+// opens no session is reported with the driver's output and tried once more.
+export async function startApp(x, profile) {
+  for (let attempt = 1; ; attempt++) {
+    const port = await freePort();
+    const launched = startDriver(x, profile, port);
+    const requestedAt = uptime();
+    const driver = await openSession(port);
+    if (driver) return session(driver, launched, requestedAt);
+    console.log(
+      `no WebDriver session within ${SESSION_MS} ms; driver output:\n${launched.log()}`,
+    );
+    await stopDriver(launched.process);
+    if (attempt === 2) throw new Error("the WebDriver session did not open");
+  }
+}
+
+function session(driver, { process: driverProcess, log }, requestedAt) {
   return {
     driver,
     requestedAt,
-    log: () => log,
+    log,
     appPid: () => childPid(driverProcess.pid),
     async quit() {
       const pid = childPid(driverProcess.pid);
@@ -150,12 +187,7 @@ export async function startApp(x, profile) {
           "the application to end",
           () => !existsSync(`/proc/${pid}`),
         ).catch(() => {});
-      driverProcess.kill();
-      await new Promise((done) =>
-        driverProcess.exitCode !== null
-          ? done()
-          : driverProcess.once("exit", done),
-      );
+      await stopDriver(driverProcess);
     },
   };
 }
