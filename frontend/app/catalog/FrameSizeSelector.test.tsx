@@ -1,4 +1,4 @@
-import { fireEvent, render, screen } from "@testing-library/react";
+import { fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { DEFAULT_FRAME_SIZE, DEFAULT_FRAME_SIZES } from "./catalogOptions";
 import { FrameSizeSelector } from "./FrameSizeSelector";
@@ -86,9 +86,12 @@ describe("FrameSizeSelector", () => {
       "Failed to load frame sizes:",
       expect.anything(),
     );
-    expect(warn).toHaveBeenCalledWith(
-      "Frame size loading error:",
-      expect.anything(),
+    // The warning comes with the drawing that shows the held error, after the failure's line.
+    await waitFor(() =>
+      expect(warn).toHaveBeenCalledWith(
+        "Frame size loading error:",
+        expect.anything(),
+      ),
     );
   });
 

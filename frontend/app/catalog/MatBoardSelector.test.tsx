@@ -1,4 +1,10 @@
-import { fireEvent, render, screen, within } from "@testing-library/react";
+import {
+  fireEvent,
+  render,
+  screen,
+  within,
+  waitFor,
+} from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import {
   DEFAULT_MAT_BOARD,
@@ -85,9 +91,12 @@ describe("MatBoardSelector", () => {
       "Failed to load mat boards:",
       "Failed to get mat boards: locked",
     );
-    expect(warn).toHaveBeenCalledWith(
-      "Mat board loading error:",
-      "Failed to get mat boards: locked",
+    // The warning comes with the drawing that shows the held error, after the failure's line.
+    await waitFor(() =>
+      expect(warn).toHaveBeenCalledWith(
+        "Mat board loading error:",
+        "Failed to get mat boards: locked",
+      ),
     );
   });
 
