@@ -245,16 +245,27 @@ export async function xdotool(x, args) {
   return run("xdotool", args, { env: { ...process.env, DISPLAY: x.display } });
 }
 
+// A search can fail when a window is destroyed while xdotool walks the tree; a failure is
+// asked again rather than read as "no windows", which would make any count look unchanged or new.
 export async function visibleWindowCount(x) {
-  const { stdout } = await xdotool(x, [
-    "search",
-    "--onlyvisible",
-    "--name",
-    ".*",
-  ]).catch(() => ({
-    stdout: "",
-  }));
-  return stdout.split("\n").filter(Boolean).length;
+  let failure;
+  for (let attempt = 0; attempt < 5; attempt += 1) {
+    if (attempt > 0) await sleep(200);
+    try {
+      const { stdout } = await xdotool(x, [
+        "search",
+        "--onlyvisible",
+        "--name",
+        ".*",
+      ]);
+      const count = stdout.split("\n").filter(Boolean).length;
+      if (count > 0) return count;
+      failure = new Error("xdotool found no visible window");
+    } catch (error) {
+      failure = error;
+    }
+  }
+  throw failure;
 }
 
 export async function waitUntilRevealed(session) {
