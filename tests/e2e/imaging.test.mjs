@@ -29,12 +29,29 @@ function workerScriptPath() {
   return name ? `/assets/${name}` : null;
 }
 
-test("the page loads its image runtime and works with it", async () => {
-  const profile = makeProfile("imaging-page");
+function requireWorkerScript() {
+  const script = workerScriptPath();
+  assert.ok(script, "the build embeds no image worker script");
+  return script;
+}
+
+// Runs a check in the application with a fresh profile once its main window is shown; the
+// check's scripts may take 30 s.
+async function inRevealedApp(name, check) {
+  const profile = makeProfile(name);
   const session = await startApp(x, profile);
   try {
-    const { driver } = session;
     await waitUntilRevealed(session);
+    await session.driver.manage().setTimeouts({ script: 30000 });
+    await check(session.driver);
+  } finally {
+    await session.quit();
+    profile.remove();
+  }
+}
+
+test("the page loads its image runtime and works with it", async () => {
+  await inRevealedApp("imaging-page", async (driver) => {
     const result = await waitFor("the page's image runtime", () =>
       driver
         .executeScript(
@@ -53,21 +70,12 @@ test("the page loads its image runtime and works with it", async () => {
     );
     // 0.299 × 200 + 0.587 × 100 + 0.114 × 50 = 124.2
     assert.deepEqual(result, [4, 3, 1, 124]);
-  } finally {
-    await session.quit();
-    profile.remove();
-  }
+  });
 });
 
 test("the worker loads its runtime and answers an enhance request with an opaque PNG", async () => {
-  const script = workerScriptPath();
-  assert.ok(script, "the build embeds no image worker script");
-  const profile = makeProfile("imaging-worker");
-  const session = await startApp(x, profile);
-  try {
-    const { driver } = session;
-    await waitUntilRevealed(session);
-    await driver.manage().setTimeouts({ script: 30000 });
+  const script = requireWorkerScript();
+  await inRevealedApp("imaging-worker", async (driver) => {
     const reply = await driver.executeAsyncScript(
       `const done = arguments[arguments.length - 1];
        const canvas = document.createElement("canvas");
@@ -113,21 +121,12 @@ test("the worker loads its runtime and answers an enhance request with an opaque
       size: [8, 6],
       opaque: true,
     });
-  } finally {
-    await session.quit();
-    profile.remove();
-  }
+  });
 });
 
 test("the worker answers print requests on transferred pixels, flattening transparency onto white", async () => {
-  const script = workerScriptPath();
-  assert.ok(script, "the build embeds no image worker script");
-  const profile = makeProfile("imaging-print-worker");
-  const session = await startApp(x, profile);
-  try {
-    const { driver } = session;
-    await waitUntilRevealed(session);
-    await driver.manage().setTimeouts({ script: 30000 });
+  const script = requireWorkerScript();
+  await inRevealedApp("imaging-print-worker", async (driver) => {
     const replies = await driver.executeAsyncScript(
       `const done = arguments[arguments.length - 1];
        const pixels = () => {
@@ -136,7 +135,7 @@ test("the worker answers print requests on transferred pixels, flattening transp
            const opaque = i % 8 >= 4;
            bytes.set(opaque ? [200, 100, 50, 255] : [0, 0, 0, 0], i * 4);
          }
-         return { pixels: bytes.buffer, width: 8, height: 6, channels: 4 };
+         return { pieces: [bytes.buffer], width: 8, height: 6, channels: 4 };
        };
        const worker = new Worker(arguments[0]);
        const answers = {};
@@ -168,10 +167,10 @@ test("the worker answers print requests on transferred pixels, flattening transp
          image.src = enhanced.data.dataUrl;
        };
        const analysis = pixels();
-       worker.postMessage({ type: "analyzeForPrint", data: { image: analysis }, id: "a" }, [analysis.pixels]);
+       worker.postMessage({ type: "analyzeForPrint", data: { image: analysis }, id: "a" }, analysis.pieces);
        const photo = pixels();
        const options = { autoMode: false, printOptimize: true, targetDPI: 300, sharpen: true, denoise: true, preserveSkinTones: true };
-       worker.postMessage({ type: "enhanceForPrint", data: { image: photo, options }, id: "e" }, [photo.pixels]);`,
+       worker.postMessage({ type: "enhanceForPrint", data: { image: photo, options }, id: "e" }, photo.pieces);`,
       script,
     );
     assert.deepEqual(replies, {
@@ -187,22 +186,76 @@ test("the worker answers print requests on transferred pixels, flattening transp
         "denoising",
       ],
     });
-  } finally {
-    await session.quit();
-    profile.remove();
-  }
+  });
+});
+
+// The print's page is made in the worker on offscreen canvases; it must be the JPEG that the
+// page thread makes with the same drawing on its own canvases, byte for byte: a cut photo on a
+// half pixel of a white sheet, with red marks, also on half pixels, around a frame.
+test("the worker's printed page is the page thread's, byte for byte", async () => {
+  const script = requireWorkerScript();
+  await inRevealedApp("imaging-page-worker", async (driver) => {
+    const result = await driver.executeAsyncScript(
+      `const done = arguments[arguments.length - 1];
+       const [W, H, FIT_H, CUT_TOP] = [31, 25, 21, 1];
+       const page = { width: 64, height: 48 };
+       const marks = { width: 41, height: 31 };
+       const photo = new Uint8ClampedArray(W * H * 4);
+       for (let i = 0; i < W * H; i++) {
+         const [x, y] = [i % W, Math.floor(i / W)];
+         photo.set([(x * 37) % 256, (y * 53) % 256, (x * y * 7) % 256, 255], i * 4);
+       }
+       const drawn = document.createElement("canvas");
+       drawn.width = page.width;
+       drawn.height = page.height;
+       const options = { willReadFrequently: true };
+       const g = drawn.getContext("2d", options);
+       g.fillStyle = "#ffffff";
+       g.fillRect(0, 0, page.width, page.height);
+       const scratch = document.createElement("canvas");
+       scratch.width = W;
+       scratch.height = FIT_H;
+       const cut = photo.slice(CUT_TOP * W * 4, (CUT_TOP + FIT_H) * W * 4);
+       scratch.getContext("2d", options).putImageData(new ImageData(cut, W, FIT_H), 0, 0);
+       g.drawImage(scratch, (page.width - W) / 2, (page.height - FIT_H) / 2);
+       const left = (page.width - marks.width) / 2, top = (page.height - marks.height) / 2;
+       const right = left + marks.width, bottom = top + marks.height;
+       g.fillStyle = "#ff0000";
+       for (const bar of [
+         [left - 4, top - 4, 4, 19], [left, top - 4, 15, 4],
+         [right, top - 4, 4, 19], [right - 15, top - 4, 15, 4],
+         [left - 4, bottom - 15, 4, 19], [left, bottom, 15, 4],
+         [right, bottom - 15, 4, 19], [right - 15, bottom, 15, 4],
+       ]) g.fillRect(...bar);
+       const expected = drawn.toDataURL("image/jpeg", 0.95);
+       const worker = new Worker(arguments[0]);
+       worker.onerror = (event) => done({ error: String(event.message) });
+       worker.onmessage = ({ data }) => {
+         worker.terminate();
+         if (data.type !== "success") return done({ error: data.error });
+         done({ prefix: data.data.slice(0, 23), same: data.data === expected });
+       };
+       // In two pieces that cut through a row, as a large photo crosses.
+       const pieces = [photo.buffer.slice(0, 1001), photo.buffer.slice(1001)];
+       const image = { pieces, width: W, height: H, channels: 4 };
+       // The photo is as wide as its target and taller: the fit only cuts it, one row above
+       // the middle because the canvas moved it down by one.
+       const order = {
+         fit: { width: W, height: FIT_H, offsetX: 0, offsetY: 1 },
+         layout: { page, marks },
+       };
+       worker.postMessage({ type: "composePrintPage", data: { image, order }, id: "p" }, pieces);`,
+      script,
+    );
+    assert.deepEqual(result, { prefix: "data:image/jpeg;base64,", same: true });
+  });
 });
 
 // The print decodes its photo a band of rows at a time; in this web view that must give the
 // pixels of one whole drawing, for a plain JPEG, one turned by its EXIF orientation, and a PNG
 // with transparency.
 test("a picture drawn a band of rows at a time reads back as one whole drawing", async () => {
-  const profile = makeProfile("imaging-bands");
-  const session = await startApp(x, profile);
-  try {
-    const { driver } = session;
-    await waitUntilRevealed(session);
-    await driver.manage().setTimeouts({ script: 30000 });
+  await inRevealedApp("imaging-bands", async (driver) => {
     const result = await driver.executeAsyncScript(`
       const done = arguments[arguments.length - 1];
       (async () => {
@@ -263,8 +316,5 @@ test("a picture drawn a band of rows at a time reads back as one whole drawing",
       turned: [601, 997, true, true],
       transparent: [997, 601, true, true],
     });
-  } finally {
-    await session.quit();
-    profile.remove();
-  }
+  });
 });

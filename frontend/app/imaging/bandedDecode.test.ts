@@ -48,8 +48,16 @@ function pictureCanvas(failOnRead = Infinity) {
   return { context, draws };
 }
 
-const picture = (width: number, height: number) =>
-  ({ naturalWidth: width, naturalHeight: height }) as HTMLImageElement;
+const picture = (
+  width: number,
+  height: number,
+  decode: () => Promise<unknown> = async () => undefined,
+) =>
+  ({
+    naturalWidth: width,
+    naturalHeight: height,
+    decode,
+  }) as unknown as HTMLImageElement;
 
 describe("matFromImageInBands", () => {
   // 1024 px rows of 4 KiB: 512 rows make one band.
@@ -104,6 +112,32 @@ describe("matFromImageInBands", () => {
     await expect(matFromImageInBands(picture(1024, 1300))).rejects.toThrow(
       "Failed to create Mat from image",
     );
+    expect(tracker.live()).toEqual([]);
+  });
+
+  it("has the image decoded before the first band is drawn", async () => {
+    const canvas = pictureCanvas();
+    let drawsAtDecode = -1;
+    const decode = vi.fn(async () => {
+      drawsAtDecode = canvas.draws.length;
+    });
+    (await matFromImageInBands(picture(8, 4, decode))).delete();
+    expect(decode).toHaveBeenCalledTimes(1);
+    expect(drawsAtDecode).toBe(0);
+    expect(canvas.draws).toHaveLength(1);
+  });
+
+  it("fails with its own text and draws nothing when the image does not decode", async () => {
+    tracker = trackMats(runtime);
+    vi.spyOn(console, "error").mockImplementation(() => undefined);
+    const canvas = pictureCanvas();
+    const broken = vi.fn(async () => {
+      throw new DOMException("Decoding failed", "EncodingError");
+    });
+    await expect(matFromImageInBands(picture(8, 4, broken))).rejects.toThrow(
+      "Failed to create Mat from image",
+    );
+    expect(canvas.draws).toEqual([]);
     expect(tracker.live()).toEqual([]);
   });
 });

@@ -18,10 +18,23 @@ function bandCanvas(width: number, rows: number) {
   return { canvas, context };
 }
 
+// The web view decodes a photo drawn before it is decoded on the page thread, holding it for a
+// quarter of a second at 12 MP; asked first, it decodes on its own threads, and the drawing then
+// uses the decoded frame.
+async function decoded(image: HTMLImageElement): Promise<void> {
+  try {
+    await image.decode();
+  } catch (error) {
+    console.error("Image decode failed:", error);
+    throw new Error("Failed to create Mat from image");
+  }
+}
+
 // A new RGBA Mat of a loaded image element.
 export async function matFromImageInBands(
   image: HTMLImageElement,
 ): Promise<Mat> {
+  await decoded(image);
   const cv = requireImageLibrary();
   const width = image.naturalWidth || image.width;
   const height = image.naturalHeight || image.height;

@@ -1,7 +1,14 @@
 // The image worker: decodes data URLs or takes raw pixels, runs the request on its own copy of
 // the image runtime, and encodes pictures with the worker's own canvas.
+import {
+  drawPage,
+  pageContext,
+  releaseCanvas,
+  type PageLayout,
+} from "../print/printPage";
 import { canvasPixels, matFromPixels } from "./canvasPixels";
 import { release, type CV, type Mat } from "./cv";
+import { PRINT_JPEG_QUALITY } from "./printPipeline";
 import { createMessageHandler } from "./workerProtocol";
 import { loadWorkerRuntime } from "./workerRuntime";
 
@@ -39,6 +46,18 @@ function base64OfBytes(bytes: Uint8Array): string {
   return btoa(text);
 }
 
+// Above the web view's canvas area limit nothing is drawn and nothing is encoded.
+async function canvasDataUrl(
+  canvas: OffscreenCanvas,
+  type: string,
+  quality?: number,
+): Promise<string> {
+  const blob = await canvas.convertToBlob({ type, quality });
+  if (blob.size === 0) throw new Error("Canvas is too large to encode");
+  const bytes = new Uint8Array(await blob.arrayBuffer());
+  return `data:${blob.type || type};base64,${base64OfBytes(bytes)}`;
+}
+
 async function encodeDataUrl(
   cv: CV,
   image: Mat,
@@ -54,13 +73,26 @@ async function encodeDataUrl(
       image.rows,
     );
     offscreenContext(canvas).putImageData(pixels, 0, 0);
-    const blob = await canvas.convertToBlob({ type, quality });
-    // Above the web view's canvas area limit nothing is drawn and nothing is encoded.
-    if (blob.size === 0) throw new Error("Canvas is too large to encode");
-    const bytes = new Uint8Array(await blob.arrayBuffer());
-    return `data:${blob.type || type};base64,${base64OfBytes(bytes)}`;
+    return await canvasDataUrl(canvas, type, quality);
   } finally {
     release(rgba);
+  }
+}
+
+// The page drawn by the page thread's own drawing code, on offscreen canvases.
+async function composePage(
+  cv: CV,
+  photo: Mat,
+  layout: PageLayout,
+): Promise<string> {
+  const canvas = new OffscreenCanvas(layout.page.width, layout.page.height);
+  try {
+    const context = pageContext(canvas);
+    if (!context) throw new Error("Cannot get offscreen canvas context");
+    drawPage(cv, context, photo, layout, (w, h) => new OffscreenCanvas(w, h));
+    return await canvasDataUrl(canvas, "image/jpeg", PRINT_JPEG_QUALITY);
+  } finally {
+    releaseCanvas(canvas);
   }
 }
 
@@ -70,6 +102,7 @@ const handle = createMessageHandler({
   encodePng: (cv, image) => encodeDataUrl(cv, image, "image/png"),
   encodeJpeg: (cv, image, quality) =>
     encodeDataUrl(cv, image, "image/jpeg", quality),
+  composePage,
   post: (reply) => self.postMessage(reply),
 });
 

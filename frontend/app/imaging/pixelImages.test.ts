@@ -41,9 +41,11 @@ describe("pixels out of a Mat", () => {
         side,
         4,
       ]);
-      expect(
-        Buffer.compare(Buffer.from(image.pixels), Buffer.from(mat.data)),
-      ).toBe(0);
+      const sizes = image.pieces.map((piece) => piece.byteLength);
+      expect(sizes.length).toBeGreaterThan(1);
+      expect(Math.max(...sizes)).toBeLessThanOrEqual(PIXEL_BAND_BYTES);
+      const joined = Buffer.concat(image.pieces.map((p) => Buffer.from(p)));
+      expect(Buffer.compare(joined, Buffer.from(mat.data))).toBe(0);
     } finally {
       mat.delete();
     }
@@ -55,7 +57,8 @@ describe("pixels out of a Mat", () => {
     setTimeout(() => (otherTaskRan = true), 0);
     const image = await pixelImageOf(mat);
     expect(otherTaskRan).toBe(false);
-    expect(Array.from(new Uint8Array(image.pixels))).toEqual(
+    expect(image.pieces).toHaveLength(1);
+    expect(Array.from(new Uint8Array(image.pieces[0]))).toEqual(
       Array.from(mat.data),
     );
     mat.delete();
@@ -96,24 +99,38 @@ describe("a Mat from pixels", () => {
     },
   );
 
+  it("rebuilds a picture from pieces that cut through its rows", () => {
+    const mat = makeImage(cv, 5, 4, 3, numbered);
+    const bytes = Uint8Array.from(mat.data);
+    const pieces = [bytes.slice(0, 7), bytes.slice(7, 52), bytes.slice(52)];
+    const rebuilt = matFromPixelImage(cv, {
+      pieces: pieces.map((piece) => piece.buffer),
+      width: 5,
+      height: 4,
+      channels: 3,
+    });
+    expect(sameBytes(rebuilt, mat)).toBe(true);
+    mat.delete();
+    rebuilt.delete();
+  });
+
+  const image = (pieces: unknown, width = 2, channels = 4) => ({
+    pieces,
+    width,
+    height: 2,
+    channels,
+  });
   it.each([
     ["nothing", undefined],
+    ["too few bytes", image([new ArrayBuffer(11)], 2, 3)],
     [
-      "too few bytes",
-      { pixels: new ArrayBuffer(11), width: 2, height: 2, channels: 3 },
+      "pieces of too many bytes",
+      image([new ArrayBuffer(8), new ArrayBuffer(9)]),
     ],
-    [
-      "two channels",
-      { pixels: new ArrayBuffer(8), width: 2, height: 2, channels: 2 },
-    ],
-    [
-      "a typed array",
-      { pixels: new Uint8Array(16), width: 2, height: 2, channels: 4 },
-    ],
-    [
-      "a fractional width",
-      { pixels: new ArrayBuffer(12), width: 1.5, height: 2, channels: 4 },
-    ],
+    ["two channels", image([new ArrayBuffer(8)], 2, 2)],
+    ["a typed array for a piece", image([new Uint8Array(16)])],
+    ["one buffer for the pieces", image(new ArrayBuffer(16))],
+    ["a fractional width", image([new ArrayBuffer(12)], 1.5)],
   ])("refuses %s", (_name, value) => {
     expect(() => matFromPixelImage(cv, value)).toThrow("Invalid pixel image");
   });

@@ -3,8 +3,10 @@
 import type { CV, Mat } from "./cv";
 
 export interface PixelImage {
-  // 8-bit pixels row by row, `channels` bytes each, nothing between rows.
-  pixels: ArrayBuffer;
+  // 8-bit pixels row by row, `channels` bytes each, nothing between rows, in consecutive
+  // pieces: a photo's pixels in one buffer would be allocated in one go, and a fresh 48 MB took
+  // the web view up to 200 ms on the page thread.
+  pieces: ArrayBuffer[];
   width: number;
   height: number;
   channels: number;
@@ -35,29 +37,26 @@ export async function inBands(
 export const bandRows = (rowBytes: number) =>
   Math.max(1, Math.floor(PIXEL_BAND_BYTES / rowBytes));
 
-function copyBand(
-  mat: Mat,
-  target: Uint8Array,
-  start: number,
-  count: number,
-): void {
+function copyPiece(mat: Mat, start: number, count: number): ArrayBuffer {
   if (mat.isDeleted()) throw new Error("Mat object is invalid or deleted");
-  // The view is taken again for every band: a grown runtime heap replaces its buffer.
-  target.set(mat.data.subarray(start, start + count), start);
+  // The view is taken again for every piece: a grown runtime heap replaces its buffer.
+  return mat.data.slice(start, start + count).buffer;
 }
 
-// The pixels of a continuous 8-bit Mat in a new buffer; the Mat must stay alive meanwhile.
+// The pixels of a continuous 8-bit Mat in new buffers; the Mat must stay alive meanwhile.
 export async function pixelImageOf(mat: Mat): Promise<PixelImage> {
   if (mat.isDeleted()) throw new Error("Mat object is invalid or deleted");
   if (mat.elemSize1() !== 1 || !mat.isContinuous()) {
     throw new Error("Only continuous 8-bit images cross to the worker");
   }
   const channels = mat.channels();
-  const target = new Uint8Array(mat.rows * mat.cols * channels);
-  await inBands(target.length, PIXEL_BAND_BYTES, (start, count) =>
-    copyBand(mat, target, start, count),
+  const pieces: ArrayBuffer[] = [];
+  await inBands(
+    mat.rows * mat.cols * channels,
+    PIXEL_BAND_BYTES,
+    (start, count) => pieces.push(copyPiece(mat, start, count)),
   );
-  return { pixels: target.buffer, width: mat.cols, height: mat.rows, channels };
+  return { pieces, width: mat.cols, height: mat.rows, channels };
 }
 
 const TYPES = (cv: CV): Record<number, number> => ({
@@ -70,16 +69,20 @@ const TYPES = (cv: CV): Record<number, number> => ({
 const isArrayBuffer = (value: unknown): value is ArrayBuffer =>
   Object.prototype.toString.call(value) === "[object ArrayBuffer]";
 
+const byteCount = (pieces: ArrayBuffer[]) =>
+  pieces.reduce((sum, piece) => sum + piece.byteLength, 0);
+
 function isPixelImage(value: unknown): value is PixelImage {
   const image = value as Partial<PixelImage> | null;
   return (
     typeof image === "object" &&
     image !== null &&
-    isArrayBuffer(image.pixels) &&
+    Array.isArray(image.pieces) &&
+    image.pieces.every(isArrayBuffer) &&
     Number.isInteger(image.width) &&
     Number.isInteger(image.height) &&
     [1, 3, 4].includes(image.channels as number) &&
-    image.pixels.byteLength ===
+    byteCount(image.pieces) ===
       (image.width as number) *
         (image.height as number) *
         (image.channels as number)
@@ -90,6 +93,11 @@ function isPixelImage(value: unknown): value is PixelImage {
 export function matFromPixelImage(cv: CV, value: unknown): Mat {
   if (!isPixelImage(value)) throw new Error("Invalid pixel image");
   const mat = new cv.Mat(value.height, value.width, TYPES(cv)[value.channels]);
-  mat.data.set(new Uint8Array(value.pixels));
+  const bytes = mat.data;
+  let offset = 0;
+  for (const piece of value.pieces) {
+    bytes.set(new Uint8Array(piece), offset);
+    offset += piece.byteLength;
+  }
   return mat;
 }

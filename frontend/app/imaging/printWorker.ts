@@ -12,7 +12,7 @@ export async function requestWithPixels(
 ): Promise<unknown> {
   await initImageWorker();
   const pixels = await pixelImageOf(image);
-  return postWorkerRequest(type, { image: pixels, ...extra }, [pixels.pixels]);
+  return postWorkerRequest(type, { image: pixels, ...extra }, pixels.pieces);
 }
 
 // The worker's answer, or, after a warning, the page thread's when the worker fails in any way.

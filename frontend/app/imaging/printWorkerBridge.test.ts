@@ -10,6 +10,7 @@ import {
   vi,
 } from "vitest";
 import type { CV, Mat } from "./cv";
+import type { PixelImage } from "./pixelImages";
 import { measureForPrint, type ImageAnalysis } from "./printMeasures";
 import {
   captureCanvas,
@@ -79,20 +80,20 @@ const enhancement = () => import("./printEnhance");
 const pageAnalysis = () => measureForPrint(cv, photo);
 
 describe("the print analysis through the worker", () => {
-  it("sends the pixels as a transferred buffer and takes the worker's analysis", async () => {
+  it("sends the pixels as transferred buffers and takes the worker's analysis", async () => {
     const { analyzeImageForPrint } = await analysis();
     const { result, worker } = await started(() => analyzeImageForPrint(photo));
     const [{ message, transfer }] = worker.posted;
-    const data = message.data as { image: Record<string, unknown> };
+    const data = message.data as { image: PixelImage };
     expect(message).toMatchObject({
       type: "analyzeForPrint",
       id: `req_${Date.now()}_1`,
     });
     expect(data.image).toMatchObject({ width: 12, height: 10, channels: 4 });
-    expect(transfer).toEqual([data.image.pixels]);
-    expect(
-      Array.from(new Uint8Array(data.image.pixels as ArrayBuffer)),
-    ).toEqual(Array.from(photo.data));
+    expect(transfer).toEqual(data.image.pieces);
+    expect(Array.from(new Uint8Array(data.image.pieces[0]))).toEqual(
+      Array.from(photo.data),
+    );
     const fromWorker = { ...pageAnalysis(), brightness: 0.125 };
     worker.reply({ type: "success", data: fromWorker, id: message.id });
     await expect(result).resolves.toEqual(fromWorker);
@@ -171,12 +172,12 @@ describe("the print enhancement through the worker", () => {
       enhanceImageProfessional(photo, OPTIONS),
     );
     const [{ message, transfer }] = worker.posted;
-    const data = message.data as { image: { pixels: ArrayBuffer } };
+    const data = message.data as { image: PixelImage };
     expect(message).toMatchObject({
       type: "enhanceForPrint",
       data: { options: OPTIONS },
     });
-    expect(transfer).toEqual([data.image.pixels]);
+    expect(transfer).toEqual(data.image.pieces);
     const reply = {
       dataUrl: "data:image/jpeg;base64,SlBH",
       analysis: pageAnalysis() as ImageAnalysis,

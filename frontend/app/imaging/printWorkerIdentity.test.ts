@@ -41,6 +41,7 @@ class LoopbackWorker {
       release(rgba);
       return JPEG_URL;
     },
+    composePage: async () => "",
     post: (reply) =>
       setTimeout(() => this.onmessage?.({ data: structuredClone(reply) }), 0),
   });

@@ -1,12 +1,13 @@
 // @vitest-environment node
 // The worker's print operations, on the real runtime, with the encoder recording what it got.
 import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
-import type { CV, Mat } from "./cv";
+import { fitToOrder } from "../print/pageOrder";
+import { release, type CV, type Mat } from "./cv";
 import { pixelImageOf } from "./pixelImages";
 import { measureForPrint } from "./printMeasures";
 import { enhanceForPrint } from "./printPipeline";
-import type { WorkerReply } from "./workerMessages";
-import { createMessageHandler } from "./workerProtocol";
+import { PRINT_PAGE, type WorkerReply } from "./workerMessages";
+import { createMessageHandler, type WorkerServices } from "./workerProtocol";
 import {
   makeImage,
   printOptions,
@@ -23,6 +24,7 @@ beforeAll(async () => {
 afterEach(() => vi.restoreAllMocks());
 
 const OPTIONS = printOptions(300);
+const PAGE_URL = "data:image/jpeg;base64,UEFHRQ==";
 
 function noisy(alpha: (x: number) => number): PixelFn {
   const random = seededRandom(7);
@@ -34,8 +36,11 @@ function noisy(alpha: (x: number) => number): PixelFn {
 
 type JpegEncoder = (cv: CV, picture: Mat, quality: number) => Promise<string>;
 
+type PageComposer = WorkerServices["composePage"];
+
 function worker(
   encodeJpeg: JpegEncoder = vi.fn(async () => "data:image/jpeg;base64,SlBH"),
+  composePage: PageComposer = vi.fn(async () => PAGE_URL),
 ) {
   const replies: WorkerReply[] = [];
   const decode = vi.fn();
@@ -44,6 +49,7 @@ function worker(
     decode,
     encodePng: async () => "",
     encodeJpeg,
+    composePage,
     post: (reply) => replies.push(reply),
   });
   return { handle, replies, decode, encodeJpeg };
@@ -126,7 +132,12 @@ describe("print operations in the worker", () => {
     [
       "a short buffer",
       {
-        image: { pixels: new ArrayBuffer(3), width: 2, height: 2, channels: 4 },
+        image: {
+          pieces: [new ArrayBuffer(3)],
+          width: 2,
+          height: 2,
+          channels: 4,
+        },
       },
       "Invalid pixel image",
     ],
@@ -162,6 +173,120 @@ describe("print operations in the worker", () => {
       { type: "error", error: "statistics failure", id: "p" },
     ]);
     expect((encoded as Mat | null)?.isDeleted()).toBe(true);
+    mat.delete();
+  });
+});
+
+describe("the printed page in the worker", () => {
+  const LAYOUT = {
+    page: { width: 40, height: 30 },
+    marks: { width: 36, height: 26 },
+  };
+  const photo = () =>
+    makeImage(
+      cv,
+      24,
+      18,
+      4,
+      noisy(() => 255),
+    );
+
+  // What the composer was given: the fitted photo's size and bytes, and the layout.
+  function recordingComposer() {
+    const given: { size: number[]; bytes: number[]; layout: unknown }[] = [];
+    const photos: Mat[] = [];
+    const compose = vi.fn(async (_cv: CV, fitted: Mat, layout: unknown) => {
+      photos.push(fitted);
+      given.push({
+        size: [fitted.cols, fitted.rows],
+        bytes: Array.from(fitted.data),
+        layout,
+      });
+      return PAGE_URL;
+    });
+    return { compose, given, photos };
+  }
+
+  it.each([
+    ["shrunk and cut where the canvas moved it", 10, 10, 2, -1],
+    ["enlarged and cut in the middle", 50, 30, 0, 0],
+    ["kept at its own size", 24, 18, 0, 0],
+  ])(
+    "hands the composer the photo %s, as the page thread fits it",
+    async (_name, width, height, offsetX, offsetY) => {
+      const mat = photo();
+      const composer = recordingComposer();
+      const w = worker(undefined, composer.compose);
+      const fit = { width, height, offsetX, offsetY };
+      const order = { fit, layout: LAYOUT };
+      await w.handle(await request(PRINT_PAGE, mat, { order }));
+      const onPage = await fitToOrder(mat.clone(), order);
+      expect(w.replies).toEqual([{ type: "success", data: PAGE_URL, id: "p" }]);
+      expect(composer.given).toEqual([
+        {
+          size: [width, height],
+          bytes: Array.from(onPage.data),
+          layout: LAYOUT,
+        },
+      ]);
+      expect(composer.photos[0].isDeleted()).toBe(true);
+      release(onPage, mat);
+    },
+  );
+
+  it.each([
+    ["no order", undefined],
+    [
+      "a fractional size",
+      {
+        fit: { width: 1.5, height: 2, offsetX: 0, offsetY: 0 },
+        layout: LAYOUT,
+      },
+    ],
+    ["no offsets", { fit: { width: 2, height: 2 }, layout: LAYOUT }],
+    [
+      "a negative page side",
+      {
+        fit: { width: 2, height: 2, offsetX: 0, offsetY: 0 },
+        layout: { page: { width: -1, height: 2 }, marks: null },
+      },
+    ],
+    [
+      "marks without a size",
+      {
+        fit: { width: 2, height: 2, offsetX: 0, offsetY: 0 },
+        layout: { page: { width: 4, height: 4 }, marks: {} },
+      },
+    ],
+  ])("answers an order with %s with an error", async (_name, order) => {
+    const composer = recordingComposer();
+    const w = worker(undefined, composer.compose);
+    const mat = photo();
+    await w.handle(await request(PRINT_PAGE, mat, { order }));
+    expect(w.replies).toEqual([
+      { type: "error", error: "Invalid page order", id: "p" },
+    ]);
+    expect(composer.compose).not.toHaveBeenCalled();
+    mat.delete();
+  });
+
+  it("answers a failing composer with its error and deletes the fitted photo", async () => {
+    const composer = recordingComposer();
+    const compose = vi.fn(async (runtime: CV, fitted: Mat, layout: unknown) => {
+      await composer.compose(runtime, fitted, layout);
+      throw new Error("Canvas is too large to encode");
+    });
+    const w = worker(undefined, compose);
+    const mat = photo();
+    const order = {
+      fit: { width: 12, height: 9, offsetX: 0, offsetY: 0 },
+      layout: LAYOUT,
+    };
+    await w.handle(await request(PRINT_PAGE, mat, { order }));
+    expect(w.replies).toEqual([
+      { type: "error", error: "Canvas is too large to encode", id: "p" },
+    ]);
+    expect(composer.photos[0].isDeleted()).toBe(true);
     mat.delete();
   });
 });

@@ -39,6 +39,7 @@ function harness(pixel: PixelFn, size = 8) {
       return "data:image/png;base64,UE5H";
     },
     encodeJpeg: async () => "data:image/jpeg;base64,SlBH",
+    composePage: async () => "",
     post: (reply) => replies.push(reply),
   });
   return { handle, replies, images, encoded, decode };
@@ -113,6 +114,7 @@ describe("worker messages", () => {
         },
         encodePng: async () => "",
         encodeJpeg: async () => "",
+        composePage: async () => "",
         post: (reply) => replies.push(reply),
       });
       await handle({ type: "enhance", data: { src: "data:x" }, id: "c" });

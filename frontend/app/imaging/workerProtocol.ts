@@ -1,5 +1,7 @@
 // The image worker's message handling, with the runtime, the decoder and the encoders passed in
 // so that the same logic runs in the worker and under test.
+import { carryOutPageOrder } from "../print/pageOrder";
+import type { PageLayout } from "../print/printPage";
 import { release, type CV, type Mat } from "./cv";
 import { matFromPixelImage } from "./pixelImages";
 import { measureForPrint } from "./printMeasures";
@@ -11,6 +13,7 @@ import {
 import {
   PRINT_ANALYSIS,
   PRINT_ENHANCEMENT,
+  PRINT_PAGE,
   type WorkerReply,
   type WorkerRequest,
 } from "./workerMessages";
@@ -21,6 +24,8 @@ export interface WorkerServices {
   decode: (cv: CV, source: string) => Promise<Mat>;
   encodePng: (cv: CV, image: Mat) => Promise<string>;
   encodeJpeg: (cv: CV, image: Mat, quality: number) => Promise<string>;
+  // The printed page drawn around the fitted photo, as a JPEG data URL.
+  composePage: (cv: CV, photo: Mat, layout: PageLayout) => Promise<string>;
   post: (reply: WorkerReply) => void;
 }
 
@@ -49,12 +54,17 @@ type PixelOperation = (
   services: WorkerServices,
 ) => unknown;
 
-// Operations on a photo sent as raw pixels; their replies carry no pixels back.
+// Operations on a photo sent as raw pixels; their replies carry no pixels back. An operation
+// may take the photo over and delete it.
 const PIXEL_OPERATIONS: Record<string, PixelOperation> = {
   [PRINT_ANALYSIS]: (cv, image) => measureForPrint(cv, image),
   [PRINT_ENHANCEMENT]: (cv, image, data, services) =>
     enhancePhoto(cv, image, data.options as EnhancementOptions, (picture) =>
       services.encodeJpeg(cv, picture, PRINT_JPEG_QUALITY),
+    ),
+  [PRINT_PAGE]: (cv, image, data, services) =>
+    carryOutPageOrder(image, data.order, (photo, layout) =>
+      services.composePage(cv, photo, layout),
     ),
 };
 

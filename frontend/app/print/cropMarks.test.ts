@@ -122,19 +122,11 @@ describe("crop marks", () => {
         filled.push([this.fillStyle, ...bar]);
       },
     };
-    const canvas = {
-      getContext: () => context,
-    } as unknown as HTMLCanvasElement;
-    drawCropMarks(canvas, 2400, 3000, 2550, 3300);
+    drawCropMarks(context, 2400, 3000, 2550, 3300);
     expect(filled).toHaveLength(8);
     expect(filled[0]).toEqual(["#ff0000", 71, 146, 4, 19]);
     expect(filled.every((call) => (call as string[])[0] === "#ff0000")).toBe(
       true,
     );
-  });
-
-  it("draws nothing on a canvas without a 2D context", () => {
-    const canvas = { getContext: () => null } as unknown as HTMLCanvasElement;
-    expect(() => drawCropMarks(canvas, 10, 10, 20, 20)).not.toThrow();
   });
 });

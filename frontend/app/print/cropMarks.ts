@@ -1,6 +1,5 @@
 // Red marks at the corners of the frame around the photo, for trimming the print when a mat
 // lies between photo and frame.
-import { PAGE_CANVAS_OPTIONS } from "./printPage";
 import type { PageSize, PrintTarget } from "./printTarget";
 import { mmToPixels } from "./printTarget";
 
@@ -64,15 +63,16 @@ export function cropMarkBars(
   ];
 }
 
+// Takes only the drawing calls it makes, so that any 2D context can be given.
+type MarkContext = Pick<CanvasRenderingContext2D, "fillStyle" | "fillRect">;
+
 export function drawCropMarks(
-  canvas: HTMLCanvasElement,
+  context: MarkContext,
   frameWidth: number,
   frameHeight: number,
   pageWidth: number,
   pageHeight: number,
 ): void {
-  const context = canvas.getContext("2d", PAGE_CANVAS_OPTIONS);
-  if (!context) return;
   context.fillStyle = CROP_MARK_COLOUR;
   for (const bar of cropMarkBars(
     frameWidth,

@@ -11,6 +11,7 @@ import {
 import * as canvasImages from "../imaging/canvasImages";
 import type { CV, Mat } from "../imaging/cv";
 import * as imageLibrary from "../imaging/imageLibrary";
+import * as workerBridge from "../imaging/imageWorkerBridge";
 import * as printEnhance from "../imaging/printEnhance";
 import type { EnhancementResult } from "../imaging/printEnhance";
 import {
@@ -20,6 +21,12 @@ import {
   valuesOf,
   type PixelFn,
 } from "../imaging/testImages";
+import type { PixelImage } from "../imaging/pixelImages";
+import {
+  PRINT_PAGE,
+  type WorkerReply,
+  type WorkerRequest,
+} from "../imaging/workerMessages";
 import type { OperationState } from "../library/libraryPhoto";
 import { trackMats, type MatTracker } from "./matTracking";
 import {
@@ -50,6 +57,45 @@ vi.mock(import("../imaging/printEnhance"), async (original) => ({
   ...(await original()),
   enhanceImageProfessional: vi.fn(),
 }));
+// The image worker, when it is on, runs the worker's own message handling in this thread behind
+// a structured clone with transfer; its page is drawn on the same recorded canvases as the page
+// thread's. When it is off, every request fails as a worker that is not ready.
+const worker = vi.hoisted(() => ({ on: false }));
+vi.mock(import("../imaging/imageWorkerBridge"), async (original) => {
+  const { createMessageHandler } = await import("../imaging/workerProtocol");
+  const { drawPage, encodePage, newCanvas, pageContext } =
+    await import("./printPage");
+  const answer = (request: WorkerRequest) =>
+    new Promise<WorkerReply>((post) =>
+      createMessageHandler({
+        loadRuntime: async () => (globalThis as { cv: CV }).cv,
+        decode: async () => {
+          throw new Error("no decoder here");
+        },
+        encodePng: async () => "",
+        encodeJpeg: async () => "",
+        composePage: async (cv, photo, layout) => {
+          const canvas = newCanvas(layout.page.width, layout.page.height);
+          const context = pageContext(canvas);
+          if (!context) throw new Error("Cannot get offscreen canvas context");
+          drawPage(cv, context, photo, layout);
+          return encodePage(canvas, layout.page);
+        },
+        post,
+      })(request),
+    );
+  return {
+    ...(await original()),
+    initImageWorker: vi.fn(async () => undefined),
+    postWorkerRequest: vi.fn(async (type, data, transfer = []) => {
+      if (!worker.on) throw new Error("Web Worker not ready");
+      const request = structuredClone({ type, data, id: "w" }, { transfer });
+      const reply = structuredClone(await answer(request));
+      if (reply.type === "error") throw new Error(reply.error);
+      return reply.data;
+    }),
+  };
+});
 vi.mock(import("../imaging/imageLibrary"), async (original) => {
   const real = await original();
   return {
@@ -174,7 +220,42 @@ const PRINT_OPTIONS = {
   printBrightnessCompensation: 15,
 };
 
-describe("the composed page", () => {
+const PAGE_FALLBACK =
+  "Web Worker page composition failed, composing on the page thread:";
+
+describe.each([
+  ["by the image worker", true],
+  ["on the page thread", false],
+])("the page composed %s", (_route, inWorker) => {
+  beforeEach(() => {
+    worker.on = inWorker;
+  });
+  afterEach(() => {
+    worker.on = false;
+  });
+
+  it("asks the worker for the page with its order, and falls back only when it fails", async () => {
+    const page = await replayOperationsForPrintProfessional(
+      SOURCE,
+      undefined,
+      small(),
+      null,
+    );
+    const [[type, data, transfer]] = vi.mocked(workerBridge.postWorkerRequest)
+      .mock.calls;
+    expect(type).toBe(PRINT_PAGE);
+    expect(data.order).toEqual({
+      fit: { width: 6, height: 6, offsetX: 0, offsetY: 0 },
+      layout: { page: { width: 9, height: 8 }, marks: null },
+    });
+    expect(transfer).toEqual((data.image as PixelImage).pieces);
+    const fellBack = vi
+      .mocked(console.warn)
+      .mock.calls.some(([text]) => text === PAGE_FALLBACK);
+    expect(fellBack).toBe(!inWorker);
+    expect(page).toBe("data:image/jpeg;base64,9x8");
+  });
+
   it("centres the fitted photo on a white page of the paper's size and encodes it as JPEG", async () => {
     picture(SOURCE, 20, 30, () => [40, 80, 120, 255]);
     picture(ENHANCED, 20, 30, () => [60, 90, 130, 255]);

@@ -16,31 +16,23 @@ import {
   type EnhancementOptions,
 } from "../imaging/printEnhance";
 import { PRINT_JPEG_QUALITY } from "../imaging/printPipeline";
+import { inWorkerElseOnPage, requestWithPixels } from "../imaging/printWorker";
+import { PRINT_PAGE } from "../imaging/workerMessages";
 import type { OperationState } from "../library/libraryPhoto";
 import { replayLog } from "./composeLogger";
-import {
-  cropMarkFrame,
-  drawCropMarks,
-  type FrameMillimetres,
-} from "./cropMarks";
+import type { FrameMillimetres } from "./cropMarks";
 import { replayEditOperations } from "./editReplay";
-import { fitToTarget } from "./fitToTarget";
+import { fitToOrder, pageOrderOf, type PageOrder } from "./pageOrder";
 import {
-  drawPhotoCentred,
+  drawPage,
   encodePage,
-  fillPage,
   newCanvas,
-  PAGE_CANVAS_OPTIONS,
+  pageContext,
   releaseCanvas,
+  type PageLayout,
 } from "./printPage";
 import type { PrintSettings } from "./printSettings";
-import {
-  computePrintTarget,
-  pageSizeOf,
-  resolutionOf,
-  viewportOffsets,
-  type PrintTarget,
-} from "./printTarget";
+import { resolutionOf } from "./printTarget";
 import { safeDeleteMat } from "./safeDeleteMat";
 
 const DEFAULT_COMPENSATION = 15;
@@ -96,29 +88,26 @@ async function enhancedForPrint(
   }
 }
 
-function composePage(
-  photo: Mat,
-  settings: PrintSettings,
-  target: PrintTarget,
-  frameSize: FrameMillimetres | null | undefined,
-): string {
-  const page = pageSizeOf(settings, target);
-  const canvas = newCanvas(page.width, page.height);
-  const context = canvas.getContext("2d", PAGE_CANVAS_OPTIONS);
+function composePage(photo: Mat, layout: PageLayout): string {
+  const canvas = newCanvas(layout.page.width, layout.page.height);
+  const context = pageContext(canvas);
   if (!context) {
     replayLog.error("Failed to get canvas context");
     return matToDataURL(photo, "image/jpeg", PRINT_JPEG_QUALITY);
   }
   try {
-    fillPage(context, page);
-    drawPhotoCentred(requireImageLibrary(), context, photo, page);
-    const frame = cropMarkFrame(target, frameSize, page);
-    if (frame)
-      drawCropMarks(canvas, frame.width, frame.height, page.width, page.height);
-    return encodePage(canvas, page);
+    drawPage(requireImageLibrary(), context, photo, layout);
+    return encodePage(canvas, layout.page);
   } finally {
     releaseCanvas(canvas);
   }
+}
+
+async function pageInWorker(photo: Mat, order: PageOrder): Promise<string> {
+  const reply = await requestWithPixels(PRINT_PAGE, photo, { order });
+  if (typeof reply !== "string" || !reply.startsWith("data:image/jpeg"))
+    throw new Error("Web Worker sent no page");
+  return reply;
 }
 
 // The page as a JPEG data URL. Rejects only when the image runtime fails to load; when the page
@@ -143,17 +132,17 @@ export async function replayOperationsForPrintProfessional(
       image = enhanced;
     }
     await nextTask();
-    const target = computePrintTarget(settings);
-    const offsets = viewportOffsets(viewport, target);
-    image = await fitToTarget(
-      image,
-      target.targetWidthPx,
-      target.targetHeightPx,
-      offsets.x,
-      offsets.y,
+    const order = pageOrderOf(settings, frameSize, viewport);
+    // The fit and the page's drawing and encoding are the print's longest steps over a whole
+    // page of pixels; in the worker they leave the page free to answer meanwhile.
+    return await inWorkerElseOnPage(
+      "Web Worker page composition failed, composing on the page thread:",
+      () => pageInWorker(image as Mat, order),
+      async () => {
+        image = await fitToOrder(image as Mat, order);
+        return composePage(image, order.layout);
+      },
     );
-    await nextTask();
-    return composePage(image, settings, target, frameSize);
   } catch (error) {
     replayLog.error(
       "replayOperationsForPrintProfessional failed:",

@@ -1,18 +1,30 @@
 // The printed page: a white sheet of the paper's size at the printer's resolution with the
-// fitted photo in its middle, encoded as JPEG.
+// fitted photo in its middle and, when a mat lies between photo and frame, trimming marks. The
+// same drawing runs on a page canvas and on a worker's offscreen canvas.
 import { canvasPixels } from "../imaging/canvasPixels";
 import { release, type CV, type Mat } from "../imaging/cv";
 import { PRINT_JPEG_QUALITY } from "../imaging/printPipeline";
+import { drawCropMarks } from "./cropMarks";
 import type { PageSize } from "./printTarget";
 
-export const PAGE_COLOUR = "#ffffff";
+const PAGE_COLOUR = "#ffffff";
 
 // The page's canvases are kept in memory rather than on the GPU: their pixels are written in
 // and read back for the JPEG, and both cross slowly to a GPU canvas in this web view (a third
 // less time for a Letter page at 600 dpi).
-export const PAGE_CANVAS_OPTIONS: CanvasRenderingContext2DSettings = {
+const PAGE_CANVAS_OPTIONS: CanvasRenderingContext2DSettings = {
   willReadFrequently: true,
 };
+
+type PageCanvas = HTMLCanvasElement | OffscreenCanvas;
+type PageContext = CanvasRenderingContext2D | OffscreenCanvasRenderingContext2D;
+type CanvasMaker = (width: number, height: number) => PageCanvas;
+
+// What is drawn besides the photo: the sheet and the frame that gets marks, in page pixels.
+export interface PageLayout {
+  page: PageSize;
+  marks: PageSize | null;
+}
 
 // A canvas that is never attached to the document.
 export function newCanvas(width: number, height: number): HTMLCanvasElement {
@@ -22,18 +34,22 @@ export function newCanvas(width: number, height: number): HTMLCanvasElement {
   return canvas;
 }
 
+export function pageContext(canvas: PageCanvas): PageContext | null {
+  return canvas.getContext("2d", PAGE_CANVAS_OPTIONS) as PageContext | null;
+}
+
 // Frees a canvas's pixels now rather than when it is collected.
-export function releaseCanvas(canvas: HTMLCanvasElement): void {
+export function releaseCanvas(canvas: PageCanvas): void {
   canvas.width = 0;
   canvas.height = 0;
 }
 
 // The Mat's pixels on a canvas of its size. An RGBA Mat goes onto the canvas straight from the
-// runtime's memory (the web view takes a view into it; nothing runs in between that could grow
+// runtime's memory (the canvas takes a view into it; nothing runs in between that could grow
 // the runtime's heap and detach it), without the two copies of the runtime's own canvas writer.
-function photoCanvas(cv: CV, photo: Mat): HTMLCanvasElement {
-  const canvas = newCanvas(photo.cols, photo.rows);
-  const context = canvas.getContext("2d", PAGE_CANVAS_OPTIONS);
+function photoCanvas(cv: CV, photo: Mat, makeCanvas: CanvasMaker): PageCanvas {
+  const canvas = makeCanvas(photo.cols, photo.rows);
+  const context = pageContext(canvas);
   if (!context) throw new Error("Cannot get canvas context");
   const rgba =
     photo.channels() === 4 ? photo : canvasPixels(cv, photo, "image/png");
@@ -51,23 +67,21 @@ function photoCanvas(cv: CV, photo: Mat): HTMLCanvasElement {
   }
 }
 
-export function fillPage(
-  context: CanvasRenderingContext2D,
-  page: PageSize,
-): void {
+function fillPage(context: PageContext, page: PageSize): void {
   context.fillStyle = PAGE_COLOUR;
   context.fillRect(0, 0, page.width, page.height);
 }
 
 // Centred without rounding: an odd difference puts the photo on a half pixel, drawn with the
 // canvas's ordinary smoothing. A photo larger than the page is cut off at its edges.
-export function drawPhotoCentred(
+function drawPhotoCentred(
   cv: CV,
-  context: CanvasRenderingContext2D,
+  context: PageContext,
   photo: Mat,
   page: PageSize,
+  makeCanvas: CanvasMaker = newCanvas,
 ): void {
-  const scratch = photoCanvas(cv, photo);
+  const scratch = photoCanvas(cv, photo, makeCanvas);
   try {
     context.drawImage(
       scratch,
@@ -77,6 +91,20 @@ export function drawPhotoCentred(
   } finally {
     releaseCanvas(scratch);
   }
+}
+
+export function drawPage(
+  cv: CV,
+  context: PageContext,
+  photo: Mat,
+  layout: PageLayout,
+  makeCanvas: CanvasMaker = newCanvas,
+): void {
+  const { page, marks } = layout;
+  fillPage(context, page);
+  drawPhotoCentred(cv, context, photo, page, makeCanvas);
+  if (marks)
+    drawCropMarks(context, marks.width, marks.height, page.width, page.height);
 }
 
 // A page without pixels encodes as the empty "data:,"; a page with pixels that comes back so
