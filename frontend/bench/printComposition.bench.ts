@@ -1,9 +1,10 @@
 // The whole print composition onto a Letter page at 300 dpi, with a crop, a small turn and
 // adjustments to replay. Node has no image decoder, canvas or worker: decoding stands in as a
-// copy of the photo's pixels, the canvas records what is put on it, and the print enhancement
-// runs on the page thread, as it does when the image worker fails. The other cases leave the
-// enhancement out: what remains for the page thread when the worker does it, for a 12 MP and a
-// 24 MP photo. Each run also records the longest stretch the page thread ran without a yield.
+// copy of the photo's pixels, the canvas records what is put on it, and the print enhancement,
+// the fit and the page run on the page thread, as they do when the image worker fails. The
+// other cases leave the enhancement out, for a 12 MP and a 24 MP photo: the page thread's share
+// when the worker enhances but the page is still made on the page thread. Each run also records
+// the longest stretch the page thread ran without a yield.
 import { afterAll, beforeAll, bench, describe, vi } from "vitest";
 import type { CV, Mat } from "../app/imaging/cv";
 import * as printEnhance from "../app/imaging/printEnhance";
