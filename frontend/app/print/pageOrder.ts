@@ -14,7 +14,7 @@ import {
   type PageSize,
 } from "./printTarget";
 
-export interface FitTarget {
+interface FitTarget {
   width: number;
   height: number;
   offsetX: number;
@@ -73,7 +73,7 @@ function isFitTarget(value: unknown): value is FitTarget {
   );
 }
 
-export function isPageOrder(value: unknown): value is PageOrder {
+function isPageOrder(value: unknown): value is PageOrder {
   const order = value as Partial<PageOrder> | null;
   const layout = order?.layout as Partial<PageLayout> | undefined;
   return (
@@ -83,7 +83,7 @@ export function isPageOrder(value: unknown): value is PageOrder {
   );
 }
 
-export type PageComposer = (photo: Mat, layout: PageLayout) => Promise<string>;
+type PageComposer = (photo: Mat, layout: PageLayout) => Promise<string>;
 
 // The worker's side: the photo fitted and handed to the composer. The fit takes the photo over,
 // so whatever holds it afterwards is deleted here.
