@@ -214,19 +214,36 @@ export function processStartedAt(pid) {
   return Number(fields[19]) / 100;
 }
 
+// The ids of the visible windows whose name matches. xdotool exits 1 with nothing on stderr
+// when no window matches; any other failure (a window destroyed while it walks the tree ends it
+// with an X error) is asked again rather than read as "no windows".
+async function searchWindows(x, name) {
+  let failure;
+  for (let attempt = 0; attempt < 5; attempt += 1) {
+    if (attempt > 0) await sleep(200);
+    try {
+      const { stdout } = await xdotool(x, [
+        "search",
+        "--onlyvisible",
+        "--name",
+        name,
+      ]);
+      return stdout.split("\n").filter(Boolean);
+    } catch (error) {
+      if (error.code === 1 && !error.stdout && !error.stderr) return [];
+      failure = error;
+    }
+  }
+  throw failure;
+}
+
 // The application's visible toplevels: [{id, width, height}].
 export async function visibleWindows(x, name = "^Velmora$") {
-  const env = { ...process.env, DISPLAY: x.display };
-  const found = await run(
-    "xdotool",
-    ["search", "--onlyvisible", "--name", name],
-    { env },
-  ).catch(() => ({ stdout: "" }));
   const windows = [];
-  for (const id of found.stdout.split("\n").filter(Boolean)) {
-    const geometry = await run("xdotool", ["getwindowgeometry", id], {
-      env,
-    }).catch(() => null);
+  for (const id of await searchWindows(x, name)) {
+    const geometry = await xdotool(x, ["getwindowgeometry", id]).catch(
+      () => null,
+    );
     const size = geometry?.stdout.match(/Geometry: (\d+)x(\d+)/);
     const at = geometry?.stdout.match(/Position: (-?\d+),(-?\d+)/);
     if (size)
@@ -245,27 +262,9 @@ export async function xdotool(x, args) {
   return run("xdotool", args, { env: { ...process.env, DISPLAY: x.display } });
 }
 
-// A search can fail when a window is destroyed while xdotool walks the tree; a failure is
-// asked again rather than read as "no windows", which would make any count look unchanged or new.
+// Every visible window on the display, the application's or not.
 export async function visibleWindowCount(x) {
-  let failure;
-  for (let attempt = 0; attempt < 5; attempt += 1) {
-    if (attempt > 0) await sleep(200);
-    try {
-      const { stdout } = await xdotool(x, [
-        "search",
-        "--onlyvisible",
-        "--name",
-        ".*",
-      ]);
-      const count = stdout.split("\n").filter(Boolean).length;
-      if (count > 0) return count;
-      failure = new Error("xdotool found no visible window");
-    } catch (error) {
-      failure = error;
-    }
-  }
-  throw failure;
+  return (await searchWindows(x, ".*")).length;
 }
 
 export async function waitUntilRevealed(session) {
