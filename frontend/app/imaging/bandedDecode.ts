@@ -18,9 +18,9 @@ function bandCanvas(width: number, rows: number) {
   return { canvas, context };
 }
 
-// The web view decodes a photo drawn before it is decoded on the page thread, holding it for a
-// quarter of a second at 12 MP; asked first, it decodes on its own threads, and the drawing then
-// uses the decoded frame.
+// A photo drawn before it is decoded is decoded by the web view on the page thread, holding it
+// for a quarter of a second at 12 MP. Asked to decode first, the web view does it on its own
+// threads, and the drawing then uses the decoded frame.
 async function decoded(image: HTMLImageElement): Promise<void> {
   try {
     await image.decode();

@@ -9,8 +9,8 @@ export type WorkerReply =
   | { type: "success"; data: unknown; id: string }
   | { type: "error"; error: string; id: string };
 
-// The print operations: their `data` carries the photo as `image`, a PixelImage whose buffer
-// is transferred, "enhanceForPrint" also its `options` and "composePrintPage" its `order`, a
+// The print operations: their `data` carries the photo as `image`, a PixelImage whose pieces
+// are transferred, "enhanceForPrint" also its `options` and "composePrintPage" its `order`, a
 // PageOrder; the page comes back as a JPEG data URL.
 export const PRINT_ANALYSIS = "analyzeForPrint";
 export const PRINT_ENHANCEMENT = "enhanceForPrint";

@@ -140,6 +140,7 @@ export async function replayOperationsForPrintProfessional(
       () => pageInWorker(image as Mat, order),
       async () => {
         image = await fitToOrder(image as Mat, order);
+        await nextTask();
         return composePage(image, order.layout);
       },
     );
