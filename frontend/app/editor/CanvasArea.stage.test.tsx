@@ -204,6 +204,42 @@ describe("CanvasArea frame turning", () => {
     });
   });
 
+  // In the print preview the stage shows the paper; a new picture is still compared with the
+  // chosen 8 × 10 in frame, and the editing view shows the frame as that comparison turned it.
+  it.each([
+    [
+      "a portrait photo on landscape paper leaves it",
+      1200,
+      1600,
+      "Landscape",
+      false,
+    ],
+    [
+      "a landscape photo on portrait paper turns it",
+      1600,
+      1200,
+      "Portrait",
+      true,
+    ],
+  ])("%s", async (_name, width, height, orientation, isTurned) => {
+    const paper =
+      orientation === "Landscape"
+        ? { ...PAPER_FRAME, width_mm: 279.4, height_mm: 215.9 }
+        : PAPER_FRAME;
+    const { rerender } = renderCanvas({
+      selectedFrameSize: paper,
+      printSettings: settings({
+        orientation: orientation as "Portrait" | "Landscape",
+        paper_width_mm: paper.width_mm,
+        paper_height_mm: paper.height_mm,
+      }),
+    });
+    await finishLoad(0, width, height);
+    rerender({ selectedFrameSize: DEFAULT_FRAME_SIZE });
+    const [stageWidth, stageHeight] = stageSides();
+    expect(stageWidth > stageHeight).toBe(isTurned);
+  });
+
   it("follows a crop result's shape and passes the crop on", async () => {
     const { props, rerender } = renderCanvas();
     await finishLoad(0, 1600, 1200);
