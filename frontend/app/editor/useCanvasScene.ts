@@ -95,6 +95,7 @@ export function useCanvasScene(
     isImageLoaded: picture.isImageLoaded,
     frameName: frame?.name,
     matBoardName: props.selectedMatBoard?.name,
+    isLandscapeMode,
     savedViewport: props.savedViewport,
     onViewportComputed: props.onViewportComputed,
   });
@@ -145,7 +146,7 @@ export function useCanvasScene(
       matPx: matMm * pxPerMm,
     });
     const clamped = clampImageDrag(position, imageSize, limits);
-    placement.setImagePosition(clamped);
+    placement.endDrag(clamped);
     return clamped;
   };
 
