@@ -77,13 +77,16 @@ class Connection : public std::enable_shared_from_this<Connection> {
   runtime::Task<void> linger();
   core::Result<BodyReader, int> body_of(const Request& request);
   std::string failure_reason() const;
+  // Cuts the connection off unless disarmed or armed again within `deadline`.
   void arm(std::chrono::steady_clock::duration deadline);
+  void disarm();
 
   asio::ip::tcp::socket socket_;
   asio::steady_timer timer_;
   Handler handler_;
   ConnectionLimits limits_;
   std::string buffered_;  // read from the peer and not yet used
+  std::uint64_t deadline_generation_ = 0;
   bool timed_out_ = false;
   bool stopped_ = false;
 };
