@@ -45,6 +45,7 @@ BodyReader::BodyReader(Connection& connection, Framing framing, std::uint64_t le
                        bool expects_continue)
     : connection_(connection),
       framing_(framing),
+      declared_length_(length),
       remaining_(length),
       expects_continue_(expects_continue),
       finished_(framing == Framing::none || (framing == Framing::length && length == 0)) {}

@@ -35,6 +35,8 @@ class BodyReader {
   // beyond the request-body limit, or the server was stopped.
   runtime::Task<core::Result<std::string_view>> next();
   bool finished() const { return finished_; }
+  // The length the head declared; 0 for a chunked body, whose length is not known.
+  std::uint64_t declared_length() const { return declared_length_; }
 
  private:
   runtime::Task<core::Result<std::string_view>> next_of_length();
@@ -43,6 +45,7 @@ class BodyReader {
 
   Connection& connection_;
   Framing framing_;
+  std::uint64_t declared_length_;
   std::uint64_t remaining_;
   bool expects_continue_;
   bool finished_;
