@@ -1,7 +1,6 @@
 import { useCallback, useMemo, useState } from "react";
 import { PreviewPanel } from "../catalog/PreviewPanel";
 import { CanvasArea } from "../editor/CanvasArea";
-import type { PrintViewport } from "../editor/printViewport";
 import { PhotoLibraryPanel } from "../library/PhotoLibraryPanel";
 import { PrinterSettingsPanel } from "../print/PrinterSettingsPanel";
 import { AboutDialog } from "./AboutDialog";
@@ -10,14 +9,11 @@ import { invoke } from "./bridge";
 import { HelpDialog } from "./HelpDialog";
 import type { PanelName } from "./panels";
 import { hasPageDrawnFrame } from "./platformUtils";
-import {
-  paperFrame,
-  isNewViewport,
-  photoSizeFollowingViewport,
-} from "./printLayoutRules";
+import { paperFrame } from "./printLayoutRules";
 import { SideNav } from "./SideNav";
 import { SidePanel } from "./SidePanel";
 import { TitleBar } from "./TitleBar";
+import { useHeldViewport } from "./useHeldViewport";
 import { useMaximizedState } from "./useMaximizedState";
 import { usePageHeightFix } from "./usePageHeightFix";
 import { usePhotoSelection } from "./usePhotoSelection";
@@ -33,9 +29,6 @@ export function HomePage() {
   const [activePanel, setActivePanel] = useState<PanelName>("library");
   const [isAboutOpen, setIsAboutOpen] = useState(false);
   const [isHelpOpen, setIsHelpOpen] = useState(false);
-  const [savedViewport, setSavedViewport] = useState<PrintViewport | null>(
-    null,
-  );
   const [shouldResetCanvas, setShouldResetCanvas] = useState(false);
   const requestCanvasReset = useCallback(() => setShouldResetCanvas(true), []);
 
@@ -48,6 +41,10 @@ export function HomePage() {
   usePageHeightFix();
   const selection = usePhotoSelection(setPrintSettings, requestCanvasReset);
   const { selectedPhoto } = selection;
+  const { savedViewport, onViewportComputed } = useHeldViewport(
+    selectedPhoto?.id ?? null,
+    setPrintSettings,
+  );
 
   const printJob = useMemo(
     () =>
@@ -72,18 +69,6 @@ export function HomePage() {
     setPrintSettings,
     requestCanvasReset,
   });
-
-  const onViewportComputed = useCallback(
-    (viewport: PrintViewport) => {
-      setSavedViewport((held) =>
-        isNewViewport(held, viewport) ? viewport : held,
-      );
-      setPrintSettings((current) =>
-        photoSizeFollowingViewport(current, viewport),
-      );
-    },
-    [setPrintSettings],
-  );
 
   const isPrintPanel = activePanel === "print";
   const { paper_width_mm, paper_height_mm } = printSettings;
