@@ -1,6 +1,7 @@
 import { useCallback, useMemo, useState } from "react";
 import { PreviewPanel } from "../catalog/PreviewPanel";
 import { CanvasArea } from "../editor/CanvasArea";
+import { isMatTooLarge, MAT_TOO_LARGE } from "../imaging/previewLoader";
 import { PhotoLibraryPanel } from "../library/PhotoLibraryPanel";
 import { PrinterSettingsPanel } from "../print/PrinterSettingsPanel";
 import { AboutDialog } from "./AboutDialog";
@@ -46,6 +47,13 @@ export function HomePage() {
     setPrintSettings,
   );
 
+  const matError = isMatTooLarge(
+    choices.selectedFrameSize,
+    choices.selectedMatBoard,
+    choices.selectedMatWidth,
+  )
+    ? MAT_TOO_LARGE
+    : null;
   const printJob = useMemo(
     () =>
       selectedPhoto && {
@@ -53,8 +61,15 @@ export function HomePage() {
         settings: printSettings,
         frame: choices.selectedFrameSize,
         viewport: savedViewport,
+        refusal: matError,
       },
-    [selectedPhoto, printSettings, choices.selectedFrameSize, savedViewport],
+    [
+      selectedPhoto,
+      printSettings,
+      choices.selectedFrameSize,
+      savedViewport,
+      matError,
+    ],
   );
   const { isPrinting, onPrintClick } = usePrintHandler(printJob);
 
@@ -127,6 +142,7 @@ export function HomePage() {
               isPrinting={isPrinting}
               onOrientationChange={requestCanvasReset}
               onRefreshPrinters={() => void onRefreshPrinters()}
+              printRefusal={matError}
             />
           }
         />
@@ -144,6 +160,7 @@ export function HomePage() {
             onCanvasResetComplete={() => setShouldResetCanvas(false)}
             onViewportComputed={onViewportComputed}
             savedViewport={savedViewport}
+            matError={matError}
             originalFrameSize={choices.selectedFrameSize}
             selectedFrameSize={isPrintPanel ? paper : choices.selectedFrameSize}
             selectedMatBoard={isPrintPanel ? null : choices.selectedMatBoard}
