@@ -153,6 +153,7 @@ export function HomePage() {
             selectedPhoto={selectedPhoto}
             printSettings={printSettings}
             onImageAdjustmentsChange={selection.onImageAdjustmentsChange}
+            onAutoEnhanceChange={selection.onAutoEnhanceChange}
             onImageCrop={selection.onImageCrop}
             onImageReset={selection.onImageReset}
             shouldResetCanvas={shouldResetCanvas}
