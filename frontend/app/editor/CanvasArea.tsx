@@ -3,7 +3,10 @@ import type {
   FrameSizeOption,
   MatBoardOption,
 } from "../catalog/catalogOptions";
-import { useImageProcessing } from "../imaging/useImageProcessing";
+import {
+  useImageProcessing,
+  type ImageFailureCause,
+} from "../imaging/useImageProcessing";
 import type {
   CropRect,
   LibraryPhoto,
@@ -42,6 +45,12 @@ export interface CanvasAreaProps {
 
 type OpenDialog = "crop" | "adjustments" | "reset" | null;
 
+const FAILURE_TITLES: Record<ImageFailureCause, string> = {
+  load: "Image Load Error",
+  invalid: "Invalid Image",
+  enhancement: "Enhancement Error",
+};
+
 export function CanvasArea(props: CanvasAreaProps) {
   const { selectedPhoto: photo, printSettings } = props;
   const { showError } = useToast();
@@ -56,7 +65,7 @@ export function CanvasArea(props: CanvasAreaProps) {
     props.selectedFrameSize,
     props.selectedMatBoard,
     props.selectedMatWidth,
-    (message: string) => showError("Reset Error", message),
+    (message, cause) => showError(FAILURE_TITLES[cause], message),
     props.onAutoEnhanceChange,
   );
   const scene = useCanvasScene(props, zoom, processing);
