@@ -81,3 +81,7 @@ export function silenceConsole() {
     warn: vi.spyOn(console, "warn").mockImplementation(() => {}),
   };
 }
+
+// The shell's refusal of a library command before the library's start-up has succeeded.
+export const unregistered = (command: string) =>
+  `invalid argument \`state\` of command \`${command}\`: state PhotoDbState is not registered`;
