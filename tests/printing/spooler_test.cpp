@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -89,6 +90,13 @@ std::vector<std::string> trace_lines(const std::string& trace) {
   std::istringstream in(trace);
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   return lines;
+}
+
+std::string status_of(const std::vector<PrinterInfo>& printers, const std::string& name) {
+  for (const auto& printer : printers) {
+    if (printer.name == name) return printer.status;
+  }
+  return "(not listed)";
 }
 
 class Spooler : public ::testing::Test {
@@ -350,8 +358,15 @@ TEST_F(Spooler, BadPagesFailBeforeAnyJobIsCreated) {
 TEST_F(Spooler, ListsTheQueueWithItsDetails) {
   const auto printers = get_printers();
   ASSERT_TRUE(printers.ok()) << printers.error();
-  ASSERT_EQ(printers->size(), 1u);
-  const PrinterInfo& printer = printers->front();
+  std::vector<std::string> names;
+  for (const auto& listed : *printers) names.push_back(listed.name);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"test-1200", "test-600x300", "test-custom",
+                                             "test-ipp"}));
+  const auto found = std::find_if(printers->begin(), printers->end(),
+                                  [](const PrinterInfo& p) { return p.name == "test-ipp"; });
+  ASSERT_NE(found, printers->end());
+  const PrinterInfo& printer = *found;
   EXPECT_EQ(printer.name, "test-ipp");
   EXPECT_EQ(printer.status, "Ready");
   EXPECT_TRUE(printer.is_default);
@@ -424,10 +439,10 @@ TEST_F(Spooler, StoppedAndRejectingQueuesShowTheirStatus) {
     const auto available = is_printer_available("test-ipp");
     testing::run_program({c.resume, "test-ipp"});
     ASSERT_TRUE(printers.ok() && available.ok());
-    EXPECT_EQ(printers->front().status, c.status);
+    EXPECT_EQ(status_of(*printers, "test-ipp"), c.status);
     EXPECT_FALSE(*available) << c.status;
   }
-  EXPECT_EQ(get_printers()->front().status, "Ready");
+  EXPECT_EQ(status_of(*get_printers(), "test-ipp"), "Ready");
 }
 
 TEST_F(Spooler, NoQueueIsAnEmptyListAndNoSchedulerAnError) {

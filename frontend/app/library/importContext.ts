@@ -1,6 +1,7 @@
 // What the roads that bring photos in need of the library, taken as it is when a batch starts,
 // and the batch itself: placeholders while it runs, then one report of what arrived and one of
 // what did not.
+import type { ShownPhotos } from "./duplicates";
 import type { UploadResult } from "./usePhotoLibrary";
 import type { Photo } from "./photoRecord";
 import { runImportPool } from "./importPool";
@@ -10,7 +11,7 @@ type Notify = (title: string, message?: string) => void;
 
 export interface ImportContext {
   isMemoryMode: boolean;
-  shownNames: Set<string>;
+  shownPhotos: ShownPhotos;
   addPlaceholders: (items: PlaceholderItem[]) => string[];
   removePlaceholder: (id: string) => void;
   removePlaceholderByKey: (key: string) => void;

@@ -1,5 +1,6 @@
 // Photos named by local paths: the native file dialog and files dropped onto the window.
 import { invoke } from "../shell/bridge";
+import { newPaths } from "./duplicates";
 import { errorText, readPathAsFile } from "./fileReading";
 import {
   REFUSAL_REASONS,
@@ -51,13 +52,18 @@ interface SortedPaths {
 }
 
 // The paths to import, and the others with the reason each is turned away.
-function sortPaths(context: ImportContext, paths: string[]): SortedPaths {
+async function sortPaths(
+  context: ImportContext,
+  paths: string[],
+): Promise<SortedPaths> {
   const sorted: SortedPaths = { fresh: [], refused: [], duplicates: 0 };
+  const accepted = paths.filter(hasAcceptedExtension);
+  const fresh = new Set(await newPaths(context.shownPhotos, accepted));
   for (const path of paths) {
     const name = photoBaseName(path);
     if (!hasAcceptedExtension(path)) {
       sorted.refused.push({ name, reason: REFUSAL_REASONS.unsupported });
-    } else if (context.shownNames.has(name.toLowerCase())) {
+    } else if (!fresh.has(path)) {
       sorted.refused.push({ name, reason: REFUSAL_REASONS.duplicate });
       sorted.duplicates += 1;
     } else {
@@ -91,7 +97,7 @@ export async function addPhotosFromDialog(
   const paths = answer.filter(
     (path): path is string => typeof path === "string",
   );
-  const { fresh, refused, duplicates } = sortPaths(context, paths);
+  const { fresh, refused, duplicates } = await sortPaths(context, paths);
   if (fresh.length === 0 && duplicates > 0 && duplicates === refused.length) {
     context.showInfo("Duplicate Photos", "All selected photos already exist.");
     return true;
@@ -110,7 +116,7 @@ export async function addDroppedPaths(
   paths: string[],
 ): Promise<void> {
   try {
-    const { fresh, refused } = sortPaths(context, paths);
+    const { fresh, refused } = await sortPaths(context, paths);
     const add = context.isMemoryMode
       ? addDroppedFileToMemory
       : importPathIntoLibrary;

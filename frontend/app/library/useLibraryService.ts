@@ -4,6 +4,7 @@
 // phone upload is imported, and the Library panel shows the true state when it comes back.
 import { useCallback, useEffect, useRef } from "react";
 import { useToast } from "../ui/toastContext";
+import { indexShownPhotos } from "./duplicates";
 import type { ImportContext } from "./importContext";
 import { addDroppedPaths } from "./pathImports";
 import {
@@ -11,7 +12,6 @@ import {
   handleUploadFailed,
   handleUploadStarted,
 } from "./phoneUploads";
-import { lowerCaseNames } from "./photoPaths";
 import { useDragDrop } from "./useDragDrop";
 import { useMemoryPhotos } from "./useMemoryPhotos";
 import { useMobileUpload } from "./useMobileUpload";
@@ -30,7 +30,7 @@ export function useLibraryService() {
   const shownPhotos = isMemoryMode ? memory.memoryPhotos : library.photos;
   const context: ImportContext = {
     isMemoryMode,
-    shownNames: lowerCaseNames(shownPhotos),
+    shownPhotos: indexShownPhotos(shownPhotos),
     addPlaceholders: pending.addPlaceholders,
     removePlaceholder: pending.removePlaceholder,
     removePlaceholderByKey: pending.removePlaceholderByKey,

@@ -249,6 +249,16 @@ describe("HomePage photo selection and edits", () => {
 
 describe("HomePage print", () => {
   const press = () => act(async () => latest.print.onPrintClick());
+  // A frame window with the photo dragged 3 mm right and 2 mm up.
+  const report = {
+    innerX_mm: 0,
+    innerY_mm: 0,
+    innerWidth_mm: 150,
+    innerHeight_mm: 200,
+    imageScale: 1,
+    offsetX_mm: 3,
+    offsetY_mm: -2,
+  };
 
   it("warns and sends nothing without a printer", async () => {
     await start({ get_printers_cross_platform: () => [] });
@@ -359,18 +369,31 @@ describe("HomePage print", () => {
     );
   });
 
+  it("centres another photo: the offsets belong to the photo they were reported for", async () => {
+    await start();
+    await select(libraryPhoto("a"));
+    await act(async () => latest.canvas.onViewportComputed(report));
+    await select(libraryPhoto("b"));
+    expect(latest.canvas.savedViewport).toEqual({
+      ...report,
+      offsetX_mm: 0,
+      offsetY_mm: 0,
+    });
+    await choosePanel("Print");
+    await press();
+    expect(composition.mock.calls[0][4]).toMatchObject({
+      innerWidth_mm: 150,
+      offsetX_mm: 0,
+      offsetY_mm: 0,
+    });
+    // The same report from the new photo's canvas is its own.
+    await act(async () => latest.canvas.onViewportComputed(report));
+    expect(latest.canvas.savedViewport).toEqual(report);
+  });
+
   it("passes the canvas's last report to the composition", async () => {
     await start();
     await select(libraryPhoto("a"));
-    const report = {
-      innerX_mm: 0,
-      innerY_mm: 0,
-      innerWidth_mm: 150,
-      innerHeight_mm: 200,
-      imageScale: 1,
-      offsetX_mm: 3,
-      offsetY_mm: -2,
-    };
     await act(async () => latest.canvas.onViewportComputed(report));
     await choosePanel("Print");
     await press();

@@ -1,7 +1,6 @@
 import { useCallback, useMemo, useState } from "react";
 import { PreviewPanel } from "../catalog/PreviewPanel";
 import { CanvasArea } from "../editor/CanvasArea";
-import type { PrintViewport } from "../editor/printViewport";
 import {
   LibraryDropOverlay,
   LibraryProvider,
@@ -14,14 +13,11 @@ import { invoke } from "./bridge";
 import { HelpDialog } from "./HelpDialog";
 import type { PanelName } from "./panels";
 import { hasPageDrawnFrame } from "./platformUtils";
-import {
-  paperFrame,
-  isNewViewport,
-  photoSizeFollowingViewport,
-} from "./printLayoutRules";
+import { paperFrame } from "./printLayoutRules";
 import { SideNav } from "./SideNav";
 import { SidePanel } from "./SidePanel";
 import { TitleBar } from "./TitleBar";
+import { useHeldViewport } from "./useHeldViewport";
 import { useMaximizedState } from "./useMaximizedState";
 import { usePageHeightFix } from "./usePageHeightFix";
 import { usePhotoSelection } from "./usePhotoSelection";
@@ -46,9 +42,6 @@ function HomeScreen() {
   const [activePanel, setActivePanel] = useState<PanelName>("library");
   const [isAboutOpen, setIsAboutOpen] = useState(false);
   const [isHelpOpen, setIsHelpOpen] = useState(false);
-  const [savedViewport, setSavedViewport] = useState<PrintViewport | null>(
-    null,
-  );
   const [shouldResetCanvas, setShouldResetCanvas] = useState(false);
   const requestCanvasReset = useCallback(() => setShouldResetCanvas(true), []);
 
@@ -61,6 +54,10 @@ function HomeScreen() {
   usePageHeightFix();
   const selection = usePhotoSelection(setPrintSettings, requestCanvasReset);
   const { selectedPhoto } = selection;
+  const { savedViewport, onViewportComputed } = useHeldViewport(
+    selectedPhoto?.id ?? null,
+    setPrintSettings,
+  );
 
   const printJob = useMemo(
     () =>
@@ -85,18 +82,6 @@ function HomeScreen() {
     setPrintSettings,
     requestCanvasReset,
   });
-
-  const onViewportComputed = useCallback(
-    (viewport: PrintViewport) => {
-      setSavedViewport((held) =>
-        isNewViewport(held, viewport) ? viewport : held,
-      );
-      setPrintSettings((current) =>
-        photoSizeFollowingViewport(current, viewport),
-      );
-    },
-    [setPrintSettings],
-  );
 
   const isPrintPanel = activePanel === "print";
   const { paper_width_mm, paper_height_mm } = printSettings;

@@ -85,3 +85,12 @@ export function silenceConsole() {
 // The shell's refusal of a library command before the library's start-up has succeeded.
 export const unregistered = (command: string) =>
   `invalid argument \`state\` of command \`${command}\`: state PhotoDbState is not registered`;
+
+// The answer of get_file_metadata for a file of `size` bytes, or for a missing file.
+export function fileMetadata(size: number | null) {
+  return {
+    modified_time_ms: 0,
+    size_bytes: size ?? 0,
+    exists: size !== null,
+  };
+}
