@@ -158,6 +158,19 @@ describe("CanvasArea loading and reports", () => {
     expect(screen.queryByTestId("photo")).toBeNull();
   });
 
+  it("says over the stage why the frame and mat cannot be printed", async () => {
+    const reason = "Mat Width is too large for the selected Frame Size";
+    const { rerender } = renderCanvas({
+      selectedMatBoard: DEFAULT_MAT_BOARD,
+      selectedMatWidth: 4,
+      matError: reason,
+    });
+    await finishLoad(0, 800, 1000);
+    expect(screen.getByRole("alert")).toHaveTextContent(reason);
+    rerender({ selectedMatWidth: 1, matError: null });
+    expect(screen.queryByRole("alert")).toBeNull();
+  });
+
   it("reports the mat's opening", async () => {
     const { props } = renderCanvas({
       selectedMatBoard: DEFAULT_MAT_BOARD,

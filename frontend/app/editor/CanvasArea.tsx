@@ -39,6 +39,8 @@ export interface CanvasAreaProps {
   onCanvasResetComplete?: () => void;
   onViewportComputed?: (viewport: PrintViewport) => void;
   savedViewport?: PrintViewport | null;
+  // Why the chosen frame and mat cannot be printed, shown over the stage.
+  matError?: string | null;
 }
 
 type OpenDialog = "crop" | "adjustments" | "reset" | null;
@@ -123,6 +125,7 @@ export function CanvasArea(props: CanvasAreaProps) {
             scene={scene}
             zoom={zoom}
             isEnhancing={enhance.isEnhancing}
+            notice={props.matError ?? null}
           />
         ) : (
           <EmptyCanvas />

@@ -1,6 +1,9 @@
 import { act, fireEvent, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { DEFAULT_FRAME_SIZE } from "../catalog/catalogOptions";
+import {
+  DEFAULT_FRAME_SIZE,
+  DEFAULT_MAT_BOARD,
+} from "../catalog/catalogOptions";
 import type { CropRect, LibraryPhoto } from "../library/libraryPhoto";
 import { installFakeShell } from "./testing/fakeShell";
 import { answerCommands } from "./testing/homeCommands";
@@ -351,6 +354,37 @@ describe("HomePage print", () => {
     expect(commandsCalled()).not.toContain("record_print_operation");
     expect(latest.print.isPrinting).toBe(false);
   });
+
+  // The 8 × 10 in frame is 203.2 mm wide: a 4 in mat on each side leaves no opening.
+  it.each([
+    [4, "Mat Width is too large for the selected Frame Size"],
+    [3.9, null],
+  ])(
+    "with a mat of %f in the canvas, the Print panel and Print say: %s",
+    async (width, refusal) => {
+      await start();
+      await select(libraryPhoto("a"));
+      await choosePanel("Preview");
+      await act(async () =>
+        latest.preview.onMatBoardChange(DEFAULT_MAT_BOARD, width),
+      );
+      expect(latest.canvas.matError).toBe(refusal);
+      await choosePanel("Print");
+      expect(latest.print.printRefusal).toBe(refusal);
+      await press();
+      if (!refusal) {
+        expect(await screen.findByText("Print Success")).toBeInTheDocument();
+        return;
+      }
+      expect(await screen.findByText("Print Failed")).toBeInTheDocument();
+      expect(
+        screen.getByText(`Print failed: Error: ${refusal}`),
+      ).toBeInTheDocument();
+      expect(commandsCalled()).not.toContain("read_file_as_base64");
+      expect(commandsCalled()).not.toContain("print_photo_cross_platform");
+      expect(latest.print.isPrinting).toBe(false);
+    },
+  );
 
   it("still reports success when the print cannot be recorded", async () => {
     const warn = vi.spyOn(console, "warn").mockImplementation(() => {});

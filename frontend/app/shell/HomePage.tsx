@@ -1,6 +1,7 @@
 import { useCallback, useMemo, useState } from "react";
 import { PreviewPanel } from "../catalog/PreviewPanel";
 import { CanvasArea } from "../editor/CanvasArea";
+import { isMatTooLarge, MAT_TOO_LARGE } from "../imaging/previewLoader";
 import {
   LibraryDropOverlay,
   LibraryProvider,
@@ -59,6 +60,13 @@ function HomeScreen() {
     setPrintSettings,
   );
 
+  const matError = isMatTooLarge(
+    choices.selectedFrameSize,
+    choices.selectedMatBoard,
+    choices.selectedMatWidth,
+  )
+    ? MAT_TOO_LARGE
+    : null;
   const printJob = useMemo(
     () =>
       selectedPhoto && {
@@ -66,8 +74,15 @@ function HomeScreen() {
         settings: printSettings,
         frame: choices.selectedFrameSize,
         viewport: savedViewport,
+        refusal: matError,
       },
-    [selectedPhoto, printSettings, choices.selectedFrameSize, savedViewport],
+    [
+      selectedPhoto,
+      printSettings,
+      choices.selectedFrameSize,
+      savedViewport,
+      matError,
+    ],
   );
   const { isPrinting, onPrintClick } = usePrintHandler(printJob);
 
@@ -141,6 +156,7 @@ function HomeScreen() {
               isPrinting={isPrinting}
               onOrientationChange={requestCanvasReset}
               onRefreshPrinters={() => void onRefreshPrinters()}
+              printRefusal={matError}
             />
           }
         />
@@ -158,6 +174,7 @@ function HomeScreen() {
             onCanvasResetComplete={() => setShouldResetCanvas(false)}
             onViewportComputed={onViewportComputed}
             savedViewport={savedViewport}
+            matError={matError}
             originalFrameSize={choices.selectedFrameSize}
             selectedFrameSize={isPrintPanel ? paper : choices.selectedFrameSize}
             selectedMatBoard={isPrintPanel ? null : choices.selectedMatBoard}
