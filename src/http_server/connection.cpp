@@ -45,6 +45,7 @@ BodyReader::BodyReader(Connection& connection, Framing framing, std::uint64_t le
                        bool expects_continue)
     : connection_(connection),
       framing_(framing),
+      declared_length_(length),
       remaining_(length),
       expects_continue_(expects_continue),
       finished_(framing == Framing::none || (framing == Framing::length && length == 0)) {}
@@ -117,21 +118,29 @@ Connection::Connection(asio::ip::tcp::socket socket, Handler handler, Connection
 void Connection::stop() {
   asio::post(socket_.get_executor(), [self = shared_from_this()] {
     self->stopped_ = true;
-    self->timer_.cancel();
+    self->disarm();
     std::error_code ignored;  // an already closed socket changes nothing
     self->socket_.close(ignored);
   });
 }
 
+// A deadline that expires at the moment it is replaced or lifted may already be on its way to run:
+// its generation tells it apart from the current one.
 void Connection::arm(std::chrono::steady_clock::duration deadline) {
+  const std::uint64_t generation = ++deadline_generation_;
   timer_.expires_after(deadline);
-  timer_.async_wait([weak = weak_from_this()](std::error_code error) {
+  timer_.async_wait([weak = weak_from_this(), generation](std::error_code error) {
     const auto self = weak.lock();
-    if (error || !self) return;
+    if (error || !self || self->deadline_generation_ != generation) return;
     self->timed_out_ = true;
     std::error_code ignored;
     self->socket_.close(ignored);
   });
+}
+
+void Connection::disarm() {
+  ++deadline_generation_;
+  timer_.cancel();
 }
 
 std::string Connection::failure_reason() const {
@@ -153,9 +162,12 @@ Task<bool> Connection::receive(std::size_t at_most) {
   co_return !error;
 }
 
+// The deadline only runs while the peer is waited for, never while the handler works.
 Task<bool> Connection::read_more(std::size_t at_most) {
   arm(limits_.body_deadline);
-  co_return co_await receive(at_most);
+  const bool received = co_await receive(at_most);
+  disarm();
+  co_return received;
 }
 
 Task<bool> Connection::write(std::string_view head, std::string_view body) {
@@ -165,6 +177,7 @@ Task<bool> Connection::write(std::string_view head, std::string_view body) {
   const std::array buffers{asio::buffer(head.data(), head.size()),
                            asio::buffer(body.data(), body.size())};
   co_await asio::async_write(socket_, buffers, asio::redirect_error(asio::use_awaitable, error));
+  disarm();
   co_return !error;
 }
 
@@ -176,6 +189,7 @@ Task<std::optional<Request>> Connection::read_head() {
   for (;;) {
     const auto end = buffered_.find(END_OF_HEAD, searched);
     if (end != std::string::npos) {
+      disarm();
       auto request = parse_request_head(std::string_view(buffered_).substr(0, end));
       buffered_.erase(0, end + END_OF_HEAD.size());
       if (request) co_return std::move(*request);
@@ -238,7 +252,7 @@ Task<void> Connection::serve() {
       break;
     }
   }
-  timer_.cancel();
+  disarm();
   std::error_code ignored;
   socket_.close(ignored);
 }

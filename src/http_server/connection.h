@@ -35,6 +35,8 @@ class BodyReader {
   // beyond the request-body limit, or the server was stopped.
   runtime::Task<core::Result<std::string_view>> next();
   bool finished() const { return finished_; }
+  // The length the head declared; 0 for a chunked body, whose length is not known.
+  std::uint64_t declared_length() const { return declared_length_; }
 
  private:
   runtime::Task<core::Result<std::string_view>> next_of_length();
@@ -43,6 +45,7 @@ class BodyReader {
 
   Connection& connection_;
   Framing framing_;
+  std::uint64_t declared_length_;
   std::uint64_t remaining_;
   bool expects_continue_;
   bool finished_;
@@ -77,13 +80,16 @@ class Connection : public std::enable_shared_from_this<Connection> {
   runtime::Task<void> linger();
   core::Result<BodyReader, int> body_of(const Request& request);
   std::string failure_reason() const;
+  // Cuts the connection off unless disarmed or armed again within `deadline`.
   void arm(std::chrono::steady_clock::duration deadline);
+  void disarm();
 
   asio::ip::tcp::socket socket_;
   asio::steady_timer timer_;
   Handler handler_;
   ConnectionLimits limits_;
   std::string buffered_;  // read from the peer and not yet used
+  std::uint64_t deadline_generation_ = 0;
   bool timed_out_ = false;
   bool stopped_ = false;
 };

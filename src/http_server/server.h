@@ -15,7 +15,7 @@ namespace velmora::http_server {
 struct ServerOptions {
   std::chrono::steady_clock::duration head_deadline = std::chrono::seconds(10);
   std::chrono::steady_clock::duration body_deadline = std::chrono::seconds(15);
-  std::size_t max_connections = 64;
+  std::size_t max_connections = 128;
 };
 
 // The upload server of one start: an acceptor and one task per connection on the task runtime.

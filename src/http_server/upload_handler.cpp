@@ -22,13 +22,6 @@ std::optional<std::string> form_boundary(const Request& request) {
   return boundary_of(type);
 }
 
-std::size_t declared_length(const Request& request) {
-  const std::string_view text = request.header("content-length").value_or("0");
-  std::size_t length = 0;
-  for (const char digit : text) length = length * 10 + static_cast<std::size_t>(digit - '0');
-  return length;
-}
-
 // Reads the body piece by piece without holding a thread while the phone sends; each piece is
 // taken through the form, and a finished part saved, on the pool for blocking work.
 Task<void> read_form(BodyReader& body, MultipartParser& form, UploadSession& session) {
@@ -60,7 +53,7 @@ Task<Response> upload_handler(const AppState& state, const Request& request, Bod
                              "Invalid request body: expected multipart/form-data with a boundary",
                              "text/plain; charset=utf-8");
   }
-  UploadSession session(state, declared_length(request));
+  UploadSession session(state, static_cast<std::size_t>(body.declared_length()));
   MultipartParser form(*boundary,
                        {[&](const PartHead& part) { return session.begin_part(part); },
                         [&](std::string_view content) { return session.receive(content); }});
