@@ -3,12 +3,8 @@ import { ErrorBoundary } from "./ErrorBoundary";
 import { HomePage } from "./HomePage";
 import { ToastProvider } from "../ui/ToastProvider";
 import { blockContextMenuAndSelection } from "./pageGuards";
-import {
-  errorText,
-  loadImageLibrary,
-  signalStartup,
-  startDatabase,
-} from "./startup";
+import { startDatabase } from "./databaseStartup";
+import { errorText, loadImageLibrary, signalStartup } from "./startup";
 
 export function App() {
   const [isReady, setIsReady] = useState(false);
