@@ -29,8 +29,8 @@ export function CanvasEditorView({
     stageSize.width,
     stageSize.height,
   ]);
-  const isBusy = scene.isHidden || isEnhancing || scene.showLoadingOverlay;
-  const hasOverlay = !scene.isImageLoaded || isBusy;
+  const isBusy = scene.isHidden || scene.showLoadingOverlay;
+  const hasOverlay = !scene.isImageLoaded || isBusy || isEnhancing;
 
   return (
     <div
