@@ -138,6 +138,56 @@ async function measure(driver, label) {
   console.log(`${label}: longest page-thread stretch:  ${fmt(stretches)}`);
 }
 
+// Presses Auto Enhance in the editor and resolves with the time until its Restore button shows
+// and the longest gap between turns of a timer probe.
+const ENHANCE_ONCE = `
+  const done = arguments[arguments.length - 1];
+  const gaps = [];
+  let last = performance.now();
+  let probing = true;
+  const probe = () => {
+    const now = performance.now();
+    gaps.push(now - last);
+    last = now;
+    if (probing) setTimeout(probe, 0);
+  };
+  setTimeout(probe, 0);
+  const start = performance.now();
+  document.querySelector("button[title='Intelligently enhance image for optimal print quality']").click();
+  const check = () => {
+    const restore = document.querySelector("button[title='Restore original image']");
+    if (restore) {
+      probing = false;
+      const ms = performance.now() - start;
+      restore.click();
+      done({ ms, longest: Math.max(...gaps) });
+    } else requestAnimationFrame(check);
+  };
+  check();`;
+
+async function measureAutoEnhance(session) {
+  const { driver } = session;
+  await driver.navigate().refresh();
+  await waitUntilRevealed(session);
+  await press(driver, '[role=listitem][aria-label="photo.jpg"] img');
+  const times = [];
+  const stretches = [];
+  for (let i = 0; i < PRINTS; i++) {
+    await waitFor("Auto Enhance ready", () =>
+      driver
+        .findElements({
+          css: "button[title='Intelligently enhance image for optimal print quality']:not([disabled])",
+        })
+        .then((found) => found.length > 0),
+    );
+    const result = await driver.executeAsyncScript(ENHANCE_ONCE);
+    times.push(result.ms);
+    stretches.push(result.longest);
+  }
+  console.log(`12 MP photo, Auto Enhance in the editor: ${fmt(times)}`);
+  console.log(`longest page-thread stretch meanwhile:    ${fmt(stretches)}`);
+}
+
 async function main() {
   const folder = mkdtempSync(join(tmpdir(), "velmora-print-bench-"));
   const envFile = join(folder, "cups.env");
@@ -167,6 +217,7 @@ async function main() {
         await prepare(session, photo, queue);
         await measure(driver, label);
       }
+      await measureAutoEnhance(session);
     } finally {
       await session.quit();
     }

@@ -247,7 +247,7 @@ describe("CanvasArea Auto Enhance", () => {
     expect(button("Auto Enhance")).toBeEnabled();
   });
 
-  it("hides the stage while enhancing and for 800 ms after", async () => {
+  it("keeps the photo shown while enhancing, the buttons busy until 800 ms after", async () => {
     let settle = () => undefined as void;
     hook.state.autoEnhance = vi.fn(
       () => new Promise<void>((resolve) => (settle = resolve)),
@@ -257,8 +257,8 @@ describe("CanvasArea Auto Enhance", () => {
     act(() => vi.advanceTimersByTime(300));
     expect(screen.queryByTestId("canvas-overlay")).toBeNull();
     fireEvent.click(button("Auto Enhance"));
-    expect(screen.getByText("Enhancing image...")).toBeInTheDocument();
-    expect(stage()).toHaveStyle({ opacity: "0" });
+    expect(screen.queryByTestId("canvas-overlay")).toBeNull();
+    expect(stage()).toHaveStyle({ opacity: "1" });
     expect(
       [button("Enhancing..."), button("Adjustments"), button("Reset")].every(
         (b) => b.hasAttribute("disabled"),
@@ -267,9 +267,9 @@ describe("CanvasArea Auto Enhance", () => {
     expect(button("Crop & Rotate")).toBeEnabled();
     await act(async () => settle());
     act(() => vi.advanceTimersByTime(799));
-    expect(screen.getByText("Enhancing image...")).toBeInTheDocument();
+    expect(button("Enhancing...")).toBeDisabled();
     act(() => vi.advanceTimersByTime(1));
-    expect(screen.queryByTestId("canvas-overlay")).toBeNull();
+    expect(button("Auto Enhance")).toBeEnabled();
     expect(stage()).toHaveStyle({ opacity: "1" });
   });
 
