@@ -46,9 +46,10 @@ const DRAW_PHOTO = `
   }
   return canvas.toDataURL("image/jpeg", 0.9).split(",")[1];`;
 
-// Presses Print and resolves with the time to the notice and the longest gap between turns of
-// a timer probe.
-const PRINT_ONCE = `
+// A script that presses the button and resolves, once `outcome` (script text) gives a value,
+// with {outcome, ms, longest}: the time to it and the longest gap between turns of a timer
+// probe meanwhile (how long the page could not answer).
+const timedPress = (button, outcome) => `
   const done = arguments[arguments.length - 1];
   const gaps = [];
   let last = performance.now();
@@ -61,16 +62,22 @@ const PRINT_ONCE = `
   };
   setTimeout(probe, 0);
   const start = performance.now();
-  document.querySelector("button[title='Print the selected photo']").click();
+  document.querySelector(${JSON.stringify(button)}).click();
   const check = () => {
-    const text = document.body.textContent;
-    if (text.includes("Print Success") || text.includes("Print Failed")) {
-      probing = false;
-      const ok = text.includes("Print Success");
-      done({ ok, ms: performance.now() - start, longest: Math.max(...gaps) });
-    } else requestAnimationFrame(check);
+    const outcome = (() => { ${outcome} })();
+    if (outcome === undefined) return requestAnimationFrame(check);
+    probing = false;
+    done({ outcome, ms: performance.now() - start, longest: Math.max(...gaps) });
   };
   check();`;
+
+// Presses Print: the outcome is whether the notice says success.
+const PRINT_ONCE = timedPress(
+  "button[title='Print the selected photo']",
+  `const text = document.body.textContent;
+   if (text.includes("Print Success")) return true;
+   if (text.includes("Print Failed")) return false;`,
+);
 
 // Blocks of colour over a gradient, for the TIFF original.
 const tiffPixel = (x, y) => [
@@ -129,7 +136,7 @@ async function measure(driver, label) {
   for (let i = 0; i < PRINTS; i++) {
     await ready();
     const result = await driver.executeAsyncScript(PRINT_ONCE);
-    if (!result.ok) throw new Error(`the print failed (${label})`);
+    if (!result.outcome) throw new Error(`the print failed (${label})`);
     times.push(result.ms);
     stretches.push(result.longest);
     console.log(`${label}: print ${i + 1}/${PRINTS} measured`);
@@ -138,32 +145,12 @@ async function measure(driver, label) {
   console.log(`${label}: longest page-thread stretch:  ${fmt(stretches)}`);
 }
 
-// Presses Auto Enhance in the editor and resolves with the time until its Restore button shows
-// and the longest gap between turns of a timer probe.
-const ENHANCE_ONCE = `
-  const done = arguments[arguments.length - 1];
-  const gaps = [];
-  let last = performance.now();
-  let probing = true;
-  const probe = () => {
-    const now = performance.now();
-    gaps.push(now - last);
-    last = now;
-    if (probing) setTimeout(probe, 0);
-  };
-  setTimeout(probe, 0);
-  const start = performance.now();
-  document.querySelector("button[title='Intelligently enhance image for optimal print quality']").click();
-  const check = () => {
-    const restore = document.querySelector("button[title='Restore original image']");
-    if (restore) {
-      probing = false;
-      const ms = performance.now() - start;
-      restore.click();
-      done({ ms, longest: Math.max(...gaps) });
-    } else requestAnimationFrame(check);
-  };
-  check();`;
+// Presses Auto Enhance in the editor until its Restore button shows, and restores.
+const ENHANCE_ONCE = timedPress(
+  "button[title='Intelligently enhance image for optimal print quality']",
+  `const restore = document.querySelector("button[title='Restore original image']");
+   if (restore) return restore.click() ?? true;`,
+);
 
 async function measureAutoEnhance(session) {
   const { driver } = session;
