@@ -3,16 +3,23 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { ComponentType } from "react";
 import { READY_REPORT_MARK } from "./startup";
 
-// The image runtime's load belongs to the image engine and its own tests; here it settles at once.
+// The image runtime's load belongs to the image engine and its own tests; here it settles at once
+// unless a test holds it back.
+const runtime = vi.hoisted(() => ({ load: () => Promise.resolve() }));
 vi.mock("../imaging/imageLibrary", () => ({
-  ensureImageLibraryLoaded: () => Promise.resolve(),
-  loadImageLibrary: () => Promise.resolve(),
+  ensureImageLibraryLoaded: () => runtime.load(),
+  loadImageLibrary: () => runtime.load(),
 }));
 
 // The page itself has its own tests; here it only has to appear once the gate opens.
 vi.mock("./HomePage", () => ({ HomePage: () => <main /> }));
 
 type Handler = (args?: Record<string, unknown>) => Promise<unknown>;
+
+interface Runtime {
+  resolve: () => void;
+  reject: (error: Error) => void;
+}
 
 let calls: { command: string; args?: Record<string, unknown>; at: number }[];
 let handlers: Record<string, Handler>;
@@ -43,6 +50,7 @@ const settle = () => act(() => vi.advanceTimersByTimeAsync(0));
 
 beforeEach(() => {
   vi.useFakeTimers();
+  runtime.load = () => Promise.resolve();
   calls = [];
   handlers = {};
   installBridge();
@@ -111,6 +119,34 @@ describe("App start-up", () => {
     await act(() => vi.advanceTimersByTimeAsync(1));
     expect(commands()).toContain("set_complete");
   });
+
+  it.each([
+    ["loads", (finish: Runtime) => finish.resolve()],
+    ["fails", (finish: Runtime) => finish.reject(new Error("no wasm"))],
+  ])(
+    "shows the home page while the image runtime loads, and reports once it %s",
+    async (_, settleRuntime) => {
+      let finish: Runtime = { resolve: () => {}, reject: () => {} };
+      const load = new Promise<void>(
+        (resolve, reject) => (finish = { resolve, reject }),
+      );
+      runtime.load = () => load;
+      const App = await loadApp();
+      const { container } = render(<App />);
+      await settle();
+      expect(container.querySelector("main")).not.toBeNull();
+
+      await act(() => vi.advanceTimersByTimeAsync(3000));
+      expect(commands()).not.toContain("set_complete");
+      settleRuntime(finish);
+      await settle();
+      await act(() => vi.advanceTimersByTimeAsync(299));
+      expect(commands()).not.toContain("set_complete");
+      await act(() => vi.advanceTimersByTimeAsync(1));
+      expect(commands().filter((c) => c === "set_complete")).toHaveLength(1);
+      expect(container.querySelector("main")).not.toBeNull();
+    },
+  );
 
   it("calls init_photo_database after a failed get_debug_info", async () => {
     handlers.get_debug_info = () => Promise.reject("no folders");

@@ -34,12 +34,15 @@ export function App() {
     );
   }, []);
 
+  // The home page is drawn once the library's start-up has settled; the image runtime goes on
+  // loading behind it and is awaited only by the image work itself. The readiness report still
+  // waits for both jobs.
   useEffect(() => {
     const imageSettled = imageLibraryLoaded || imageLibraryError !== null;
     const databaseSettled = databaseReady || databaseError !== null;
-    if (!imageSettled || !databaseSettled) return;
+    if (!databaseSettled) return;
     setIsReady(true);
-    signalStartup(databaseError !== null);
+    if (imageSettled) signalStartup(databaseError !== null);
   }, [imageLibraryLoaded, imageLibraryError, databaseReady, databaseError]);
 
   if (!isReady) return null;
