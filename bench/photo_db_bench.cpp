@@ -1,6 +1,7 @@
-// The photo library's heavy paths: importing a 24-megapixel JPEG beside decoding the same file
-// alone (an import decodes fully, so the decode is its floor), with the peak resident memory of an
-// import; and listing a library of 10,000 photos with its JSON reply text.
+// The photo library's heavy paths: importing a 24-megapixel JPEG, upright (orientation 1) and as a
+// camera held upright writes it (orientation 6, a quarter turn), beside decoding the same file
+// whole, with the peak resident memory of an import; and listing a library of 10,000 photos with
+// its JSON reply text. The benchmarks' argument is the orientation tag.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <sys/resource.h>
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 #include <vips/vips8>
@@ -45,29 +47,37 @@ const std::filesystem::path& scratch() {
   return folder.path;
 }
 
-// 6000 × 4000, smooth gradients with fine noise, JPEG quality 90: about the size of a camera file.
-const std::vector<std::uint8_t>& camera_jpeg() {
-  static const auto bytes = [] {
-    // libvips as the library sets it up (no operation cache), and the memory the fixture took
+// 6000 × 4000, smooth gradients with fine noise, JPEG quality 90: about the size of a camera file,
+// tagged with the orientation unless it is 1.
+std::vector<std::uint8_t> make_camera_jpeg(int orientation) {
+  const VImage xy = VImage::xyz(6000, 4000);
+  const VImage noise = VImage::gaussnoise(6000, 4000, VImage::option()->set("sigma", 6.0));
+  const VImage r = xy[0] * (255.0 / 6000) + noise;
+  const VImage g = xy[1] * (255.0 / 4000) + noise;
+  const VImage b = (xy[0] + xy[1]) * (255.0 / 10000) + noise;
+  VImage rgb = VImage::bandjoin({r, g, b})
+                   .cast(VIPS_FORMAT_UCHAR)
+                   .copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
+  if (orientation != 1) rgb.set("orientation", orientation);
+  VipsBlob* blob = rgb.jpegsave_buffer(VImage::option()->set("Q", 90));
+  const auto* data = static_cast<const std::uint8_t*>(VIPS_AREA(blob)->data);
+  std::vector<std::uint8_t> out(data, data + VIPS_AREA(blob)->length);
+  vips_area_unref(VIPS_AREA(blob));
+  return out;
+}
+
+const std::vector<std::uint8_t>& camera_jpeg(std::int64_t orientation) {
+  static const auto files = [] {
+    // libvips as the library sets it up (no operation cache), and the memory the fixtures took
     // handed back, so that the imports' peak is their own.
     if (VIPS_INIT("photo_db_bench") != 0) std::abort();
     vips_cache_set_max(0);
-    const VImage xy = VImage::xyz(6000, 4000);
-    const VImage noise = VImage::gaussnoise(6000, 4000, VImage::option()->set("sigma", 6.0));
-    const VImage r = xy[0] * (255.0 / 6000) + noise;
-    const VImage g = xy[1] * (255.0 / 4000) + noise;
-    const VImage b = (xy[0] + xy[1]) * (255.0 / 10000) + noise;
-    const VImage rgb = VImage::bandjoin({r, g, b})
-                           .cast(VIPS_FORMAT_UCHAR)
-                           .copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
-    VipsBlob* blob = rgb.jpegsave_buffer(VImage::option()->set("Q", 90));
-    const auto* data = static_cast<const std::uint8_t*>(VIPS_AREA(blob)->data);
-    std::vector<std::uint8_t> out(data, data + VIPS_AREA(blob)->length);
-    vips_area_unref(VIPS_AREA(blob));
+    std::map<std::int64_t, std::vector<std::uint8_t>> made = {{1, make_camera_jpeg(1)},
+                                                              {6, make_camera_jpeg(6)}};
     malloc_trim(0);
-    return out;
+    return made;
   }();
-  return bytes;
+  return files.at(orientation);
 }
 
 PhotoDatabase open_library(const std::string& name) {
@@ -104,7 +114,7 @@ double import_once(const char* file) {
 }
 
 double fresh_process_import_peak_mb(const std::vector<std::uint8_t>& bytes) {
-  const auto file = scratch() / "camera.jpg";
+  const auto file = scratch() / ("camera_" + std::to_string(bytes.size()) + ".jpg");
   std::ofstream(file, std::ios::binary)
       .write(reinterpret_cast<const char*>(bytes.data()),
              static_cast<std::streamsize>(bytes.size()));
@@ -118,8 +128,9 @@ double fresh_process_import_peak_mb(const std::vector<std::uint8_t>& bytes) {
   return peak;
 }
 
+// The whole image decoded at full size, as stored (a decode alone does not turn it).
 void decode_only(benchmark::State& state) {
-  const auto& bytes = camera_jpeg();
+  const auto& bytes = camera_jpeg(state.range(0));
   for (auto _ : state) {
     VipsBlob* blob = vips_blob_new(nullptr, bytes.data(), bytes.size());
     const VImage image =
@@ -129,22 +140,22 @@ void decode_only(benchmark::State& state) {
   }
   state.counters["MB"] = static_cast<double>(bytes.size()) / 1e6;
 }
-BENCHMARK(decode_only)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(decode_only)->Arg(1)->Arg(6)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void thumbnail_only(benchmark::State& state) {
-  const auto& bytes = camera_jpeg();
+  const auto& bytes = camera_jpeg(state.range(0));
   for (auto _ : state) {
     auto thumbnail = velmora::photo_db::make_thumbnail(bytes);
     if (!thumbnail) state.SkipWithError(thumbnail.error().c_str());
     benchmark::DoNotOptimize(thumbnail);
   }
 }
-BENCHMARK(thumbnail_only)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(thumbnail_only)->Arg(1)->Arg(6)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The whole addition: decode, thumbnail, both files written, row inserted and read back.
 void import_24mp(benchmark::State& state) {
-  const auto& bytes = camera_jpeg();
-  auto db = open_library("import");
+  const auto& bytes = camera_jpeg(state.range(0));
+  auto db = open_library("import_" + std::to_string(state.range(0)));
   double peak = 0;
   double before = 0;
   for (auto _ : state) {
@@ -160,7 +171,7 @@ void import_24mp(benchmark::State& state) {
   state.counters["fresh_process_peak_MB"] = fresh_process_import_peak_mb(bytes);
   state.counters["peak_rss_MB"] = peak;
 }
-BENCHMARK(import_24mp)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(import_24mp)->Arg(1)->Arg(6)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Rows as an addition writes them, without their files (a listing reads none).
 void fill_listing_library() {

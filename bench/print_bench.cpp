@@ -120,10 +120,9 @@ void decode(benchmark::State& state) {
 void convert(benchmark::State& state) {
   const auto image =
       velmora::printing::decode_page(page(static_cast<std::uint32_t>(state.range(0))).jpeg);
-  std::ostream quiet(nullptr);
   for (auto _ : state) {
-    benchmark::DoNotOptimize(velmora::color_management::apply_printer_profile(
-        image->image, clut_profile().string(), quiet));
+    benchmark::DoNotOptimize(
+        velmora::color_management::apply_printer_profile(image->image, clut_profile().string()));
   }
 }
 

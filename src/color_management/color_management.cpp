@@ -72,7 +72,8 @@ core::Result<Profile> open_destination(const std::string& path) {
   return profile;
 }
 
-core::Result<Transform> create_transform(Profile source, Profile destination) {
+core::Result<Transform> create_transform(Profile source, Profile destination,
+                                         const std::string& path) {
   clear_lcms_message();
   // No cache, so that one transform can serve several threads with the same output.
   Transform transform(cmsCreateTransformTHR(nullptr, source.get(), TYPE_RGB_8, destination.get(),
@@ -82,20 +83,14 @@ core::Result<Transform> create_transform(Profile source, Profile destination) {
   if (!transform) {
     std::string cause = take_lcms_message();
     if (cause.empty()) cause = "the transform could not be created";
-    return core::Err{"Failed to create color transform: " + cause};
+    return core::Err{"Failed to create color transform: " + path + ": " + cause};
   }
   return transform;
 }
 
 }  // namespace
 
-core::Result<PixelImage> apply_printer_profile(const PixelImage& image, const std::string& path,
-                                               std::ostream& trace) {
-  struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) {
-    trace << "Warning: Printer ICC profile not found at " + path + ", using original image\n";
-    return image;
-  }
+core::Result<PixelImage> apply_printer_profile(const PixelImage& image, const std::string& path) {
   Profile source(cmsCreate_sRGBProfileTHR(nullptr));
   if (!source) {
     return core::Err{
@@ -104,7 +99,7 @@ core::Result<PixelImage> apply_printer_profile(const PixelImage& image, const st
   }
   auto destination = open_destination(path);
   if (!destination) return core::Err{std::move(destination).error()};
-  auto transform = create_transform(std::move(source), std::move(*destination));
+  auto transform = create_transform(std::move(source), std::move(*destination), path);
   if (!transform) return core::Err{std::move(transform).error()};
 
   // An 8-bit RGB page is read in place; any other layout is brought to it first.

@@ -27,6 +27,25 @@ std::uint8_t sample_at(const PixelImage& image, std::size_t index) {
   return 0;
 }
 
+// A sample as a fraction of full scale, 0..1.
+float fraction_at(const PixelImage& image, std::size_t index) {
+  switch (image.sample) {
+    case Sample::U8:
+      return image.pixels[index] / 255.0f;
+    case Sample::U16: {
+      std::uint16_t value;
+      std::memcpy(&value, image.pixels.data() + index * 2, 2);
+      return value / 65535.0f;
+    }
+    case Sample::F32: {
+      float value;
+      std::memcpy(&value, image.pixels.data() + index * 4, 4);
+      return value > 0.0f ? std::min(value, 1.0f) : 0.0f;  // also NaN
+    }
+  }
+  return 0.0f;
+}
+
 // 8-bit samples need no scaling: the common case of a page, kept to plain byte moves. `red` is
 // where the red byte goes (0, or 2 for B, G, R order).
 std::vector<std::uint8_t> convert_u8(const PixelImage& image, int out_channels, int red = 0) {
@@ -89,6 +108,24 @@ std::string layout_name(const PixelImage& image) {
 std::vector<std::uint8_t> to_rgb8(const PixelImage& image) {
   if (image.channels == 3 && image.sample == Sample::U8) return image.pixels;
   return convert(image, 3);
+}
+
+PixelImage flattened_onto_white(PixelImage image) {
+  if (image.channels != 2 && image.channels != 4) return image;
+  const std::size_t count = std::size_t{image.width} * image.height;
+  const auto in_channels = static_cast<std::size_t>(image.channels);
+  const bool grey = image.channels == 2;
+  std::vector<std::uint8_t> rgb(count * 3);
+  for (std::size_t pixel = 0; pixel < count; ++pixel) {
+    const std::size_t in = pixel * in_channels;
+    const float alpha = fraction_at(image, in + in_channels - 1);
+    for (std::size_t c = 0; c < 3; ++c) {
+      const float colour = fraction_at(image, in + (grey ? 0 : c));
+      const float on_white = colour * alpha + (1.0f - alpha);
+      rgb[pixel * 3 + c] = static_cast<std::uint8_t>(std::lround(on_white * 255.0f));
+    }
+  }
+  return {image.width, image.height, 3, Sample::U8, std::move(rgb)};
 }
 
 std::vector<std::uint8_t> to_rgba8(const PixelImage& image) {

@@ -28,6 +28,10 @@ std::string layout_name(const PixelImage& image);
 // three channels, 16-bit and floating-point samples are scaled to 0..255.
 std::vector<std::uint8_t> to_rgb8(const PixelImage& image);
 
+// The image as it looks on white paper: with alpha, every pixel composited over white into 8-bit
+// RGB (grey repeated on the three channels); without alpha, the image unchanged.
+PixelImage flattened_onto_white(PixelImage image);
+
 // 8-bit RGBA, four bytes a pixel; an image without alpha gets 255.
 std::vector<std::uint8_t> to_rgba8(const PixelImage& image);
 

@@ -1,30 +1,19 @@
 #include "photo_db/image_codec.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <string_view>
 #include <vips/vips8>
 
 #include "core/fatal.h"
+#include "image_codec/vips_session.h"
 
 namespace velmora::photo_db {
 namespace {
 
 using vips::VImage;
-
-// libvips is started once per process. Its operation cache is off: a cached load would keep a
-// pointer into a photo's bytes after they are gone, and memory stays bounded by the pipelines
-// that run.
-void start_vips() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    if (VIPS_INIT("velmora") != 0)
-      core::fatal(std::string("cannot start libvips: ") + vips::VError().what());
-    vips_cache_set_max(0);
-  });
-}
 
 bool starts_with(std::span<const std::uint8_t> data, std::string_view magic, std::size_t at = 0) {
   return data.size() >= at + magic.size() &&
@@ -41,13 +30,9 @@ struct BlobRef {
   VipsBlob* blob;
 };
 
-VImage load(ImageFormat format, VipsBlob* blob) {
-  // Pixels are decoded as the pipeline pulls them, top to bottom; damaged data fails the load.
-  auto options = [] {
-    return VImage::option()
-        ->set("access", VIPS_ACCESS_SEQUENTIAL)
-        ->set("fail_on", VIPS_FAIL_ON_ERROR);
-  };
+// The header alone: no pixel is decoded until a pipeline pulls them.
+VImage load_header(ImageFormat format, VipsBlob* blob) {
+  auto options = [] { return VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL); };
   switch (format) {
     case ImageFormat::Jpeg:
       return VImage::jpegload_buffer(blob, options());
@@ -82,31 +67,31 @@ int orientation_of(const VImage& image) {
   return orientation >= 1 && orientation <= 8 ? orientation : 1;
 }
 
-// Catmull-Rom over the whole reduction (no box pre-shrink) or enlargement, to exactly w × h.
-VImage resample(const VImage& image, int width, int height) {
-  if (image.width() == width && image.height() == height) return image;
-  VImage resized = image.resize(static_cast<double>(width) / image.width(),
-                                VImage::option()
-                                    ->set("vscale", static_cast<double>(height) / image.height())
-                                    ->set("kernel", VIPS_KERNEL_CUBIC)
-                                    ->set("gap", 0.0));
-  if (resized.width() != width || resized.height() != height) {
-    throw vips::VError("resampling gave " + std::to_string(resized.width()) + "x" +
-                       std::to_string(resized.height()) + " pixels instead of " +
-                       std::to_string(width) + "x" + std::to_string(height));
-  }
-  return resized;
+// The upright photo's size: a quarter turn (orientations 5 to 8) swaps the stored sides.
+std::pair<int, int> upright_size(const VImage& header) {
+  const bool turned = orientation_of(header) >= 5;
+  return turned ? std::pair(header.height(), header.width())
+                : std::pair(header.width(), header.height());
 }
 
-// 8-bit RGB: alpha dropped as stored (not composited), deeper samples reduced, grey spread to
-// three channels, CMYK converted.
-VImage to_rgb8(VImage image) {
-  if (image.interpretation() == VIPS_INTERPRETATION_CMYK) {
-    return image.colourspace(VIPS_INTERPRETATION_sRGB)
-        .extract_band(0, VImage::option()->set("n", 3));
+// Exactly w × h and upright. The thumbnail operation shrinks while it decodes where the format
+// allows (a JPEG by up to 8 in its DCT), so a large photo is never held at full size, and it
+// turns the reduced image by the orientation tag.
+VImage upright_thumbnail(VipsBlob* blob, int width, int height) {
+  VImage image = VImage::thumbnail_buffer(blob, width,
+                                          VImage::option()
+                                              ->set("height", height)
+                                              ->set("size", VIPS_SIZE_FORCE)
+                                              ->set("option_string", "fail_on=error"));
+  if (image.width() != width || image.height() != height) {
+    throw vips::VError("resampling gave " + std::to_string(image.width()) + "x" +
+                       std::to_string(image.height()) + " pixels instead of " +
+                       std::to_string(width) + "x" + std::to_string(height));
   }
-  if (image.has_alpha())
-    image = image.extract_band(0, VImage::option()->set("n", image.bands() - 1));
+  return image;
+}
+
+VImage to_8_bit(VImage image) {
   switch (image.format()) {
     case VIPS_FORMAT_UCHAR:
       break;
@@ -118,23 +103,25 @@ VImage to_rgb8(VImage image) {
       image = image.cast(VIPS_FORMAT_UCHAR, VImage::option()->set("shift", true));
       break;
   }
+  const auto interpretation =
+      image.bands() <= 2 ? VIPS_INTERPRETATION_B_W : VIPS_INTERPRETATION_sRGB;
+  return image.copy(VImage::option()->set("interpretation", interpretation));
+}
+
+// 8-bit RGB: CMYK converted, deeper samples reduced, alpha flattened onto white as on the printed
+// page, grey spread to three channels.
+VImage to_rgb8(VImage image) {
+  if (image.interpretation() == VIPS_INTERPRETATION_CMYK)
+    image = image.colourspace(VIPS_INTERPRETATION_sRGB);
+  image = to_8_bit(image);
+  if (image.has_alpha()) {
+    image = image.flatten(VImage::option()->set("background", std::vector<double>{255.0}))
+                .cast(VIPS_FORMAT_UCHAR);
+  }
   if (image.bands() < 3)
     image = VImage::bandjoin(std::vector<VImage>{image[0], image[0], image[0]});
   if (image.bands() > 3) image = image.extract_band(0, VImage::option()->set("n", 3));
   return image.copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
-}
-
-VImage upright(const VImage& image, int orientation) {
-  VImage tagged = image.copy();
-  tagged.set("orientation", orientation);
-  return tagged.autorot();
-}
-
-std::string codec_text(const vips::VError& error) {
-  std::string text = error.what();
-  std::replace(text.begin(), text.end(), '\n', ' ');
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  return text;
 }
 
 }  // namespace
@@ -165,18 +152,14 @@ std::pair<int, int> thumbnail_size(int width, int height) {
 core::Result<Thumbnail> make_thumbnail(std::span<const std::uint8_t> data) {
   const auto format = detect_format(data);
   if (!format) return core::Err{std::string("the image format could not be determined")};
-  start_vips();
+  image_codec::begin_operation();
   const BlobRef bytes(data);
   try {
-    VImage image = load(*format, bytes.blob);
-    if (auto over = over_decoding_limit(image)) return core::Err{std::move(*over)};
-    const int orientation = orientation_of(image);
-    const bool turned = orientation >= 5;  // a quarter turn: the upright photo swaps its sides
-    const int width = turned ? image.height() : image.width();
-    const int height = turned ? image.width() : image.height();
+    const VImage header = load_header(*format, bytes.blob);
+    if (auto over = over_decoding_limit(header)) return core::Err{std::move(*over)};
+    const auto [width, height] = upright_size(header);
     const auto [thumb_w, thumb_h] = thumbnail_size(width, height);
-    image = to_rgb8(resample(image, turned ? thumb_h : thumb_w, turned ? thumb_w : thumb_h));
-    if (orientation != 1) image = upright(image, orientation);
+    const VImage image = to_rgb8(upright_thumbnail(bytes.blob, thumb_w, thumb_h));
     VipsBlob* encoded = image.jpegsave_buffer(
         VImage::option()->set("Q", THUMBNAIL_JPEG_QUALITY)->set("strip", true));
     const auto* begin = static_cast<const std::uint8_t*>(VIPS_AREA(encoded)->data);
@@ -184,7 +167,7 @@ core::Result<Thumbnail> make_thumbnail(std::span<const std::uint8_t> data) {
     vips_area_unref(VIPS_AREA(encoded));
     return thumbnail;
   } catch (const vips::VError& error) {
-    return core::Err{codec_text(error)};
+    return core::Err{image_codec::one_line(error.what(), "the image could not be decoded")};
   }
 }
 

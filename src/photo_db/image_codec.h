@@ -32,8 +32,10 @@ struct Thumbnail {
   std::vector<std::uint8_t> jpeg;
 };
 
-// Decodes the photo and encodes its upright thumbnail as 8-bit RGB JPEG without metadata. The
-// error is the codec's text: unknown format, over the decoding limit, damaged data.
+// Decodes the photo, reduced while it decodes where the format allows, and encodes its upright
+// thumbnail as 8-bit RGB JPEG without metadata, transparent areas on white. The error is the
+// codec's text for this photo alone, on one line: unknown format, over the decoding limit,
+// damaged data.
 core::Result<Thumbnail> make_thumbnail(std::span<const std::uint8_t> data);
 
 }  // namespace velmora::photo_db

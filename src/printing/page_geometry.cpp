@@ -37,4 +37,11 @@ Position centred(PixelSize printable, PixelSize picture) {
                        static_cast<float>(picture.height) * 0.5f)};
 }
 
+Position placed(PixelSize printable, Position printable_offset, PixelSize picture) {
+  if (picture.width <= printable.width && picture.height <= printable.height) {
+    return centred(printable, picture);
+  }
+  return {-printable_offset.left, -printable_offset.top};
+}
+
 }  // namespace velmora::printing

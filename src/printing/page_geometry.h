@@ -28,4 +28,10 @@ PixelSize destination_size(PixelSize image, PixelSize paper);
 // Centres the picture on the printable area; negative when the picture is larger.
 Position centred(PixelSize printable, PixelSize picture);
 
+// Where the picture goes, relative to the printable area whose top-left corner lies at
+// `printable_offset` on the sheet: a picture that fits the printable area is centred on it; any
+// larger one (the usual page covers the whole sheet) starts at the sheet's top-left corner, so
+// that unequal margins do not move it.
+Position placed(PixelSize printable, Position printable_offset, PixelSize picture);
+
 }  // namespace velmora::printing

@@ -4,9 +4,10 @@
 
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
+
+#include "image_codec/vips_session.h"
 
 namespace velmora::printing {
 namespace {
@@ -19,23 +20,8 @@ struct Unref {
 };
 using Image = std::unique_ptr<VipsImage, Unref>;
 
-void start_vips() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    if (VIPS_INIT("velmora") != 0) vips_error_clear();
-  });
-}
-
 // The codec's own description of its last failure, on one line.
-std::string vips_failure() {
-  std::string text = vips_error_buffer();
-  vips_error_clear();
-  while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
-  for (char& c : text) {
-    if (c == '\n') c = ' ';
-  }
-  return text.empty() ? "the image could not be decoded" : text;
-}
+std::string vips_failure() { return image_codec::failure_text("the image could not be decoded"); }
 
 // Loaders for the photo formats; others that the library knows (documents, scientific formats)
 // are treated as unknown content.
@@ -100,7 +86,7 @@ core::Result<Image> normalise(Image image) {
 }  // namespace
 
 core::Result<DecodedPage> decode_page(std::span<const std::uint8_t> bytes) {
-  start_vips();
+  image_codec::begin_operation();
   const char* loader = vips_foreign_find_load_buffer(bytes.data(), bytes.size());
   if (loader == nullptr || !accepted_loader(loader, bytes)) {
     vips_error_clear();
@@ -141,7 +127,7 @@ core::Result<DecodedPage> decode_page(std::span<const std::uint8_t> bytes) {
 core::Result<std::vector<std::uint8_t>> encode_jpeg(std::span<const std::uint8_t> rgb,
                                                     std::uint32_t width, std::uint32_t height,
                                                     int quality) {
-  start_vips();
+  image_codec::begin_operation();
   Image image(vips_image_new_from_memory(rgb.data(), rgb.size(), static_cast<int>(width),
                                          static_cast<int>(height), 3, VIPS_FORMAT_UCHAR));
   if (!image) return core::Err{vips_failure()};

@@ -14,21 +14,18 @@ std::string size_text(std::uint32_t width, std::uint32_t height) {
   return std::to_string(width) + "x" + std::to_string(height);
 }
 
-// The page in the printer's colours, or the page itself when no profile is set or it cannot be
-// used; says whether the colours were converted.
-bool convert_for_printer(PixelImage& image, const PrintSettings& settings, std::ostream& trace) {
+// The page in the printer's colours when a profile is set; says whether the colours changed. A
+// profile that cannot be used is the error: the user asked for the printer's colours.
+core::Result<bool> convert_for_printer(PixelImage& image, const PrintSettings& settings,
+                                       std::ostream& trace) {
   if (!settings.printer_icc_path) {
     trace << "No printer ICC profile specified, using original image\n";
     return false;
   }
   const std::string& path = *settings.printer_icc_path;
   trace << "Performing color conversion from sRGB to printer ICC profile: " + path + "\n";
-  auto converted = color_management::apply_printer_profile(image, path, trace);
-  if (!converted) {
-    trace << "Warning: Color conversion failed: " + converted.error() +
-                 ". Continuing with original image.\n";
-    return false;
-  }
+  auto converted = color_management::apply_printer_profile(image, path);
+  if (!converted) return core::Err{std::move(converted).error()};
   const bool changed = converted->pixels != image.pixels || converted->channels != image.channels;
   image = std::move(*converted);
   trace << "Color conversion completed successfully\n";
@@ -51,11 +48,15 @@ core::Status print_photo_cups(const std::string& image_base64, const PrintSettin
   const std::string name = trim_printer_name(settings.printer_name);
   if (name.empty()) return core::Err{std::string("Printer name is required")};
 
-  const bool converted = convert_for_printer(page->image, settings, trace);
-  PageSource source{page->image, {}, converted};
-  if (page->is_jpeg && !converted) source.jpeg = std::move(*bytes);
+  // Transparent parts show the paper, as they show the page behind them on screen.
+  page->image = color_management::flattened_onto_white(std::move(page->image));
+  const auto converted = convert_for_printer(page->image, settings, trace);
+  if (!converted) return core::Err{converted.error()};
+  PageSource source{page->image, {}, *converted};
+  if (page->is_jpeg && !*converted) source.jpeg = std::move(*bytes);
   auto printed = send_image_to_printer(std::move(source), name, settings, trace);
-  if (!printed) return core::Err{"Printing failed: " + printed.error()};
+  if (!printed && printed.error().refusal) return core::Err{printed.error().text};
+  if (!printed) return core::Err{"Printing failed: " + printed.error().text};
   return {};
 }
 

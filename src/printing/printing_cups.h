@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "color_management/pixel_image.h"
@@ -27,9 +28,20 @@ struct PageSource {
 core::Status print_photo_cups(const std::string& image_base64, const PrintSettings& settings,
                               std::ostream& trace);
 
+// Why a page did not reach the printer. A refusal (a print the printer cannot make as asked, left
+// before any job exists) reaches the caller as it stands; any other failure is the printer's.
+struct SendFailure {
+  SendFailure() = default;
+  SendFailure(std::string text, bool refusal = false) : text(std::move(text)), refusal(refusal) {}
+  std::string text;
+  bool refusal = false;
+};
+
 // Prints one page on the named queue: the page is drawn over the whole paper of the settings at
-// the printer's resolution, centred on the printable area, as one job.
-core::Status send_image_to_printer(PageSource page, const std::string& printer_name,
-                                   const PrintSettings& settings, std::ostream& trace);
+// the printer's resolution, from the sheet's top-left corner, as one job.
+core::Result<void, SendFailure> send_image_to_printer(PageSource page,
+                                                      const std::string& printer_name,
+                                                      const PrintSettings& settings,
+                                                      std::ostream& trace);
 
 }  // namespace velmora::printing

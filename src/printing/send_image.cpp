@@ -52,10 +52,12 @@ spooler::Bitmap bitmap_of(PageSource& page, bool pixel_for_pixel, std::ostream& 
   return bitmap;
 }
 
+using SendStatus = core::Result<void, SendFailure>;
+
 // Draws the page and ends the page and the document, in that order whatever happens.
-core::Status draw_and_end(spooler::Document& document, PageSource& page,
-                          const spooler::DeviceContext& device, const PrintSettings& settings,
-                          std::ostream& trace) {
+SendStatus draw_and_end(spooler::Document& document, PageSource& page,
+                        const spooler::DeviceContext& device, const PrintSettings& settings,
+                        std::ostream& trace) {
   const PixelSize image{static_cast<std::int32_t>(page.image.width),
                         static_cast<std::int32_t>(page.image.height)};
   const PixelSize paper = paper_pixels(settings.paper_width_mm, settings.paper_height_mm,
@@ -68,7 +70,10 @@ core::Status draw_and_end(spooler::Document& document, PageSource& page,
                float_text(settings.paper_height_mm) + "mm\n";
   trace << "Calculated print size: " + pair_text(size.width, size.height) +
                " pixels (based on paper size and printer DPI)\n";
-  const Position at = centred({device.horzres(), device.vertres()}, size);
+  const Position at = placed({device.horzres(), device.vertres()},
+                             {round_to_int(static_cast<float>(device.offset_x())),
+                              round_to_int(static_cast<float>(device.offset_y()))},
+                             size);
   trace << "Drawing image at position: (" + std::to_string(at.left) + ", " +
                std::to_string(at.top) + "), size: " + pair_text(size.width, size.height) + "\n";
   trace << "StretchDIBits parameters:\n";
@@ -81,37 +86,43 @@ core::Status draw_and_end(spooler::Document& document, PageSource& page,
   if (lines == 0) {
     document.end_page();
     document.end_document();
-    return core::Err{"Failed to draw image to printer device, return value: " +
-                     std::to_string(lines)};
+    return core::Err{SendFailure("Failed to draw image to printer device, return value: " +
+                                 std::to_string(lines))};
   }
   trace << "StretchDIBits succeeded, lines copied: " + std::to_string(lines) + "\n";
   const bool page_ended = document.end_page();
   const bool document_ended = document.end_document();
-  if (!page_ended) return core::Err{std::string("Failed to end print page")};
-  if (!document_ended) return core::Err{std::string("Failed to end print document")};
+  if (!page_ended) return core::Err{SendFailure("Failed to end print page")};
+  if (!document_ended) return core::Err{SendFailure("Failed to end print document")};
   return {};
 }
 
 }  // namespace
 
-core::Status send_image_to_printer(PageSource page, const std::string& printer_name,
-                                   const PrintSettings& settings, std::ostream& trace) {
+SendStatus send_image_to_printer(PageSource page, const std::string& printer_name,
+                                 const PrintSettings& settings, std::ostream& trace) {
   trace_settings(printer_name, settings, trace);
   const auto device = spooler::DeviceContext::open(
       printer_name, spooler::Paper{settings.paper_width_mm, settings.paper_height_mm});
-  if (!device) return core::Err{std::string("Failed to create printer device context")};
+  if (!device) return core::Err{SendFailure("Failed to create printer device context")};
   if (device->dpi_x() <= 0 || device->dpi_y() <= 0) {
-    return core::Err{std::string("Failed to get printer DPI")};
+    return core::Err{SendFailure("Failed to get printer DPI")};
+  }
+  if (!device->takes_paper()) {
+    return core::Err{SendFailure("Failed to print: printer " + printer_name + " does not take " +
+                                     float_text(settings.paper_width_mm) + "x" +
+                                     float_text(settings.paper_height_mm) + " mm paper",
+                                 true)};
   }
   if (device->horzres() <= 0 || device->vertres() <= 0) {
-    return core::Err{std::string("Failed to get printable area from printer")};
+    return core::Err{SendFailure("Failed to get printable area from printer")};
   }
   const auto document = spooler::Document::start(*device, PRINT_DOCUMENT_NAME,
                                                  {.colour_converted = page.colour_converted});
-  if (!document) return core::Err{std::string("Failed to start print document")};
+  if (!document) return core::Err{SendFailure("Failed to start print document")};
   if (!document->start_page()) {
     document->end_document();
-    return core::Err{std::string("Failed to start print page")};
+    return core::Err{SendFailure("Failed to start print page")};
   }
   return draw_and_end(*document, page, *device, settings, trace);
 }

@@ -62,12 +62,16 @@ class DeviceContext {
   // The media the job is sent on, upright, in hundredths of a millimetre (0 when unknown).
   int media_width() const { return media_width_; }
   int media_length() const { return media_length_; }
+  // False when the job's paper is neither a size the queue lists nor within its custom size
+  // range: the scheduler would print on some other paper.
+  bool takes_paper() const { return takes_paper_; }
 
  private:
   friend class Document;
   DeviceContext() = default;
   bool read_resolution();
   void choose_media(std::optional<Paper> paper);
+  bool in_custom_range(int width, int length) const;
 
   cups_dest_t* dest_ = nullptr;
   cups_dinfo_t* info_ = nullptr;
@@ -76,6 +80,7 @@ class DeviceContext {
   double offset_x_ = 0, offset_y_ = 0;
   double sheet_width_pt_ = 0, sheet_height_pt_ = 0;
   int media_width_ = 0, media_length_ = 0;
+  bool takes_paper_ = true;
   std::optional<cups_size_t> listed_media_;  // set when the media is one the queue lists
 };
 

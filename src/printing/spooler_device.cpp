@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "printing/spooler.h"
 
@@ -68,6 +69,20 @@ bool DeviceContext::read_resolution() {
   return dpi_x_ > 0 && dpi_y_ > 0;
 }
 
+bool DeviceContext::in_custom_range(int width, int length) const {
+  ipp_attribute_t* media = cupsFindDestSupported(CUPS_HTTP_DEFAULT, dest_, info_, "media");
+  std::optional<pwg_media_t> smallest, largest;
+  for (int i = 0; i < ippGetCount(media); ++i) {
+    const char* name = ippGetString(media, i, nullptr);
+    if (name == nullptr) continue;
+    const bool min = std::strncmp(name, "custom_min_", 11) == 0;
+    if (!min && std::strncmp(name, "custom_max_", 11) != 0) continue;
+    if (const pwg_media_t* size = pwgMediaForPWG(name)) (min ? smallest : largest) = *size;
+  }
+  return smallest && largest && width >= smallest->width && width <= largest->width &&
+         length >= smallest->length && length <= largest->length;
+}
+
 void DeviceContext::choose_media(std::optional<Paper> paper) {
   cups_size_t media{};
   bool found = false;
@@ -88,8 +103,11 @@ void DeviceContext::choose_media(std::optional<Paper> paper) {
     }
     if (found) {
       listed_media_ = media;
+    } else if (!in_custom_range(std::min(width, length), std::max(width, length))) {
+      takes_paper_ = false;
+      return;
     } else {
-      // Not a size the queue lists: exactly the page's own size, upright, edge to edge.
+      // A custom size: exactly the page's own size, upright, edge to edge.
       media = cups_size_t{};
       media.width = std::min(width, length);
       media.length = std::max(width, length);

@@ -267,6 +267,35 @@ export async function visibleWindowCount(x) {
   return (await searchWindows(x, ".*")).length;
 }
 
+// Runs `body(session)` in a session of the application started with `env` added to its
+// environment, revealed; the application's log is shown when the body fails.
+export async function withApp(x, profile, body, env = {}) {
+  const saved = { ...process.env };
+  Object.assign(process.env, env);
+  const session = await startApp(x, profile).finally(() => {
+    for (const key of Object.keys(env)) delete process.env[key];
+    Object.assign(process.env, saved);
+  });
+  try {
+    await waitUntilRevealed(session);
+    await body(session);
+  } catch (error) {
+    console.log(`application log:\n${session.log().slice(-6000)}`);
+    throw error;
+  } finally {
+    await session.quit();
+  }
+}
+
+// Clicks the element once it is there and takes the click.
+export const click = (driver, css) =>
+  waitFor(css, () =>
+    driver
+      .findElement({ css })
+      .then((element) => element.click().then(() => true))
+      .catch(() => null),
+  );
+
 export async function waitUntilRevealed(session) {
   await waitFor(
     "the main window to be shown",

@@ -9,14 +9,14 @@ import { after, before, test } from "node:test";
 import {
   appEnv,
   callFromPage,
+  click,
   makeProfile,
   readCupsEnv,
   saveArtifact,
-  startApp,
   startX,
   visibleWindows,
   waitFor,
-  waitUntilRevealed,
+  withApp,
 } from "./harness.mjs";
 import { release, startDragSource } from "./drag_source.mjs";
 import { hoverOver, recordDrops, waitForEvent } from "./page_drops.mjs";
@@ -39,32 +39,6 @@ function cupsTestEnv() {
   return readCupsEnv(file);
 }
 
-async function withApp(profile, body, env = {}) {
-  const saved = { ...process.env };
-  Object.assign(process.env, env);
-  const session = await startApp(x, profile).finally(() => {
-    for (const key of Object.keys(env)) delete process.env[key];
-    Object.assign(process.env, saved);
-  });
-  try {
-    await waitUntilRevealed(session);
-    await body(session);
-  } catch (error) {
-    console.log(`application log:\n${session.log().slice(-6000)}`);
-    throw error;
-  } finally {
-    await session.quit();
-  }
-}
-
-const click = (driver, css) =>
-  waitFor(css, () =>
-    driver
-      .findElement({ css })
-      .then((element) => element.click().then(() => true))
-      .catch(() => null),
-  );
-
 const attribute = (driver, css, name) =>
   driver
     .findElement({ css })
@@ -74,7 +48,7 @@ const attribute = (driver, css, name) =>
 test("a frame size chosen in the Preview panel is chosen again after a restart", async () => {
   const profile = makeProfile("home-choice");
   try {
-    await withApp(profile, async ({ driver }) => {
+    await withApp(x, profile, async ({ driver }) => {
       await click(driver, "button[title=Preview]");
       await click(driver, `button[title="${LARGE_FRAME}"]`);
       await waitFor("the stored frame size", () =>
@@ -83,7 +57,7 @@ test("a frame size chosen in the Preview panel is chosen again after a restart",
         ),
       );
     });
-    await withApp(profile, async ({ driver }) => {
+    await withApp(x, profile, async ({ driver }) => {
       await click(driver, "button[title=Preview]");
       const pressed = await waitFor("the restored choice", () =>
         attribute(driver, `button[title="${LARGE_FRAME}"]`, "aria-pressed"),
@@ -128,6 +102,7 @@ test("a photo dropped on the window joins the library, shows in its frame and is
   const folder = mkdtempSync(join(tmpdir(), "velmora-home-"));
   try {
     await withApp(
+      x,
       profile,
       async ({ driver }) => {
         await waitFor(

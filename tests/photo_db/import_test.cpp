@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <set>
 
 #include "core/base64.h"
 #include "photo_db/image_codec.h"
@@ -79,6 +80,60 @@ TEST(PhotoImport, ImportsByContentWithNameAndFormatFromThePath) {
     EXPECT_EQ(read_file(path), c.content) << "the source stays where it is";
   }
   EXPECT_EQ(lib.ok("get_all_photos").at("total_count"), cases.size());
+}
+
+// Camera and phone photos at full size in the orientations they are written with: stored as
+// they are, measured upright, and the thumbnail upright (the stored corners land where the tag
+// says they belong).
+TEST(PhotoImport, LargePhotosAreUprightInEveryOrientation) {
+  using Spot = std::array<double, 2>;
+  const Spot top_left{0.03, 0.03}, top_right{0.97, 0.03}, bottom_left{0.03, 0.97},
+      bottom_right{0.97, 0.97};
+  struct Case {
+    int orientation;
+    int width, height;  // upright
+    Spot red, green;    // where the stored top-left and top-right corners show
+  };
+  const std::vector<Case> cases = {
+      {1, 4000, 3000, top_left, top_right},     {3, 4000, 3000, bottom_right, bottom_left},
+      {6, 3000, 4000, top_right, bottom_right}, {8, 3000, 4000, bottom_left, top_left},
+      {5, 3000, 4000, top_left, bottom_left},
+  };
+  CommandLibrary lib;
+  for (const auto& c : cases) {
+    SCOPED_TRACE("orientation " + std::to_string(c.orientation));
+    const Bytes photo = corner_marked_jpeg(4000, 3000, c.orientation);
+    const std::string name = "IMG_000" + std::to_string(c.orientation) + ".JPG";
+    write_file(lib.app.root() / name, photo);
+    const auto reply =
+        lib.ok("import_photo_from_path", {{"filePath", (lib.app.root() / name).string()}});
+    if (!reply.is_object()) continue;
+    expect_added(lib, reply, photo, name, "jpg", "jpg", c.width, c.height);
+    const auto thumbnail = decode(read_file(reply.at("thumbnail_path").get<std::string>()));
+    expect_near_colour(thumbnail.pixel_at_fraction(c.red[0], c.red[1]), {220, 20, 20}, 30);
+    expect_near_colour(thumbnail.pixel_at_fraction(c.green[0], c.green[1]), {20, 200, 20}, 30);
+    expect_near_colour(thumbnail.pixel_at_fraction(0.5, 0.5), {128, 128, 128}, 6);
+  }
+}
+
+// Cameras restart their numbering: the library keeps every photo whatever its name.
+TEST(PhotoImport, KeepsSameNamedPhotosFromTwoFolders) {
+  CommandLibrary lib;
+  std::vector<Bytes> contents = {solid_image(".jpg", 40, 30, {200, 0, 0}),
+                                 solid_image(".jpg", 30, 40, {0, 0, 200})};
+  std::set<std::string> ids;
+  for (std::size_t i = 0; i < contents.size(); ++i) {
+    const auto folder = lib.app.root() / ("card" + std::to_string(i)) / "DCIM";
+    std::filesystem::create_directories(folder);
+    write_file(folder / "IMG_0001.JPG", contents[i]);
+    const auto photo =
+        lib.ok("import_photo_from_path", {{"filePath", (folder / "IMG_0001.JPG").string()}});
+    if (!photo.is_object()) continue;
+    ids.insert(photo.at("id").get<std::string>());
+    EXPECT_EQ(read_file(photo.at("file_path").get<std::string>()), contents[i]);
+  }
+  EXPECT_EQ(ids.size(), 2u);
+  EXPECT_EQ(lib.ok("get_all_photos").at("total_count"), 2);
 }
 
 TEST(PhotoImport, TakesTheNameFromEitherSeparator) {

@@ -82,13 +82,23 @@ Bytes split_jpeg(int width, int height, std::array<double, 3> left, std::array<d
   return save(image, ".jpg", VImage::option()->set("Q", 95));
 }
 
-Bytes half_transparent_png(int width, int height, std::array<double, 3> hidden,
-                           std::array<double, 3> shown) {
+Bytes half_transparent_image(std::string_view suffix, int width, int height,
+                             std::array<double, 3> hidden, std::array<double, 3> shown) {
   const VImage colours = split(width, height, hidden, shown);
   const VImage alpha = split(width, height, {0, 0, 0}, {255, 255, 255})[0];
   return save(colours.bandjoin(alpha).copy(
                   VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB)),
-              ".png");
+              suffix);
+}
+
+Bytes corner_marked_jpeg(int width, int height, int orientation) {
+  const int side = std::min(width, height) / 8;
+  VImage image = solid(width, height, {128, 128, 128})
+                     .insert(solid(side, side, {220, 20, 20}), 0, 0)
+                     .insert(solid(side, side, {20, 200, 20}), width - side, 0)
+                     .copy();
+  image.set("orientation", orientation);
+  return save(image, ".jpg", VImage::option()->set("Q", 90));
 }
 
 Decoded decode(const Bytes& bytes) {
@@ -102,6 +112,12 @@ Decoded decode(const Bytes& bytes) {
 std::vector<double> Decoded::pixel_at_fraction(double fx, double fy) const {
   const VImage image = VImage::new_from_buffer(source.data(), source.size(), "");
   return image.getpoint(static_cast<int>(fx * (width - 1)), static_cast<int>(fy * (height - 1)));
+}
+
+void expect_near_colour(const std::vector<double>& pixel, std::array<double, 3> expected,
+                        double tolerance) {
+  ASSERT_EQ(pixel.size(), 3u);
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR(pixel[i], expected[i], tolerance) << "channel " << i;
 }
 
 Bytes read_file(const std::filesystem::path& path) {

@@ -26,9 +26,13 @@ Bytes cmyk_jpeg(int width, int height, std::array<double, 4> inks);
 // not 1.
 Bytes split_jpeg(int width, int height, std::array<double, 3> left, std::array<double, 3> right,
                  int orientation);
-// Left half transparent with colour `hidden`, right half opaque `shown`, as RGBA PNG.
-Bytes half_transparent_png(int width, int height, std::array<double, 3> hidden,
-                           std::array<double, 3> shown);
+// Left half transparent with colour `hidden`, right half opaque `shown`, as RGBA in the format of
+// `suffix` (".png", ".webp", ".tif", ".bmp").
+Bytes half_transparent_image(std::string_view suffix, int width, int height,
+                             std::array<double, 3> hidden, std::array<double, 3> shown);
+// A grey JPEG as a camera stores it, with a red square in its stored top-left corner and a green
+// one in its stored top-right corner (each an eighth of the shorter side), tagged `orientation`.
+Bytes corner_marked_jpeg(int width, int height, int orientation);
 
 struct Decoded {
   int width = 0;
@@ -40,6 +44,8 @@ struct Decoded {
 };
 // Decodes with libvips to check a thumbnail; the pixel lookups decode again.
 Decoded decode(const Bytes& bytes);
+void expect_near_colour(const std::vector<double>& pixel, std::array<double, 3> expected,
+                        double tolerance);
 
 Bytes read_file(const std::filesystem::path& path);
 void write_file(const std::filesystem::path& path, const Bytes& bytes);

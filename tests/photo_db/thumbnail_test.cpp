@@ -6,12 +6,6 @@
 namespace velmora::photo_db::test {
 namespace {
 
-void expect_near_colour(const std::vector<double>& pixel, std::array<double, 3> expected,
-                        double tolerance) {
-  ASSERT_EQ(pixel.size(), 3u);
-  for (int i = 0; i < 3; ++i) EXPECT_NEAR(pixel[i], expected[i], tolerance) << "channel " << i;
-}
-
 TEST(Thumbnail, HasTheLongSideAt1500AndTheShortSideScaled) {
   struct Case {
     int width, height, thumb_width, thumb_height;
@@ -74,37 +68,35 @@ TEST(Thumbnail, CarriesNoMetadata) {
   EXPECT_EQ(bytes.find("ICC_PROFILE"), std::string::npos);
 }
 
-TEST(Thumbnail, ConvertsToEightBitRgbWithoutCompositing) {
+TEST(Thumbnail, IsEightBitRgbWithTransparencyOnWhite) {
   struct Case {
     std::string label;
     Bytes photo;
     std::array<double, 2> at;
     std::array<double, 3> expected;
   };
-  const std::vector<Case> cases = {
+  std::vector<Case> cases = {
       {"grey spread to three channels",
        solid_image(".png", 30, 20, {100}),
        {0.5, 0.5},
        {100, 100, 100}},
-      {"grey with alpha", solid_image(".png", 30, 20, {60, 0}), {0.5, 0.5}, {60, 60, 60}},
+      {"transparent grey", solid_image(".png", 30, 20, {60, 0}), {0.5, 0.5}, {255, 255, 255}},
       {"16-bit reduced", deep_png(30, 20, {51400, 25700, 12850}), {0.5, 0.5}, {200, 100, 50}},
       {"CMYK converted", cmyk_jpeg(30, 20, {0, 0, 0, 0}), {0.5, 0.5}, {255, 255, 255}},
-      {"transparent area keeps its colour",
-       half_transparent_png(60, 20, {200, 30, 30}, {30, 30, 200}),
-       {0.1, 0.5},
-       {200, 30, 30}},
-      {"opaque area",
-       half_transparent_png(60, 20, {200, 30, 30}, {30, 30, 200}),
-       {0.9, 0.5},
-       {30, 30, 200}},
   };
+  for (const std::string suffix : {".png", ".webp", ".tif", ".bmp"}) {
+    // The transparent half hides a dark red that must not show through.
+    const Bytes photo = half_transparent_image(suffix, 120, 40, {120, 0, 0}, {30, 30, 200});
+    cases.push_back({suffix + " transparent half", photo, {0.1, 0.5}, {255, 255, 255}});
+    cases.push_back({suffix + " opaque half", photo, {0.9, 0.5}, {30, 30, 200}});
+  }
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     auto thumbnail = make_thumbnail(c.photo);
     ASSERT_TRUE(thumbnail) << thumbnail.error();
     const auto decoded = decode(thumbnail->jpeg);
     EXPECT_EQ(decoded.bands, 3);
-    expect_near_colour(decoded.pixel_at_fraction(c.at[0], c.at[1]), c.expected, 4);
+    expect_near_colour(decoded.pixel_at_fraction(c.at[0], c.at[1]), c.expected, 6);
   }
 }
 

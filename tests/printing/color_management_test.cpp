@@ -5,7 +5,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -58,15 +57,13 @@ TEST_F(ColourConversion, ConvertsEveryPixelThroughThePerceptualTransform) {
   testing::write_clut_printer_profile(clut);
   const PixelImage page = testing::pattern_rgb(97, 211);
   for (const auto& profile : {matrix, clut}) {
-    std::ostringstream trace;
-    const auto converted = apply_printer_profile(page, profile.string(), trace);
+    const auto converted = apply_printer_profile(page, profile.string());
     ASSERT_TRUE(converted.ok()) << converted.error();
     EXPECT_EQ(converted->width, page.width);
     EXPECT_EQ(converted->height, page.height);
     EXPECT_EQ(layout_name(*converted), "Rgb8");
     EXPECT_EQ(converted->pixels, reference(page, profile)) << profile;
     EXPECT_NE(converted->pixels, page.pixels) << profile;
-    EXPECT_EQ(trace.str(), "");
   }
 }
 
@@ -79,8 +76,7 @@ TEST_F(ColourConversion, DropsTransparencyAndConvertsTheStoredColours) {
     rgba.pixels.insert(rgba.pixels.end(), {rgb.pixels[i], rgb.pixels[i + 1], rgb.pixels[i + 2],
                                            static_cast<std::uint8_t>(i % 2 ? 0 : 128)});
   }
-  std::ostringstream trace;
-  const auto converted = apply_printer_profile(rgba, profile.string(), trace);
+  const auto converted = apply_printer_profile(rgba, profile.string());
   ASSERT_TRUE(converted.ok()) << converted.error();
   EXPECT_EQ(converted->channels, 3);
   EXPECT_EQ(converted->pixels, reference(rgb, profile));
@@ -105,38 +101,27 @@ TEST_F(ColourConversion, ReportsProfilesThatCannotBeUsed) {
       {"folder", dir_ / "folder.icc",
        "Failed to load printer ICC profile from " + (dir_ / "folder.icc").string() +
            ": Is a directory (error code 21)"},
-      {"grey profile", grey, "Failed to create color transform: "},
+      {"missing file", dir_ / "nowhere.icc",
+       "Failed to load printer ICC profile from " + (dir_ / "nowhere.icc").string() +
+           ": No such file or directory (error code 2)"},
+      {"grey profile", grey, "Failed to create color transform: " + grey.string() + ": "},
   };
   const PixelImage page = testing::pattern_rgb(4, 4);
   for (const auto& c : cases) {
-    std::ostringstream trace;
-    const auto converted = apply_printer_profile(page, c.path.string(), trace);
+    const auto converted = apply_printer_profile(page, c.path.string());
     ASSERT_FALSE(converted.ok()) << c.label;
     EXPECT_EQ(converted.error().rfind(c.error, 0), 0u) << c.label << " gave: " << converted.error();
     EXPECT_GT(converted.error().size(), c.error.size() - 1) << c.label;
-    EXPECT_EQ(trace.str(), "") << c.label;
   }
-}
-
-TEST_F(ColourConversion, MissingProfileLeavesThePageUnchanged) {
-  const PixelImage page = testing::pattern_rgb(5, 3);
-  const std::string path = (dir_ / "nowhere.icc").string();
-  std::ostringstream trace;
-  const auto converted = apply_printer_profile(page, path, trace);
-  ASSERT_TRUE(converted.ok());
-  EXPECT_EQ(converted->pixels, page.pixels);
-  EXPECT_EQ(trace.str(),
-            "Warning: Printer ICC profile not found at " + path + ", using original image\n");
 }
 
 TEST_F(ColourConversion, ReadsTheProfileAnewOnEveryCall) {
   const fs::path profile = dir_ / "printer.icc";
   const PixelImage page = testing::pattern_rgb(8, 8);
-  std::ostringstream trace;
   testing::write_matrix_rgb_profile(profile);
-  const auto first = apply_printer_profile(page, profile.string(), trace);
+  const auto first = apply_printer_profile(page, profile.string());
   testing::write_clut_printer_profile(profile);
-  const auto second = apply_printer_profile(page, profile.string(), trace);
+  const auto second = apply_printer_profile(page, profile.string());
   ASSERT_TRUE(first.ok() && second.ok());
   EXPECT_NE(first->pixels, second->pixels);
   EXPECT_EQ(second->pixels, reference(page, profile));

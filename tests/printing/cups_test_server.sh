@@ -2,9 +2,17 @@
 # A private CUPS scheduler for the printing tests, never the machine's own:
 #   cups_test_server.sh start ENV_FILE   starts cupsd on its own socket with an IPP Everywhere queue
 #                                        "test-ipp" (the default) on an IPP printer that keeps every
-#                                        job file, and a second cupsd without any queue, and writes
-#                                        the variables the tests need to ENV_FILE
+#                                        job file, the queues below, and a second cupsd without any
+#                                        queue, and writes the variables the tests need to ENV_FILE
 #   cups_test_server.sh stop ENV_FILE    stops what start started and removes its folder
+#
+# Queues (the scheduler keeps every job's document as spool/dNNNNN-001 for a day):
+#   test-ipp          600 dpi, Letter by default, margins L/R 6.35 mm, top 1.02 mm, bottom 11.68 mm;
+#                     photo and office sizes, no custom size range (no 150 x 200 mm paper)
+#   test-600x300      the same printer at 600 x 300 dpi, writing each job to out/test-600x300.pdf
+#   test-1200         the same printer at 1200 dpi, writing each job to out/test-1200.pdf
+#   test-custom       the same printer taking any size from 1 x 1 to 8.5 x 14 inches as well,
+#                     writing each job to out/test-custom.pdf
 set -euo pipefail
 
 action=$1
@@ -111,11 +119,37 @@ LogLevel debug
 CONF
 }
 
+# A file-writing queue from the IPP queue's description, edited by the sed script EDIT.
+add_derived_queue() {  # add_derived_queue NAME EDIT
+  local ppd="$ROOT/etc/$1.ppd"
+  sed -e "$2" "$ROOT/etc/ppd/test-ipp.ppd" >"$ppd"
+  lpadmin -p "$1" -E -v "file://$ROOT/out/$1.pdf" -P "$ppd" 2>/dev/null
+}
+
+# Custom sizes up to Legal, with the margins of the listed sizes.
+CUSTOM_SIZES='/^\*OpenUI \*PageSize:/i\
+*VariablePaperSize: True\
+*MaxMediaWidth: "612"\
+*MaxMediaHeight: "1008"\
+*HWMargins: 18 33.108661417323 18 2.891338582677\
+*CustomPageSize True: "pop pop pop <</PageSize[5 -2 roll]/ImagingBBox null>>setpagedevice"\
+*ParamCustomPageSize Width: 1 points 72 612\
+*ParamCustomPageSize Height: 2 points 72 1008\
+*ParamCustomPageSize WidthOffset: 3 points 0 0\
+*ParamCustomPageSize HeightOffset: 4 points 0 0\
+*ParamCustomPageSize Orientation: 5 int 0 0'
+
+add_derived_queues() {
+  add_derived_queue test-600x300 's/^\*DefaultResolution: 600dpi/*DefaultResolution: 600x300dpi/;s/HWResolution\[600 600\]/HWResolution[600 300]/'
+  add_derived_queue test-1200 's/^\*DefaultResolution: 600dpi/*DefaultResolution: 1200dpi/;s/HWResolution\[600 600\]/HWResolution[1200 1200]/'
+  add_derived_queue test-custom "$CUSTOM_SIZES"
+}
+
 start() {
   stop
   ROOT=$(mktemp -d /tmp/velmora-cups.XXXXXX)
   chmod 755 "$ROOT"  # filters run as lp and must traverse it
-  mkdir -p "$ROOT"/{log,run,jobs,home}
+  mkdir -p "$ROOT"/{log,run,jobs,home,out}
   cat >"$env_file" <<ENV
 CUPS_TEST_ROOT='$ROOT'
 CUPS_SERVER='$ROOT/run/cups.sock'
@@ -134,6 +168,7 @@ ENV
   start_ipp_printer
   lpadmin -p test-ipp -E -v "$URI" -m everywhere -D "Test photo printer" -L "CI bench"
   wait_for 200 grep -q 'Printer "test-ipp" is now available' "$ROOT/log/error_log"
+  add_derived_queues
   lpadmin -d test-ipp
   echo "CUPS_TEST_URI='$URI'" >>"$env_file"
 }

@@ -70,5 +70,29 @@ TEST(PageGeometry, CentresOnThePrintableAreaRoundingHalfAwayFromZero) {
   }
 }
 
+TEST(PageGeometry, SheetSizedPagesStartAtTheSheetsCornerAndSmallerOnesAreCentred) {
+  struct Case {
+    PixelSize printable;
+    Position offset;
+    PixelSize picture;
+    Position expected;
+  };
+  // Letter at 600 dpi with margins of 150 pixels left and right, 24 top and 276 bottom.
+  const PixelSize letter{4800, 6300};
+  const Position margins{150, 24};
+  const std::vector<Case> cases = {
+      {letter, margins, {5100, 6600}, {-150, -24}},
+      {letter, margins, {5101, 6599}, {-150, -24}},  // within a pixel of the sheet
+      {letter, margins, {4800, 6300}, {0, 0}},       // exactly the printable area
+      {letter, margins, {2400, 3000}, {1200, 1650}},
+      {letter, margins, {4000, 6400}, {-150, -24}},  // taller than the printable area
+      {{1200, 1800}, {0, 0}, {1200, 1800}, {0, 0}},  // borderless
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(placed(c.printable, c.offset, c.picture), c.expected)
+        << c.picture.width << "x" << c.picture.height;
+  }
+}
+
 }  // namespace
 }  // namespace velmora::printing

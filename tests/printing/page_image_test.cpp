@@ -56,11 +56,11 @@ TEST(PageImage, DecodesPixelsAndTellsEmbeddableJpegs) {
   EXPECT_EQ(color_management::layout_name(from_png16->image), "Rgba16");
 }
 
-TEST(PixelImage, ConvertsLayoutsToEightBitRgbAndRgba) {
+TEST(PixelImage, ConvertsLayoutsToEightBitRgbAndRgbaAndFlattensOntoWhite) {
   struct Case {
     std::string label;
     PixelImage image;
-    std::vector<std::uint8_t> rgb, rgba;
+    std::vector<std::uint8_t> rgb, rgba, on_white;
   };
   const auto u16 = [](std::vector<std::uint16_t> samples) {
     std::vector<std::uint8_t> bytes(samples.size() * 2);
@@ -76,24 +76,50 @@ TEST(PixelImage, ConvertsLayoutsToEightBitRgbAndRgba) {
       {"grey",
        {2, 1, 1, Sample::U8, {10, 200}},
        {10, 10, 10, 200, 200, 200},
-       {10, 10, 10, 255, 200, 200, 200, 255}},
-      {"grey and alpha", {1, 1, 2, Sample::U8, {77, 0}}, {77, 77, 77}, {77, 77, 77, 0}},
+       {10, 10, 10, 255, 200, 200, 200, 255},
+       {10, 10, 10, 200, 200, 200}},
+      {"grey and alpha",
+       {1, 1, 2, Sample::U8, {77, 0}},
+       {77, 77, 77},
+       {77, 77, 77, 0},
+       {255, 255, 255}},
       {"RGBA: alpha dropped, colour kept",
        {1, 1, 4, Sample::U8, {1, 2, 3, 0}},
        {1, 2, 3},
-       {1, 2, 3, 0}},
+       {1, 2, 3, 0},
+       {255, 255, 255}},
+      {"half-transparent red",
+       {1, 1, 4, Sample::U8, {255, 0, 0, 128}},
+       {255, 0, 0},
+       {255, 0, 0, 128},
+       {255, 127, 127}},
+      {"16-bit grey, half transparent",
+       {1, 1, 2, Sample::U16, u16({0, 32768})},
+       {0, 0, 0},
+       {0, 0, 0, 128},
+       {127, 127, 127}},
       {"16-bit scaled",
        {1, 1, 3, Sample::U16, u16({65535, 32896, 128})},
        {255, 128, 0},
-       {255, 128, 0, 255}},
+       {255, 128, 0, 255},
+       {255, 128, 0}},
       {"float clamped",
        {1, 1, 3, Sample::F32, f32({1.5f, 0.5f, -1.0f})},
        {255, 128, 0},
-       {255, 128, 0, 255}},
+       {255, 128, 0, 255},
+       {255, 128, 0}},
+      {"float with alpha",
+       {1, 1, 4, Sample::F32, f32({0.0f, 1.0f, 0.0f, 0.25f})},
+       {0, 255, 0},
+       {0, 255, 0, 64},
+       {191, 255, 191}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(color_management::to_rgb8(c.image), c.rgb) << c.label;
     EXPECT_EQ(color_management::to_rgba8(c.image), c.rgba) << c.label;
+    EXPECT_EQ(color_management::to_rgb8(color_management::flattened_onto_white(c.image)),
+              c.on_white)
+        << c.label;
     auto bgra = c.rgba;
     for (std::size_t i = 0; i < bgra.size(); i += 4) std::swap(bgra[i], bgra[i + 2]);
     EXPECT_EQ(color_management::to_bgra8(c.image), bgra) << c.label;

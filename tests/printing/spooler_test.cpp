@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -41,16 +44,18 @@ struct Printed {
 };
 
 // Prints and waits until the printer has the job's document.
-Printed print(const std::vector<std::uint8_t>& page, const PrintSettings& settings) {
+Printed print(const std::vector<std::uint8_t>& page, const PrintSettings& settings,
+              const std::string& queue = "test-ipp") {
   auto& cups = TestCups::get();
-  const int before = cups.last_job_id();
+  const int before = cups.last_job_id(queue);
   std::ostringstream trace;
   auto status = print_photo_cups(testing::base64_of(page), settings, trace);
   Printed printed{std::move(status), trace.str(), 0, {}};
-  printed.job_id = cups.last_job_id();
+  printed.job_id = cups.last_job_id(queue);
   if (printed.job_id > before) {
-    EXPECT_EQ(cups.wait_for_job(printed.job_id), IPP_JSTATE_COMPLETED);
-    printed.file = cups.newest_printer_file().value_or(fs::path());
+    EXPECT_EQ(cups.wait_for_job(printed.job_id, queue), IPP_JSTATE_COMPLETED);
+    printed.file = queue == "test-ipp" ? cups.newest_printer_file().value_or(fs::path())
+                                       : cups.job_document(printed.job_id);
   } else {
     printed.job_id = 0;
   }
@@ -89,6 +94,13 @@ std::vector<std::string> trace_lines(const std::string& trace) {
   std::istringstream in(trace);
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   return lines;
+}
+
+std::string status_of(const std::vector<PrinterInfo>& printers, const std::string& name) {
+  for (const auto& printer : printers) {
+    if (printer.name == name) return printer.status;
+  }
+  return "(not listed)";
 }
 
 class Spooler : public ::testing::Test {
@@ -141,9 +153,9 @@ TEST_F(Spooler, LetterPageAtTheQueueResolutionPrintsPixelForPixel) {
       "Printer DPI: 600x600",
       "Target paper size: 215.9x279.4mm",
       "Calculated print size: 5100x6600 pixels (based on paper size and printer DPI)",
-      "Drawing image at position: (-150, -150), size: 5100x6600",
+      "Drawing image at position: (-150, -24), size: 5100x6600",
       "StretchDIBits parameters:",
-      "  Destination: (-150, -150), size: 5100x6600",
+      "  Destination: (-150, -24), size: 5100x6600",
       "  Source: (0, 0), size: 5100x6600",
       "  Page size: 4800x6300",
       "StretchDIBits succeeded, lines copied: 6600",
@@ -178,17 +190,17 @@ TEST_F(Spooler, PageWithinOnePixelKeepsItsSizeAndOtherwiseIsStretched) {
   }
 }
 
-// The sheet rendered by Ghostscript at 10 dpi, one byte of grey a pixel.
+// The sheet rendered by Ghostscript, one byte of grey a pixel.
 struct Render {
   int width = 0, height = 0;
   std::string pixels;
   bool dark(int x, int y) const { return static_cast<unsigned char>(pixels[y * width + x]) < 128; }
 };
 
-Render render_at_10_dpi(const fs::path& pdf) {
-  const fs::path out = pdf.parent_path() / "render.pgm";
-  testing::run_program({"gs", "-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=pgmraw", "-r10",
-                        "-o", out.string(), pdf.string()});
+Render render(const fs::path& pdf, int dpi) {
+  const fs::path out = fs::path(TestCups::get().value("CUPS_TEST_HOME")) / "render.pgm";
+  testing::run_program({"gs", "-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=pgmraw",
+                        "-r" + std::to_string(dpi), "-o", out.string(), pdf.string()});
   std::ifstream in(out, std::ios::binary);
   std::string magic;
   Render render;
@@ -222,18 +234,18 @@ TEST_F(Spooler, LandscapePagePrintsWholeOnItsPaper) {
   EXPECT_EQ(images[0].y_ppi, "600");
   EXPECT_NE(TestCups::get().job_attribute(printed.job_id, "media-col").find("x-dimension=21590"),
             std::string::npos);
-  EXPECT_NE(printed.trace.find("Drawing image at position: (-150, -150)"), std::string::npos)
+  EXPECT_NE(printed.trace.find("Drawing image at position: (-24, -150)"), std::string::npos)
       << printed.trace;
   // Turned a quarter clockwise onto the portrait sheet, the page's left edge lies along the
-  // paper's top, whose margin (1.02 mm, 24 pixels) is the page's left margin: the picture starts
-  // 126 pixels beyond the edge, so the dark band runs from the very top to 2074 pixels (87.8 mm,
-  // 34.6 rows at 10 dpi).
-  const Render sheet = render_at_10_dpi(printed.file);
+  // paper's top, whose margin (1.02 mm, 24 pixels) is the page's left margin. The picture starts
+  // at the sheet's edge all the same, so the dark band runs from the very top to 2200 pixels
+  // (93.1 mm, 36.7 rows at 10 dpi).
+  const Render sheet = render(printed.file, 10);
   ASSERT_EQ(sheet.width, 85);
   ASSERT_EQ(sheet.height, 110);
   EXPECT_TRUE(sheet.dark(42, 0));
-  EXPECT_TRUE(sheet.dark(42, 33));
-  EXPECT_FALSE(sheet.dark(42, 36));
+  EXPECT_TRUE(sheet.dark(42, 36));
+  EXPECT_FALSE(sheet.dark(42, 38));
   EXPECT_FALSE(sheet.dark(42, 109));
 }
 
@@ -252,46 +264,147 @@ TEST_F(Spooler, ConvertedPageTellsTheFiltersNotToManageColourAgain) {
   EXPECT_EQ(images[0].width, "2400");
 }
 
-TEST_F(Spooler, ProfileThatCannotBeUsedPrintsTheOriginalPage) {
+TEST_F(Spooler, PrintsThePrinterCannotMakeAsAskedAreRefusedBeforeAnyJob) {
   const fs::path home = TestCups::get().value("CUPS_TEST_HOME");
   const fs::path text = home / "notes.icc";
   std::ofstream(text) << "not a profile\n";
+  const fs::path grey = home / "grey.icc";
+  testing::write_grey_profile(grey);
   struct Case {
-    fs::path profile;
-    std::string line;  // the trace line after the conversion was asked for
+    std::string label;
+    float width_mm, height_mm;
+    std::optional<fs::path> profile;
+    std::string error;
   };
   const std::vector<Case> cases = {
-      {home / "missing.icc", "Warning: Printer ICC profile not found at " +
-                                 (home / "missing.icc").string() + ", using original image"},
-      {text, "Warning: Color conversion failed: Failed to load printer ICC profile from " +
-                 text.string() +
-                 ": the file is empty or not an ICC profile. Continuing with "
-                 "original image."},
+      {"missing profile", 101.6f, 152.4f, home / "missing.icc",
+       "Failed to load printer ICC profile from " + (home / "missing.icc").string() +
+           ": No such file or directory (error code 2)"},
+      {"text as profile", 101.6f, 152.4f, text,
+       "Failed to load printer ICC profile from " + text.string() +
+           ": the file is empty or not an ICC profile"},
+      {"grey profile", 101.6f, 152.4f, grey, "Failed to create color transform: " + grey.string()},
+      {"paper the queue lacks", 150.0f, 200.0f, std::nullopt,
+       "Failed to print: printer test-ipp does not take 150x200 mm paper"},
+      {"the same paper turned", 200.0f, 150.0f, std::nullopt,
+       "Failed to print: printer test-ipp does not take 200x150 mm paper"},
   };
-  const auto page = testing::jpeg_of(testing::pattern_rgb(2400, 3600));
+  auto& cups = TestCups::get();
+  const auto page = testing::jpeg_of(testing::pattern_rgb(64, 64));
   for (const auto& c : cases) {
-    PrintSettings settings = settings_for(101.6f, 152.4f);
-    settings.printer_name = " test-ipp\t";  // printed to the queue named without the blanks
-    settings.printer_icc_path = c.profile.string();
-    const Printed printed = print(page, settings);
-    ASSERT_TRUE(printed.status.ok()) << printed.status.error();
-    const auto lines = trace_lines(printed.trace);
-    ASSERT_GE(lines.size(), 5u);
-    EXPECT_EQ(lines[2], "Performing color conversion from sRGB to printer ICC profile: " +
-                            c.profile.string());
-    EXPECT_EQ(lines[3], c.line);
-    if (c.profile == text) {
-      EXPECT_EQ(lines[4], "Printing to printer: test-ipp");
-    } else {
-      EXPECT_EQ(lines[4], "Color conversion completed successfully");
-    }
-    EXPECT_EQ(TestCups::get().job_attribute(printed.job_id, "cm-calibration"), "");
-    const auto images = pdf_images(printed.file);
-    ASSERT_EQ(images.size(), 1u);
-    EXPECT_EQ(images[0].encoding, "jpeg");
-    EXPECT_LE(fs::file_size(printed.file), page.size() * 11 / 10);
+    PrintSettings settings = settings_for(c.width_mm, c.height_mm);
+    settings.printer_name = " test-ipp\t";  // the queue named without the blanks
+    if (c.profile) settings.printer_icc_path = c.profile->string();
+    const int before = cups.last_job_id();
+    std::ostringstream trace;
+    const auto status = print_photo_cups(testing::base64_of(page), settings, trace);
+    ASSERT_FALSE(status.ok()) << c.label;
+    EXPECT_EQ(status.error().rfind(c.error, 0), 0u) << c.label << " gave " << status.error();
+    EXPECT_EQ(cups.last_job_id(), before) << c.label;
   }
   fs::remove(text);
+  fs::remove(grey);
+}
+
+TEST_F(Spooler, CustomPaperWithinTheQueuesRangePrintsOnThatPaper) {
+  PrintSettings settings = settings_for(150.0f, 200.0f);
+  settings.printer_name = "test-custom";
+  const Printed printed =
+      print(testing::jpeg_of(testing::pattern_rgb(3543, 4724)), settings, "test-custom");
+  ASSERT_TRUE(printed.status.ok()) << printed.status.error();
+  EXPECT_EQ(pdf_info(printed.file, "Page size").rfind("425.197 x 566.929 pts", 0), 0u)
+      << pdf_info(printed.file, "Page size");
+  EXPECT_NE(TestCups::get()
+                .job_attribute(printed.job_id, "media-col")
+                .find("x-dimension=15000 y-dimension=20000"),
+            std::string::npos);
+}
+
+TEST_F(Spooler, TransparencyPrintsAsPaper) {
+  // 4 x 6 inches at 600 dpi: the left half opaque black, the right half transparent with black
+  // stored under it.
+  struct Case {
+    std::string label;
+    color_management::Sample sample;
+    int channels;
+  };
+  for (const Case& c :
+       std::vector<Case>{{"RGBA", color_management::Sample::U8, 4},
+                         {"grey and alpha, 16 bits", color_management::Sample::U16, 2}}) {
+    const std::size_t bytes = color_management::bytes_per_sample(c.sample);
+    color_management::PixelImage page{2400, 3600, c.channels, c.sample, {}};
+    page.pixels.assign(std::size_t{2400} * 3600 * c.channels * bytes, 0);
+    for (std::size_t pixel = 0; pixel < std::size_t{2400} * 3600; ++pixel) {
+      if (pixel % 2400 >= 1200) continue;
+      std::uint8_t* alpha = page.pixels.data() + (pixel * c.channels + c.channels - 1) * bytes;
+      std::fill_n(alpha, bytes, 0xFF);
+    }
+    const Printed printed = print(testing::png_of(page), settings_for(101.6f, 152.4f));
+    ASSERT_TRUE(printed.status.ok()) << c.label << ": " << printed.status.error();
+    const Render sheet = render(printed.file, 10);
+    ASSERT_EQ(sheet.width, 40) << c.label;
+    EXPECT_TRUE(sheet.dark(10, 30)) << c.label;
+    EXPECT_FALSE(sheet.dark(30, 30)) << c.label;
+    EXPECT_EQ(static_cast<unsigned char>(sheet.pixels[30 * sheet.width + 30]), 255) << c.label;
+  }
+}
+
+// A white page with a black band one inch inside each edge of the sheet, one inch wide.
+color_management::PixelImage inset_band(std::uint32_t width, std::uint32_t height) {
+  const std::uint32_t inch_x = static_cast<std::uint32_t>(width / 8.5);
+  const std::uint32_t inch_y = height / 11;
+  color_management::PixelImage page{width, height, 3, color_management::Sample::U8, {}};
+  page.pixels.assign(std::size_t{width} * height * 3, 255);
+  for (std::uint32_t y = inch_y; y < height - inch_y; ++y) {
+    for (std::uint32_t x = inch_x; x < width - inch_x; ++x) {
+      const bool band =
+          x < inch_x * 2 || x >= width - inch_x * 2 || y < inch_y * 2 || y >= height - inch_y * 2;
+      if (band) std::fill_n(page.pixels.data() + (std::size_t{y} * width + x) * 3, 3, 0);
+    }
+  }
+  return page;
+}
+
+// The dark pixels' distances from the left, top, right and bottom edges of the sheet, in pixels.
+std::array<int, 4> dark_margins(const Render& sheet) {
+  int left = sheet.width, top = sheet.height, right = -1, bottom = -1;
+  for (int y = 0; y < sheet.height; ++y) {
+    for (int x = 0; x < sheet.width; ++x) {
+      if (!sheet.dark(x, y)) continue;
+      left = std::min(left, x);
+      right = std::max(right, x);
+      top = std::min(top, y);
+      bottom = y;
+    }
+  }
+  return {left, top, sheet.width - 1 - right, sheet.height - 1 - bottom};
+}
+
+TEST_F(Spooler, SheetSizedPagesLandWhereTheyWereComposedWhateverTheMargins) {
+  struct Case {
+    std::string queue;
+    std::uint32_t width, height;  // the page; the last one is stretched to the sheet
+    std::string position;         // the trace's drawing position
+  };
+  // Letter; margins of 6.35 mm left and right, 1.02 mm top and 11.68 mm bottom.
+  const std::vector<Case> cases = {
+      {"test-ipp", 5100, 6600, "(-150, -24)"},
+      {"test-600x300", 5100, 3300, "(-150, -12)"},
+      {"test-1200", 2550, 3300, "(-300, -48)"},
+  };
+  for (const auto& c : cases) {
+    PrintSettings settings = settings_for(215.9f, 279.4f);
+    settings.printer_name = c.queue;
+    const Printed printed =
+        print(testing::jpeg_of(inset_band(c.width, c.height)), settings, c.queue);
+    ASSERT_TRUE(printed.status.ok()) << c.queue << ": " << printed.status.error();
+    EXPECT_NE(printed.trace.find("Drawing image at position: " + c.position), std::string::npos)
+        << c.queue << "\n"
+        << printed.trace;
+    // The band's outer edge one inch from every edge of the sheet: 100 pixels at 100 dpi.
+    const auto margins = dark_margins(render(TestCups::get().job_document(printed.job_id), 100));
+    EXPECT_EQ(margins, (std::array<int, 4>{100, 100, 100, 100})) << c.queue;
+  }
 }
 
 TEST_F(Spooler, UnknownPrinterFailsAtTheDeviceContext) {
@@ -350,8 +463,15 @@ TEST_F(Spooler, BadPagesFailBeforeAnyJobIsCreated) {
 TEST_F(Spooler, ListsTheQueueWithItsDetails) {
   const auto printers = get_printers();
   ASSERT_TRUE(printers.ok()) << printers.error();
-  ASSERT_EQ(printers->size(), 1u);
-  const PrinterInfo& printer = printers->front();
+  std::vector<std::string> names;
+  for (const auto& listed : *printers) names.push_back(listed.name);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"test-1200", "test-600x300", "test-custom", "test-ipp"}));
+  const auto found = std::find_if(printers->begin(), printers->end(),
+                                  [](const PrinterInfo& p) { return p.name == "test-ipp"; });
+  ASSERT_NE(found, printers->end());
+  const PrinterInfo& printer = *found;
   EXPECT_EQ(printer.name, "test-ipp");
   EXPECT_EQ(printer.status, "Ready");
   EXPECT_TRUE(printer.is_default);
@@ -424,10 +544,10 @@ TEST_F(Spooler, StoppedAndRejectingQueuesShowTheirStatus) {
     const auto available = is_printer_available("test-ipp");
     testing::run_program({c.resume, "test-ipp"});
     ASSERT_TRUE(printers.ok() && available.ok());
-    EXPECT_EQ(printers->front().status, c.status);
+    EXPECT_EQ(status_of(*printers, "test-ipp"), c.status);
     EXPECT_FALSE(*available) << c.status;
   }
-  EXPECT_EQ(get_printers()->front().status, "Ready");
+  EXPECT_EQ(status_of(*get_printers(), "test-ipp"), "Ready");
 }
 
 TEST_F(Spooler, NoQueueIsAnEmptyListAndNoSchedulerAnError) {

@@ -144,6 +144,12 @@ std::optional<fs::path> TestCups::newest_printer_file() const {
   return newest;
 }
 
+fs::path TestCups::job_document(int job_id) const {
+  char name[32];
+  std::snprintf(name, sizeof name, "d%05d-001", job_id);
+  return fs::path(value("CUPS_TEST_ROOT")) / "spool" / name;
+}
+
 std::string TestCups::job_attribute(int job_id, const std::string& name) const {
   ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
   const std::string uri = "ipp://localhost/jobs/" + std::to_string(job_id);

@@ -28,6 +28,8 @@ class TestCups {
   ipp_jstate_t wait_for_job(int job_id, const std::string& queue = "test-ipp") const;
   // The newest document the printer kept.
   std::optional<std::filesystem::path> newest_printer_file() const;
+  // The job's document exactly as it was submitted (the scheduler keeps it).
+  std::filesystem::path job_document(int job_id) const;
   // One attribute of the job as the scheduler keeps it, as text ("" when absent).
   std::string job_attribute(int job_id, const std::string& name) const;
 

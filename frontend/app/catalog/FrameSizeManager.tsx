@@ -1,5 +1,6 @@
 import { Input } from "../ui/Input";
 import type { FrameSize } from "./catalogRecords";
+import type { RowChange } from "./catalogSelection";
 import { CustomPill, ManagerDialog } from "./ManagerDialog";
 import { Field, numberOr, TextField } from "./ManagerFields";
 import { useCatalogManager, type CatalogKind } from "./useCatalogManager";
@@ -96,10 +97,15 @@ function InchField({ label, value, placeholder, onChange }: InchFieldProps) {
 interface FrameSizeManagerProps {
   isOpen: boolean;
   onClose: () => void;
+  onRowChanged?: (change: RowChange<FrameSize>) => void;
 }
 
-export function FrameSizeManager({ isOpen, onClose }: FrameSizeManagerProps) {
-  const manager = useCatalogManager(FRAME_SIZE_MANAGER, isOpen);
+export function FrameSizeManager({
+  isOpen,
+  onClose,
+  onRowChanged,
+}: FrameSizeManagerProps) {
+  const manager = useCatalogManager(FRAME_SIZE_MANAGER, isOpen, onRowChanged);
   const { form, updateForm } = manager;
   const fields = (
     <div className="grid grid-cols-2 gap-4">

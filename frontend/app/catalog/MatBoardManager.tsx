@@ -1,6 +1,7 @@
 import { useState } from "react";
 import { Input } from "../ui/Input";
 import type { MatBoard } from "./catalogRecords";
+import type { RowChange } from "./catalogSelection";
 import { CustomPill, ManagerDialog } from "./ManagerDialog";
 import { Field, TEXT_FIELD, TextField } from "./ManagerFields";
 import {
@@ -122,10 +123,15 @@ function MatBoardFields({
 interface MatBoardManagerProps {
   isOpen: boolean;
   onClose: () => void;
+  onRowChanged?: (change: RowChange<MatBoard>) => void;
 }
 
-export function MatBoardManager({ isOpen, onClose }: MatBoardManagerProps) {
-  const manager = useCatalogManager(MAT_BOARD_MANAGER, isOpen);
+export function MatBoardManager({
+  isOpen,
+  onClose,
+  onRowChanged,
+}: MatBoardManagerProps) {
+  const manager = useCatalogManager(MAT_BOARD_MANAGER, isOpen, onRowChanged);
   // Kept through Save, Cancel and Add New: only a width that is added empties it.
   const [widthText, setWidthText] = useState("");
   return (

@@ -10,14 +10,21 @@ import { DEFAULT_PRINT_SETTINGS } from "../print/printSettings";
 import type { PanelName } from "../shell/panels";
 import { SidePanel } from "../shell/SidePanel";
 import { DEFAULT_FRAME_SIZE, DEFAULT_MAT_BOARD } from "./catalogOptions";
-import type { FrameSize } from "./catalogRecords";
+import {
+  toFrameSizeOption,
+  toMatBoardOption,
+  type FrameSize,
+  type MatBoard,
+} from "./catalogRecords";
 import { PreviewPanel } from "./PreviewPanel";
 import {
+  customBoard,
   customFrame,
   installCatalogShell,
   seededFrameSizes,
   seededMatBoards,
   storedFrameSize,
+  storedMatBoard,
 } from "./testing/catalogShell";
 
 type Settings = Parameters<typeof PreviewPanel>[0]["printSettings"];
@@ -127,6 +134,70 @@ describe("PreviewPanel", () => {
           ([command]) => command === "get_all_mat_boards",
         ),
       ).toHaveLength(2),
+    );
+  });
+});
+
+describe("PreviewPanel selection after a manager's change", () => {
+  const SAGE = storedMatBoard(customBoard("Sage", [0.5, 1.25]), "m1");
+  const PANORAMA = storedFrameSize(customFrame("Panorama", 10, 30), "f1");
+  let shell: ReturnType<typeof installCatalogShell>;
+  beforeEach(() => {
+    shell = installCatalogShell({
+      get_all_frame_sizes: () => [...seededFrameSizes(), PANORAMA],
+      get_all_mat_boards: () => [...seededMatBoards(), SAGE],
+      update_mat_board: (args) => {
+        const { id, ...request } = args?.request as MatBoard;
+        return { ...SAGE, ...request, id };
+      },
+      delete_frame_size: () => null,
+    });
+    vi.spyOn(window, "confirm").mockReturnValue(true);
+  });
+  afterEach(() => {
+    shell.uninstall();
+    vi.restoreAllMocks();
+  });
+
+  function renderSelecting() {
+    const onFrameSizeChange = vi.fn();
+    const onMatBoardChange = vi.fn();
+    render(
+      <PreviewPanel
+        selectedFrameSize={toFrameSizeOption(PANORAMA)}
+        onFrameSizeChange={onFrameSizeChange}
+        selectedMatBoard={toMatBoardOption(SAGE)}
+        selectedMatWidth={1.25}
+        onMatBoardChange={onMatBoardChange}
+      />,
+    );
+    return { onFrameSizeChange, onMatBoardChange };
+  }
+
+  it("selects the edited board as stored, keeping its width", async () => {
+    const { onMatBoardChange } = renderSelecting();
+    fireEvent.click(screen.getByTitle("Manage Mat Boards"));
+    const dialog = await screen.findByRole("dialog");
+    fireEvent.click(await within(dialog).findByTitle("Edit"));
+    fireEvent.change(within(dialog).getByPlaceholderText("#ffffff"), {
+      target: { value: "#445544" },
+    });
+    fireEvent.click(within(dialog).getByRole("button", { name: "Save" }));
+    await waitFor(() =>
+      expect(onMatBoardChange).toHaveBeenCalledWith(
+        { ...toMatBoardOption(SAGE), color: "#445544" },
+        1.25,
+      ),
+    );
+  });
+
+  it("selects the default frame size when the selected one is deleted", async () => {
+    const { onFrameSizeChange } = renderSelecting();
+    fireEvent.click(screen.getByTitle("Manage Frame Sizes"));
+    const dialog = await screen.findByRole("dialog");
+    fireEvent.click(await within(dialog).findByTitle("Delete"));
+    await waitFor(() =>
+      expect(onFrameSizeChange).toHaveBeenCalledWith(DEFAULT_FRAME_SIZE),
     );
   });
 });

@@ -2,6 +2,7 @@ import { Plus } from "lucide-react";
 import { useState, type ReactNode } from "react";
 import type { PrintSettings } from "../print/printSettings";
 import type { FrameSizeOption, MatBoardOption } from "./catalogOptions";
+import { frameSizeAfterChange, matBoardAfterChange } from "./catalogSelection";
 import { FrameSizeManager } from "./FrameSizeManager";
 import { FrameSizeSelector } from "./FrameSizeSelector";
 import { MatBoardManager } from "./MatBoardManager";
@@ -107,10 +108,22 @@ export function PreviewPanel(props: PreviewPanelProps) {
       <FrameSizeManager
         isOpen={isFrameManagerOpen}
         onClose={() => setIsFrameManagerOpen(false)}
+        onRowChanged={(change) => {
+          const next = frameSizeAfterChange(props.selectedFrameSize, change);
+          if (next) props.onFrameSizeChange(next);
+        }}
       />
       <MatBoardManager
         isOpen={isMatManagerOpen}
         onClose={() => setIsMatManagerOpen(false)}
+        onRowChanged={(change) => {
+          const next = matBoardAfterChange(
+            props.selectedMatBoard,
+            props.selectedMatWidth,
+            change,
+          );
+          if (next) props.onMatBoardChange(next.board, next.width);
+        }}
       />
     </div>
   );

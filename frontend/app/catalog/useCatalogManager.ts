@@ -1,5 +1,6 @@
 import { useCallback, useEffect, useState } from "react";
 import { invoke, type CommandArgs } from "../shell/bridge";
+import type { RowChange } from "./catalogSelection";
 import { rejectionText } from "./rejectionText";
 
 export interface StoredRow {
@@ -17,11 +18,17 @@ export interface CatalogKind<Row extends StoredRow, Form> {
   confirmDelete: string;
 }
 
+const isRow = (value: unknown): boolean =>
+  typeof value === "object" &&
+  value !== null &&
+  typeof (value as { name?: unknown }).name === "string";
+
 // The state of a catalogue manager: the custom rows stored in the library, the form of the row
 // being added or edited, and one busy flag and error banner for every command.
 export function useCatalogManager<Row extends StoredRow, Form>(
   kind: CatalogKind<Row, Form>,
   isOpen: boolean,
+  onRowChanged: (change: RowChange<Row>) => void = () => {},
 ) {
   const [rows, setRows] = useState<Row[]>([]);
   const [isBusy, setIsBusy] = useState(false);
@@ -47,25 +54,46 @@ export function useCatalogManager<Row extends StoredRow, Form>(
     if (isOpen) void load();
   }, [isOpen, load]);
 
-  // Runs one writing command; on success the list is loaded again. The caller clears busy.
+  // Runs one writing command and answers its reply, or undefined when it was refused; on
+  // success the list is loaded again. The caller clears busy.
   const write = async (command: string, args: CommandArgs, line: string) => {
     setIsBusy(true);
     setError(null);
+    let reply: unknown;
     try {
-      await invoke(command, args);
+      reply = (await invoke(command, args)) ?? null;
     } catch (rejection) {
       setError(rejectionText(rejection));
       console.error(line, rejection);
-      return false;
+      return undefined;
     }
     await load();
-    return true;
+    return reply;
   };
 
   const closeForm = () => {
     setForm(kind.emptyForm());
     setEditingId(null);
     setIsAdding(false);
+  };
+
+  const create = async (request: CommandArgs) =>
+    (await write(kind.commands.create, { request }, kind.failureLines.save)) !==
+    undefined;
+
+  // The stored row as the update answered it goes to the owner when it replaced a listed row.
+  const update = async (id: string, request: CommandArgs) => {
+    const previous = rows.find((row) => row.id === id);
+    const saved = await write(
+      kind.commands.update,
+      { request: { id, ...request } },
+      kind.failureLines.save,
+    );
+    if (saved === undefined) return false;
+    if (previous && isRow(saved)) {
+      onRowChanged({ kind: "saved", previous, saved: saved as Row });
+    }
+    return true;
   };
 
   const save = async () => {
@@ -77,19 +105,20 @@ export function useCatalogManager<Row extends StoredRow, Form>(
     const request = kind.toRequest(form);
     const saved =
       editingId === null
-        ? await write(kind.commands.create, { request }, kind.failureLines.save)
-        : await write(
-            kind.commands.update,
-            { request: { id: editingId, ...request } },
-            kind.failureLines.save,
-          );
+        ? await create(request)
+        : await update(editingId, request);
     if (saved) closeForm();
     setIsBusy(false);
   };
 
   const remove = async (row: Row) => {
     if (!window.confirm(kind.confirmDelete)) return;
-    await write(kind.commands.remove, { id: row.id }, kind.failureLines.remove);
+    const reply = await write(
+      kind.commands.remove,
+      { id: row.id },
+      kind.failureLines.remove,
+    );
+    if (reply !== undefined) onRowChanged({ kind: "deleted", row });
     setIsBusy(false);
   };
 

@@ -4,6 +4,7 @@ import {
   DEFAULT_FRAME_SIZE,
   DEFAULT_MAT_BOARD,
 } from "../catalog/catalogOptions";
+import type { CanvasAreaProps } from "./CanvasArea";
 import {
   button,
   CROP,
@@ -157,6 +158,19 @@ describe("CanvasArea loading and reports", () => {
     expect(screen.queryByTestId("photo")).toBeNull();
   });
 
+  it("says over the stage why the frame and mat cannot be printed", async () => {
+    const reason = "Mat Width is too large for the selected Frame Size";
+    const { rerender } = renderCanvas({
+      selectedMatBoard: DEFAULT_MAT_BOARD,
+      selectedMatWidth: 4,
+      matError: reason,
+    });
+    await finishLoad(0, 800, 1000);
+    expect(screen.getByRole("alert")).toHaveTextContent(reason);
+    rerender({ selectedMatWidth: 1, matError: null });
+    expect(screen.queryByRole("alert")).toBeNull();
+  });
+
   it("reports the mat's opening", async () => {
     const { props } = renderCanvas({
       selectedMatBoard: DEFAULT_MAT_BOARD,
@@ -202,6 +216,42 @@ describe("CanvasArea frame turning", () => {
       innerWidth_mm: innerWidth,
       innerHeight_mm: innerHeight,
     });
+  });
+
+  // In the print preview the stage shows the paper; a new picture is still compared with the
+  // chosen 8 × 10 in frame, and the editing view shows the frame as that comparison turned it.
+  it.each([
+    [
+      "a portrait photo on landscape paper leaves it",
+      1200,
+      1600,
+      "Landscape",
+      false,
+    ],
+    [
+      "a landscape photo on portrait paper turns it",
+      1600,
+      1200,
+      "Portrait",
+      true,
+    ],
+  ])("%s", async (_name, width, height, orientation, isTurned) => {
+    const paper =
+      orientation === "Landscape"
+        ? { ...PAPER_FRAME, width_mm: 279.4, height_mm: 215.9 }
+        : PAPER_FRAME;
+    const { rerender } = renderCanvas({
+      selectedFrameSize: paper,
+      printSettings: settings({
+        orientation: orientation as "Portrait" | "Landscape",
+        paper_width_mm: paper.width_mm,
+        paper_height_mm: paper.height_mm,
+      }),
+    });
+    await finishLoad(0, width, height);
+    rerender({ selectedFrameSize: DEFAULT_FRAME_SIZE });
+    const [stageWidth, stageHeight] = stageSides();
+    expect(stageWidth > stageHeight).toBe(isTurned);
   });
 
   it("follows a crop result's shape and passes the crop on", async () => {
@@ -294,6 +344,116 @@ describe("CanvasArea reset requests", () => {
     act(() => vi.advanceTimersByTime(50));
     expect(props.onCanvasResetComplete).toHaveBeenCalledTimes(1);
     expect(screen.getByTestId("photo")).toBeInTheDocument();
+  });
+});
+
+describe("CanvasArea drag offsets", () => {
+  // A 900 × 1000 picture in the 8 × 10 in frame at Fit (650 / 254 px per mm) fills the height
+  // and overhangs 32.5 px, 12.7 mm, on each side; it fits the height exactly.
+  const MAX_OFFSET_MM = 12.7;
+  const dragTo = (x: number, y: number) =>
+    act(() =>
+      konva.image!.onDragEnd({
+        target: { x: () => x, y: () => y, position: vi.fn() },
+      }),
+    );
+  const reportedOffset = (props: CanvasAreaProps) => {
+    flushReports();
+    return [lastReport(props)!.offsetX_mm!, lastReport(props)!.offsetY_mm!];
+  };
+
+  async function dragged() {
+    const view = renderCanvas();
+    await finishLoad(0, 900, 1000);
+    dragTo(10, 5);
+    return view;
+  }
+
+  it("reports the offsets of the drag as put back inside the window", async () => {
+    const { props } = await dragged();
+    const [x, y] = reportedOffset(props);
+    expect(x).toBeCloseTo(MAX_OFFSET_MM, 5);
+    expect(y).toBeCloseTo(0, 5);
+  });
+
+  const newPicture = async (width: number, height: number) => {
+    hook.state.processedImageUrl = "data:image/jpeg;base64,NEW";
+    renderAgain({});
+    await finishLoad(1, width, height);
+  };
+  let renderAgain: (more: Partial<CanvasAreaProps>) => void;
+
+  it.each([
+    ["a zoom", () => chooseZoom("100%"), MAX_OFFSET_MM],
+    ["a new picture of the photo", () => newPicture(900, 1000), MAX_OFFSET_MM],
+    ["the home page's answer", null, MAX_OFFSET_MM],
+    [
+      "a visit to the print preview",
+      () => {
+        renderAgain({ selectedFrameSize: PAPER_FRAME });
+        renderAgain({ selectedFrameSize: DEFAULT_FRAME_SIZE });
+      },
+      MAX_OFFSET_MM,
+    ],
+    [
+      "another frame",
+      () =>
+        renderAgain({
+          selectedFrameSize: {
+            ...DEFAULT_FRAME_SIZE,
+            name: "8×10 custom",
+            height_mm: 260,
+          },
+        }),
+      0,
+    ],
+    [
+      "another mat",
+      () =>
+        renderAgain({
+          selectedMatBoard: DEFAULT_MAT_BOARD,
+          selectedMatWidth: 0.25,
+        }),
+      0,
+    ],
+    [
+      "a turn of the frame by a landscape picture",
+      () => newPicture(1600, 1200),
+      0,
+    ],
+  ])("the offset after %s", async (_name, change, expected) => {
+    const { props, rerender } = await dragged();
+    renderAgain = rerender;
+    flushReports();
+    // The home page keeps the drag's report and hands it back, as it does.
+    rerender({ savedViewport: lastReport(props) });
+    await change?.();
+    expect(reportedOffset(props)[0]).toBeCloseTo(expected, 5);
+  });
+
+  it("shows the kept offsets in the print preview and reports a drag there", async () => {
+    const { props, rerender } = await dragged();
+    flushReports();
+    rerender({
+      savedViewport: lastReport(props),
+      selectedFrameSize: PAPER_FRAME,
+      printSettings: settings({ photo_width_mm: 203.2, photo_height_mm: 254 }),
+    });
+    const [stageWidth, stageHeight] = stageSides();
+    const pxPerMm = stageHeight / PAPER_FRAME.height_mm;
+    const shift = () =>
+      (konva.image!.x + konva.image!.width / 2 - stageWidth / 2) / pxPerMm;
+    expect(shift()).toBeCloseTo(MAX_OFFSET_MM, 5);
+
+    // Dragged to the far left: the photo's right edge on the window's.
+    const windowRight = (stageWidth + 203.2 * pxPerMm) / 2;
+    dragTo(windowRight - konva.image!.width - 50, 0);
+    flushReports();
+    expect(lastReport(props)).toEqual({
+      ...props.savedViewport,
+      offsetX_mm: expect.closeTo(-MAX_OFFSET_MM, 5),
+      offsetY_mm: expect.closeTo(0, 5),
+    });
   });
 });
 

@@ -133,7 +133,7 @@ describe("CanvasArea reset confirmation", () => {
 });
 
 describe("CanvasArea image hook", () => {
-  it("passes its inputs in order and turns every hook failure into a Reset Error toast", () => {
+  it("passes its inputs in order", () => {
     const { props } = renderCanvas({
       selectedMatBoard: DEFAULT_MAT_BOARD,
       selectedMatWidth: 1,
@@ -146,15 +146,20 @@ describe("CanvasArea image hook", () => {
       DEFAULT_MAT_BOARD,
       1,
     ]);
-    act(() =>
-      hook.args[6](
-        "Auto enhancement failed. Please try again or use manual adjustments.",
-      ),
-    );
-    expect(toast.showError).toHaveBeenCalledWith(
-      "Reset Error",
-      "Auto enhancement failed. Please try again or use manual adjustments.",
-    );
+  });
+
+  it.each([
+    [
+      "load",
+      "Image Load Error",
+      "Failed to load image after multiple attempts.",
+    ],
+    ["invalid", "Invalid Image", "The image data is corrupted"],
+    ["enhancement", "Enhancement Error", "Auto enhancement failed."],
+  ])("titles a %s failure %j", (cause, title, message) => {
+    renderCanvas();
+    act(() => hook.args[6](message, cause));
+    expect(toast.showError).toHaveBeenCalledWith(title, message);
   });
 
   it("applies the print settings' adjustments once, 100 ms after the last change", () => {

@@ -3,7 +3,10 @@ import type {
   FrameSizeOption,
   MatBoardOption,
 } from "../catalog/catalogOptions";
-import { useImageProcessing } from "../imaging/useImageProcessing";
+import {
+  useImageProcessing,
+  type ImageFailureCause,
+} from "../imaging/useImageProcessing";
 import type {
   CropRect,
   LibraryPhoto,
@@ -36,9 +39,17 @@ export interface CanvasAreaProps {
   onCanvasResetComplete?: () => void;
   onViewportComputed?: (viewport: PrintViewport) => void;
   savedViewport?: PrintViewport | null;
+  // Why the chosen frame and mat cannot be printed, shown over the stage.
+  matError?: string | null;
 }
 
 type OpenDialog = "crop" | "adjustments" | "reset" | null;
+
+const FAILURE_TITLES: Record<ImageFailureCause, string> = {
+  load: "Image Load Error",
+  invalid: "Invalid Image",
+  enhancement: "Enhancement Error",
+};
 
 export function CanvasArea(props: CanvasAreaProps) {
   const { selectedPhoto: photo, printSettings } = props;
@@ -54,7 +65,7 @@ export function CanvasArea(props: CanvasAreaProps) {
     props.selectedFrameSize,
     props.selectedMatBoard,
     props.selectedMatWidth,
-    (message: string) => showError("Reset Error", message),
+    (message, cause) => showError(FAILURE_TITLES[cause], message),
   );
   const scene = useCanvasScene(props, zoom, processing);
   const enhance = useEnhanceToggle({
@@ -114,6 +125,7 @@ export function CanvasArea(props: CanvasAreaProps) {
             scene={scene}
             zoom={zoom}
             isEnhancing={enhance.isEnhancing}
+            notice={props.matError ?? null}
           />
         ) : (
           <EmptyCanvas />

@@ -1,6 +1,6 @@
 import { useRef } from "react";
 import { cx } from "../ui/classNames";
-import { CanvasOverlay } from "./CanvasOverlay";
+import { CanvasNotice, CanvasOverlay } from "./CanvasOverlay";
 import { CanvasStage } from "./CanvasStage";
 import type { ZoomChoice } from "./stageGeometry";
 import type { CanvasScene } from "./useCanvasScene";
@@ -10,6 +10,7 @@ interface CanvasEditorViewProps {
   scene: CanvasScene;
   zoom: ZoomChoice;
   isEnhancing: boolean;
+  notice: string | null;
 }
 
 // The stage on its card in a view that, when zoomed beyond the area, scrolls and pans by hand.
@@ -17,6 +18,7 @@ export function CanvasEditorView({
   scene,
   zoom,
   isEnhancing,
+  notice,
 }: CanvasEditorViewProps) {
   const viewRef = useRef<HTMLDivElement>(null);
   const stageRef = useRef<HTMLDivElement>(null);
@@ -59,6 +61,7 @@ export function CanvasEditorView({
         {hasOverlay && (
           <CanvasOverlay isOpaque={isBusy} isEnhancing={isEnhancing} />
         )}
+        {notice && <CanvasNotice text={notice} />}
       </div>
     </div>
   );

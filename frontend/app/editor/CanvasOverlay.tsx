@@ -29,6 +29,20 @@ export function CanvasOverlay({ isOpaque, isEnhancing }: CanvasOverlayProps) {
   );
 }
 
+// Says over the stage why what it shows cannot be printed.
+export function CanvasNotice({ text }: { text: string }) {
+  return (
+    <div className="pointer-events-none absolute inset-0 flex items-center justify-center p-6">
+      <p
+        role="alert"
+        className="rounded-lg bg-white/95 px-4 py-3 text-center text-sm font-medium text-red-600 shadow-md"
+      >
+        {text}
+      </p>
+    </div>
+  );
+}
+
 export function EmptyCanvas() {
   return (
     <div className="flex h-full flex-col items-center justify-center text-center">

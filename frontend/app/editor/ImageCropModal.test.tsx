@@ -284,14 +284,14 @@ describe("applying a crop", () => {
     const { props } = openAndLoad({ selectedFrameSize: null });
     fireEvent.click(applyButton());
     // Free on 400 × 250: 360 × 225 px at (20, 12.5), 1800 × 1125 picture pixels.
-    expect(applied(props)[0][1]).toEqual({
+    expect(applied(props)[0][1]).toMatchObject({ rotate: 0, rotated: true });
+    for (const [key, value] of Object.entries({
       x: 0.05,
       y: 0.05,
       width: 0.9,
       height: 0.9,
-      rotate: 0,
-      rotated: true,
-    });
+    }))
+      expect(applied(props)[0][1][key], key).toBeCloseTo(value, 9);
     expect(canvas.encodings.at(-1)).toMatchObject({
       width: 2700,
       height: 1687,
@@ -352,15 +352,46 @@ describe("applying a crop", () => {
     expect(screen.queryByRole("button", { name: "5x7" })).toBeNull();
   });
 
-  it("records the turn and whether the turned region is wider than tall", () => {
-    const { props } = openAndLoad();
-    fireEvent.change(screen.getByLabelText("Rotate:"), {
-      target: { value: "-90" },
-    });
-    expect(screen.getByText("-90°")).toBeInTheDocument();
-    fireEvent.click(applyButton());
-    expect(applied(props)[0][1]).toMatchObject({ rotate: -90, rotated: true });
-  });
+  // The frame-shaped selection, 200 × 250 px in the middle of the 400 × 250 layout, over the
+  // picture as shown: the result has the selection's shape and covers what it covers.
+  it.each([
+    [
+      "a quarter turn back",
+      { Rotate: "-90" },
+      { x: 0.25, y: 0, width: 0.5, height: 1, rotate: -90, rotated: false },
+      [1000, 1250],
+    ],
+    [
+      "twice the scale: half the picture's region",
+      { Scale: "2" },
+      {
+        x: 0.375,
+        y: 0.25,
+        width: 0.25,
+        height: 0.5,
+        rotate: 0,
+        rotated: false,
+      },
+      [500, 625],
+    ],
+  ])(
+    "cuts what the selection covers under %s",
+    (_case, controls, rect, size) => {
+      const { props } = openAndLoad();
+      for (const [label, value] of Object.entries(controls))
+        fireEvent.change(screen.getByLabelText(`${label}:`), {
+          target: { value },
+        });
+      fireEvent.click(applyButton());
+      const cropRect = applied(props)[0][1];
+      for (const [key, value] of Object.entries(rect))
+        expect(cropRect[key], key).toBeCloseTo(value as number, 9);
+      expect(canvas.encodings.at(-1)).toMatchObject({
+        width: size[0],
+        height: size[1],
+      });
+    },
+  );
 
   it("starts over when the print settings change while open", () => {
     const { props, rerender } = openAndLoad();

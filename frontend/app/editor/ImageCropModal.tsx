@@ -26,6 +26,7 @@ import {
   cropRectFromSelection,
   makeInitialSelection,
   toPixelSelection,
+  wholePicture,
 } from "./cropGeometry";
 import {
   freeChoice,
@@ -124,22 +125,23 @@ function OpenCropDialog({
     if (isChanged && isPictureLoaded && aspect) selectAnew(aspect);
   }, [aspect, isLandscape, isPictureLoaded, selectAnew]);
 
+  // The preview is the result Apply hands on: what the selection covers on the picture as shown.
   const shownSelection = completedSelection ?? selection;
   useEffect(() => {
     const image = imageRef.current;
     const canvas = canvasRef.current;
     if (!isPictureLoaded || !image || !canvas) return;
-    const region = shownSelection
-      ? toPixelSelection(shownSelection, layoutOf(image))
-      : null;
-    drawCropPreview(
-      canvas,
-      image,
-      region,
-      rotate,
-      window.devicePixelRatio || 1,
-    );
-  }, [isPictureLoaded, shownSelection, rotate]);
+    const layout = layoutOf(image);
+    const rect = shownSelection
+      ? cropRectFromSelection(
+          toPixelSelection(shownSelection, layout),
+          layout,
+          rotate,
+          scale,
+        )
+      : wholePicture(rotate);
+    drawCropPreview(canvas, image, rect, window.devicePixelRatio || 1);
+  }, [isPictureLoaded, shownSelection, rotate, scale]);
 
   const onPictureLoad = (event: SyntheticEvent<HTMLImageElement>) => {
     setLoadedSource(event.currentTarget.getAttribute("src"));
@@ -161,7 +163,7 @@ function OpenCropDialog({
     const dataUrl = encodeCropPreview(canvas);
     onCrop(
       dataUrl,
-      cropRectFromSelection(completedSelection, layoutOf(image), rotate),
+      cropRectFromSelection(completedSelection, layoutOf(image), rotate, scale),
     );
     onClose();
   };

@@ -1,8 +1,14 @@
 import { describe, expect, it } from "vitest";
 import {
+  cropCutOf,
+  cutSourceMap,
+  isPlainCut,
+  type CropCut,
+} from "../print/cropCut";
+import {
   cropRectFromSelection,
   makeInitialSelection,
-  previewPlan,
+  pictureScale,
   toPixelSelection,
   type PictureLayout,
   type Region,
@@ -77,70 +83,146 @@ describe("makeInitialSelection", () => {
   });
 });
 
-describe("cropRectFromSelection", () => {
-  // kx = ky = 7.5 on the wide picture.
+// Where a picture point appears in the dialog: laid out, then CSS `scale(s) rotate(r)` about
+// the middle of the layout box (a positive angle clockwise on screen).
+function shownAt(
+  point: { x: number; y: number },
+  layout: PictureLayout,
+  rotate: number,
+  scale: number,
+) {
+  const { kx, ky } = pictureScale(layout);
+  const dx = point.x / kx - layout.width / 2;
+  const dy = point.y / ky - layout.height / 2;
+  const radians = (rotate * Math.PI) / 180;
+  const [cos, sin] = [Math.cos(radians), Math.sin(radians)];
+  return {
+    x: layout.width / 2 + scale * (cos * dx - sin * dy),
+    y: layout.height / 2 + scale * (sin * dx + cos * dy),
+  };
+}
+
+// The picture point that the cut puts at a point of the result (continuous coordinates).
+function cutSource(cut: CropCut, u: number, v: number) {
+  const [m0, m1, m2, m3, m4, m5] = cutSourceMap(cut);
+  const [i, j] = [u - 0.5, v - 0.5];
+  return { x: m0 * i + m1 * j + m2 + 0.5, y: m3 * i + m4 * j + m5 + 0.5 };
+}
+
+describe("the crop's cut of what the selection covers", () => {
+  // Every case on the wide picture (7.5 picture pixels to a laid-out pixel) unless another is
+  // named; selections off the middle, so that a turn about the wrong centre shows.
   it.each([
     [
-      "a centred region",
+      "unscaled and unturned",
+      WIDE,
       { x: 20, y: 40, width: 200, height: 120 },
       0,
-      { x: 0.05, y: 0.15, width: 0.5, height: 0.45, rotated: true },
+      1,
+    ],
+    ["scaled up", WIDE, { x: 10, y: 20, width: 120, height: 80 }, 0, 2],
+    [
+      "scaled down, reaching past the picture",
+      WIDE,
+      { x: 0, y: 0, width: 300, height: 200 },
+      0,
+      0.5,
+    ],
+    ["a quarter turn", WIDE, { x: 30, y: 10, width: 100, height: 200 }, 90, 1],
+    [
+      "a quarter turn back",
+      WIDE,
+      { x: 250, y: 60, width: 120, height: 90 },
+      -90,
+      1,
+    ],
+    ["a half turn", WIDE, { x: 0, y: 0, width: 100, height: 60 }, 180, 1],
+    [
+      "an oblique turn, scaled",
+      WIDE,
+      { x: 150, y: 100, width: 90, height: 70 },
+      30,
+      1.5,
     ],
     [
-      "the whole picture",
-      { x: 0, y: 0, width: 400, height: 800 / 3 },
-      0,
-      { x: 0, y: 0, width: 1, height: 1, rotated: true },
+      "a tall picture turned and shrunk",
+      TALL,
+      { x: 100, y: 900, width: 800, height: 400 },
+      -45,
+      0.8,
     ],
-    [
-      "a region past the edges",
-      { x: -4, y: 200, width: 440, height: 100 },
-      0,
-      { x: 0, y: 0.75, width: 1, height: 0.375, rotated: true },
-    ],
-  ])("%s", (_case, selection, rotate, expected) => {
-    const rect = cropRectFromSelection(selection, WIDE, rotate);
-    expect(rect.rotate).toBe(rotate);
-    expect(rect.rotated).toBe(expected.rotated);
-    expectRegion(rect, expected);
+  ])("%s", (_case, layout, selection, rotate, scale) => {
+    const rect = cropRectFromSelection(selection, layout, rotate, scale);
+    const cut = cropCutOf(rect, layout.naturalWidth, layout.naturalHeight);
+    const { kx, ky } = pictureScale(layout);
+    // The result is the selection at the picture's own resolution: its shape, shrunk by the scale.
+    expect(cut.width).toBeCloseTo((selection.width * kx) / scale, -0.5);
+    expect(cut.height).toBeCloseTo((selection.height * ky) / scale, -0.5);
+    for (const [fu, fv] of [
+      [0, 0],
+      [1, 0],
+      [0, 1],
+      [1, 1],
+      [0.5, 0.5],
+      [0.25, 0.75],
+    ]) {
+      const shown = shownAt(
+        cutSource(cut, fu * cut.width, fv * cut.height),
+        layout,
+        rotate,
+        scale,
+      );
+      expect(shown.x).toBeCloseTo(selection.x + fu * selection.width, 0);
+      expect(shown.y).toBeCloseTo(selection.y + fv * selection.height, 0);
+    }
   });
 
-  // A region of 600 × 900 picture pixels.
+  it("keeps the plain fractions of an unscaled, unturned selection", () => {
+    const rect = cropRectFromSelection(
+      { x: 20, y: 40, width: 200, height: 120 },
+      WIDE,
+      0,
+    );
+    expectRegion(rect, { x: 0.05, y: 0.15, width: 0.5, height: 0.45 });
+    expect(isPlainCut(rect)).toBe(true);
+  });
+
   it.each([
-    [90, true],
-    [-90, true],
-    [0, false],
-    [45, false],
-    [180, false],
-    [-180, false],
+    ["a turned one", { x: 20, y: 40, width: 200, height: 120 }, 90, 1],
+    [
+      "one reaching past the picture",
+      { x: 0, y: 0, width: 300, height: 200 },
+      0,
+      0.5,
+    ],
   ])(
-    "a tall region turned by %i° is wider than tall: %s",
-    (rotate, rotated) => {
-      const rect = cropRectFromSelection(
-        { x: 300, y: 450, width: 600, height: 900 },
-        TALL,
-        rotate,
-      );
-      expect(rect).toEqual({
-        x: 0.25,
-        y: 0.25,
-        width: 0.5,
-        height: 0.5,
-        rotate,
-        rotated,
-      });
+    "cuts %s through the turn about its centre",
+    (_case, selection, rotate, scale) => {
+      expect(
+        isPlainCut(cropRectFromSelection(selection, WIDE, rotate, scale)),
+      ).toBe(false);
     },
   );
 
-  it.each([0, 90, -90])(
-    "a square region turned by %i° is not wider than tall",
-    (rotate) => {
+  // The result has the selection's shape, whatever the turn: a wide selection gives a wide
+  // result (the canvas turns its frame by `rotated`), a tall one a tall result.
+  it.each([
+    [{ width: 600, height: 300 }, 90, true],
+    [{ width: 600, height: 300 }, -90, true],
+    [{ width: 300, height: 600 }, 90, false],
+    [{ width: 300, height: 600 }, 0, false],
+    [{ width: 600, height: 600 }, 90, false],
+  ])(
+    "a %o selection turned by %i° is wider than tall: %s",
+    (size, rotate, rotated) => {
       const rect = cropRectFromSelection(
-        { x: 0, y: 0, width: 600, height: 600 },
+        { x: 100, y: 200, ...size },
         TALL,
         rotate,
       );
-      expect(rect.rotated).toBe(false);
+      expect(rect.rotated).toBe(rotated);
+      const cut = cropCutOf(rect, TALL.naturalWidth, TALL.naturalHeight);
+      expect([cut.width, cut.height]).toEqual([size.width, size.height]);
     },
   );
 
@@ -162,68 +244,6 @@ describe("cropRectFromSelection", () => {
       width: 0.5,
       height: 0.25,
       rotated: true,
-    });
-  });
-});
-
-describe("previewPlan", () => {
-  it.each([
-    ["no selection", null, 1, { width: 3000, height: 2000, source: null }],
-    [
-      "no selection at ratio 1.5",
-      null,
-      1.5,
-      { width: 4500, height: 3000, source: null },
-    ],
-    [
-      "no selection at ratio 1.25",
-      null,
-      1.25,
-      { width: 3750, height: 2500, source: null },
-    ],
-  ])("%s", (_case, selection, ratio, expected) => {
-    const plan = previewPlan(selection, WIDE, ratio);
-    expect(plan).toEqual({ ...expected, source: null });
-  });
-
-  // Five picture pixels to each laid-out pixel.
-  const FIVEFOLD = {
-    naturalWidth: 2000,
-    naturalHeight: 1600,
-    width: 400,
-    height: 320,
-  };
-
-  it.each([
-    [
-      "a 1000 × 800 px region at ratio 1.5",
-      { x: 60, y: 30, width: 200, height: 160 },
-      1.5,
-      1500,
-      1200,
-      { x: 300, y: 150, width: 1000, height: 800 },
-    ],
-    [
-      "the same region at ratio 1",
-      { x: 60, y: 30, width: 200, height: 160 },
-      1,
-      1000,
-      800,
-      { x: 300, y: 150, width: 1000, height: 800 },
-    ],
-    [
-      "fractional edges, rounded down",
-      { x: 10.1, y: 0.3, width: 10.1, height: 20.3 },
-      1.5,
-      75,
-      152,
-      { x: 50, y: 1, width: 50, height: 101 },
-    ],
-  ])("%s", (_case, selection, ratio, width, height, source) => {
-    expect(previewPlan(selection, FIVEFOLD, ratio)).toEqual({
-      width,
-      height,
-      source,
     });
   });
 });

@@ -54,58 +54,43 @@ export function pictureScale(layout: PictureLayout) {
   };
 }
 
-const fraction = (value: number) => Math.min(1, Math.max(0, value));
-
+// The `CropRect` of what the selection covers on the picture as the dialog shows it: laid out,
+// then scaled and turned about the middle of its layout box. The covered picture point under the
+// selection's centre becomes the rectangle's centre; the selection's sides, shrunk by the scale,
+// its size. So the result has the selection's shape, and a quarter turn the turned shape of the
+// picture's region.
 export function cropRectFromSelection(
   selection: Region,
   layout: PictureLayout,
   rotate: number,
+  scale = 1,
 ): CropRect {
+  const radians = (rotate * Math.PI) / 180;
+  const cos = Math.cos(radians);
+  const sin = Math.sin(radians);
+  const dx = selection.x + selection.width / 2 - layout.width / 2;
+  const dy = selection.y + selection.height / 2 - layout.height / 2;
+  const centreX = 0.5 + (cos * dx + sin * dy) / scale / layout.width;
+  const centreY = 0.5 + (cos * dy - sin * dx) / scale / layout.height;
+  const width = selection.width / scale / layout.width;
+  const height = selection.height / scale / layout.height;
   const { kx, ky } = pictureScale(layout);
-  const regionWidth = selection.width * kx;
-  const regionHeight = selection.height * ky;
-  const quarterTurn = rotate === 90 || rotate === -90;
   return {
-    x: fraction((selection.x * kx) / layout.naturalWidth),
-    y: fraction((selection.y * ky) / layout.naturalHeight),
-    width: fraction(regionWidth / layout.naturalWidth),
-    height: fraction(regionHeight / layout.naturalHeight),
+    x: centreX - width / 2,
+    y: centreY - height / 2,
+    width,
+    height,
     rotate,
-    rotated: quarterTurn
-      ? regionHeight > regionWidth
-      : regionWidth > regionHeight,
+    rotated: selection.width * kx > selection.height * ky,
   };
 }
 
-// The preview canvas's size in device pixels and the region of the picture drawn on it (the
-// whole picture without a selection).
-export interface PreviewPlan {
-  width: number;
-  height: number;
-  source: Region | null;
-}
-
-export function previewPlan(
-  selection: Region | null,
-  layout: PictureLayout,
-  pixelRatio: number,
-): PreviewPlan {
-  if (!selection) {
-    return {
-      width: Math.floor(layout.naturalWidth * pixelRatio),
-      height: Math.floor(layout.naturalHeight * pixelRatio),
-      source: null,
-    };
-  }
-  const { kx, ky } = pictureScale(layout);
-  return {
-    width: Math.floor(selection.width * kx * pixelRatio),
-    height: Math.floor(selection.height * ky * pixelRatio),
-    source: {
-      x: Math.floor(selection.x * kx),
-      y: Math.floor(selection.y * ky),
-      width: Math.floor(selection.width * kx),
-      height: Math.floor(selection.height * ky),
-    },
-  };
-}
+// The whole picture, turned as the dialog shows it: the preview before there is a selection.
+export const wholePicture = (rotate: number): CropRect => ({
+  x: 0,
+  y: 0,
+  width: 1,
+  height: 1,
+  rotate,
+  rotated: false,
+});

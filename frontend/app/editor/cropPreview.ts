@@ -1,5 +1,8 @@
-// Draws the cut-out region on the preview canvas, which is also what Apply encodes.
-import { previewPlan, type PictureLayout, type Region } from "./cropGeometry";
+// Draws the crop's result on the preview canvas, which is also what Apply encodes: the cut the
+// print's replay makes, at the picture's own resolution times the device pixel ratio.
+import type { CropRect } from "../library/libraryPhoto";
+import { cropCutOf } from "../print/cropCut";
+import type { PictureLayout } from "./cropGeometry";
 
 const WHITE = "#ffffff";
 export const CROP_JPEG_QUALITY = 0.9;
@@ -16,42 +19,24 @@ export function layoutOf(image: HTMLImageElement): PictureLayout {
 export function drawCropPreview(
   canvas: HTMLCanvasElement,
   image: HTMLImageElement,
-  selection: Region | null,
-  rotate: number,
+  rect: CropRect,
   pixelRatio: number,
 ): void {
-  const plan = previewPlan(selection, layoutOf(image), pixelRatio);
-  canvas.width = plan.width;
-  canvas.height = plan.height;
+  const cut = cropCutOf(rect, image.naturalWidth, image.naturalHeight);
+  canvas.width = Math.floor(cut.width * pixelRatio);
+  canvas.height = Math.floor(cut.height * pixelRatio);
   const context = canvas.getContext("2d");
   if (!context) return;
-  const width = plan.width / pixelRatio;
-  const height = plan.height / pixelRatio;
-  context.scale(pixelRatio, pixelRatio);
+  context.scale(canvas.width / cut.width, canvas.height / cut.height);
   context.imageSmoothingQuality = "high";
-  // JPEG has no transparency: uncovered corners of a turn, and transparent pictures, come out
-  // white rather than black.
+  // JPEG has no transparency: what the picture does not cover, and transparent pictures, come
+  // out white rather than black.
   context.fillStyle = WHITE;
-  context.fillRect(0, 0, width, height);
-  if (rotate !== 0) {
-    context.translate(width / 2, height / 2);
-    context.rotate((rotate * Math.PI) / 180);
-    context.translate(-width / 2, -height / 2);
-  }
-  const s = plan.source;
-  if (s)
-    context.drawImage(
-      image,
-      s.x,
-      s.y,
-      s.width,
-      s.height,
-      0,
-      0,
-      s.width,
-      s.height,
-    );
-  else context.drawImage(image, 0, 0);
+  context.fillRect(0, 0, cut.width, cut.height);
+  context.translate(cut.width / 2, cut.height / 2);
+  if (cut.degrees !== 0) context.rotate((cut.degrees * Math.PI) / 180);
+  context.translate(-cut.centreX, -cut.centreY);
+  context.drawImage(image, 0, 0);
 }
 
 export function clearCropPreview(canvas: HTMLCanvasElement): void {

@@ -4,6 +4,7 @@ import {
   coverFit,
   dragLimits,
   matWidthMm,
+  NO_OFFSETS,
   placeImage,
   viewportReport,
   type Placement,
@@ -132,7 +133,7 @@ describe("placeImage and the viewport report", () => {
       0.096012,
     ],
   ])("%s", (_name, inputs, image, photo, report, scale) => {
-    const placement = placeImage(image, inputs, null);
+    const placement = placeImage(image, inputs, NO_OFFSETS);
     expectClose({ ...placement.imagePosition, ...placement.imageSize }, photo);
     const viewport = viewportReport(placement, inputs.pxPerMm);
     expectClose(viewport, { ...report, offsetX_mm: 0, offsetY_mm: 0 });
@@ -146,32 +147,38 @@ describe("placeImage and the viewport report", () => {
     photoMm: { width: 152.4, height: 203.2 },
   });
 
-  it("centres the print size on the paper and shifts it by the kept offsets", () => {
+  it("centres the print size on the paper and shifts it by the offsets where it still covers", () => {
     // 152.4 × 203.2 mm → 576.072 × 768.096 px at ((816.102 − 576.072) / 2, (1056.132 −
-    // 768.096) / 2) = (120.015, 144.018); offsets 10 and −5 mm move it 37.8 right, 18.9 up.
-    const saved = {
-      innerX_mm: 0,
-      innerY_mm: 0,
-      innerWidth_mm: 152.4,
-      innerHeight_mm: 203.2,
-      offsetX_mm: 10,
-      offsetY_mm: -5,
-    };
-    const placement = placeImage({ width: 1200, height: 1600 }, preview, saved);
+    // 768.096) / 2) = (120.015, 144.018). A 3:2 picture fills the height and overhangs 288.036
+    // px on each side: 10 mm move it 37.8 px right; it fits the height exactly, so −5 mm are
+    // put back.
+    const placement = placeImage({ width: 2400, height: 1600 }, preview, {
+      x: 10,
+      y: -5,
+    });
     expectClose(placement.photoWindow, {
       x: 120.015,
       y: 144.018,
       width: 576.072,
       height: 768.096,
     });
-    expectClose(placement.imagePosition, { x: 157.815, y: 125.118 });
+    expectClose(placement.imagePosition, { x: -130.221, y: 144.018 });
+  });
+
+  it("puts offsets beyond the overhang back to the window's edge", () => {
+    const placement = placeImage({ width: 2400, height: 1600 }, preview, {
+      x: -500,
+      y: 0,
+    });
+    // The photo's right edge on the window's: 120.015 + 576.072 − 1152.144.
+    expectClose(placement.imagePosition, { x: -456.057, y: 144.018 });
   });
 
   it("uses the paper's sides for a missing print size and the stage when they are 0", () => {
     const paperSized = placeImage(
       { width: 1200, height: 1600 },
       { ...preview, photoMm: { width: 0, height: 0 } },
-      null,
+      NO_OFFSETS,
     );
     expectClose(paperSized.photoWindow, {
       x: 0,
@@ -186,7 +193,7 @@ describe("placeImage and the viewport report", () => {
         photoMm: { width: 0, height: 0 },
         previewFrameMm: { width: 0, height: 0 },
       },
-      null,
+      NO_OFFSETS,
     );
     expect(nothing.photoWindow).toEqual({
       x: 0,

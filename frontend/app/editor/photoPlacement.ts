@@ -100,43 +100,62 @@ export function coverFit(
   };
 }
 
+// How far the photo's centre lies from its window's, in millimetres of the frame (or paper).
+export interface OffsetsMm {
+  x: number;
+  y: number;
+}
+
+export const NO_OFFSETS: OffsetsMm = { x: 0, y: 0 };
+
+const centre = (start: number, length: number) => start + length / 2;
+
+export function offsetsMmOf(
+  position: Point,
+  size: Size,
+  window: Rect,
+  pxPerMm: number,
+): OffsetsMm {
+  return {
+    x:
+      (centre(position.x, size.width) - centre(window.x, window.width)) /
+      pxPerMm,
+    y:
+      (centre(position.y, size.height) - centre(window.y, window.height)) /
+      pxPerMm,
+  };
+}
+
+// The cover fit moved by the offsets, put back where it still covers the window.
 export function placeImage(
   image: Size,
   inputs: WindowInputs,
-  savedViewport: PrintViewport | null | undefined,
+  offsets: OffsetsMm,
 ): Placement {
   const photoWindow = computePhotoWindow(inputs);
   const fit = coverFit(image, photoWindow);
-  if (inputs.isPreview && savedViewport) {
-    fit.imagePosition = {
-      x: fit.imagePosition.x + (savedViewport.offsetX_mm ?? 0) * inputs.pxPerMm,
-      y: fit.imagePosition.y + (savedViewport.offsetY_mm ?? 0) * inputs.pxPerMm,
-    };
-  }
+  const moved = {
+    x: fit.imagePosition.x + offsets.x * inputs.pxPerMm,
+    y: fit.imagePosition.y + offsets.y * inputs.pxPerMm,
+  };
+  fit.imagePosition = clampImageDrag(moved, fit.imageSize, photoWindow);
   return { ...fit, photoWindow };
 }
-
-const centre = (start: number, length: number) => start + length / 2;
 
 export function viewportReport(
   placement: Placement,
   pxPerMm: number,
 ): PrintViewport {
   const { photoWindow: window, imagePosition, imageSize } = placement;
+  const offsets = offsetsMmOf(imagePosition, imageSize, window, pxPerMm);
   return {
     innerX_mm: window.x / pxPerMm,
     innerY_mm: window.y / pxPerMm,
     innerWidth_mm: Math.max(0, window.width / pxPerMm),
     innerHeight_mm: Math.max(0, window.height / pxPerMm),
     imageScale: placement.imageScale,
-    offsetX_mm:
-      (centre(imagePosition.x, imageSize.width) -
-        centre(window.x, window.width)) /
-      pxPerMm,
-    offsetY_mm:
-      (centre(imagePosition.y, imageSize.height) -
-        centre(window.y, window.height)) /
-      pxPerMm,
+    offsetX_mm: offsets.x,
+    offsetY_mm: offsets.y,
   };
 }
 

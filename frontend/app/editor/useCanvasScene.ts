@@ -42,6 +42,8 @@ export function useCanvasScene(
   const { setVeiled } = veil;
   const areaRef = useRef<HTMLDivElement>(null);
   const isPreview = isPrintPreview(frame);
+  // A picture's shape turns the frame the user chose, never the paper shown in its place.
+  const chosenFrame = isPreview ? (props.originalFrameSize ?? null) : frame;
   const { stageSize, pxPerMm } = useStageSize(
     {
       frame,
@@ -65,7 +67,8 @@ export function useCanvasScene(
       onCleared: () => setVeiled(false),
       onFailed: () => setVeiled(false),
       onLoaded: (image) => {
-        if (frame && isShapeMismatch(image, frame)) setIsLandscapeMode(true);
+        if (chosenFrame && isShapeMismatch(image, chosenFrame))
+          setIsLandscapeMode(true);
         clearTimeout(reveal.current);
         reveal.current = setTimeout(() => setVeiled(false), REVEAL_DELAY_MS);
       },
@@ -92,6 +95,7 @@ export function useCanvasScene(
     isImageLoaded: picture.isImageLoaded,
     frameName: frame?.name,
     matBoardName: props.selectedMatBoard?.name,
+    isLandscapeMode,
     savedViewport: props.savedViewport,
     onViewportComputed: props.onViewportComputed,
   });
@@ -142,7 +146,7 @@ export function useCanvasScene(
       matPx: matMm * pxPerMm,
     });
     const clamped = clampImageDrag(position, imageSize, limits);
-    placement.setImagePosition(clamped);
+    placement.endDrag(clamped);
     return clamped;
   };
 

@@ -1,5 +1,6 @@
-// Places the loaded photo over its window whenever the geometry changes, and reports the window
-// to the home page on the next turn of the event loop, never within the placement.
+// Places the loaded photo over its window whenever the geometry changes, keeping where the user
+// dragged it, and reports the window and the photo's offsets to the home page on the next turn of
+// the event loop, never within the placement; the end of a drag is reported too.
 import {
   useCallback,
   useEffect,
@@ -8,8 +9,16 @@ import {
   useState,
 } from "react";
 import {
+  FRESH_OFFSETS,
+  offsetsForLayout,
+  offsetsOfViewport,
+  placementLayoutKey,
+} from "./dragOffsets";
+import {
+  offsetsMmOf,
   placeImage,
   viewportReport,
+  type Placement,
   type Point,
   type Rect,
   type WindowInputs,
@@ -26,6 +35,7 @@ export interface PlacementInputs extends WindowInputs {
   isImageLoaded: boolean;
   frameName: string | undefined;
   matBoardName: string | undefined;
+  isLandscapeMode: boolean;
   savedViewport: PrintViewport | null | undefined;
   onViewportComputed: ((viewport: PrintViewport) => void) | undefined;
 }
@@ -37,6 +47,8 @@ export function usePhotoPlacement(inputs: PlacementInputs) {
   const latest = useRef(inputs);
   latest.current = inputs;
   const pendingReports = useRef(new Set<ReturnType<typeof setTimeout>>());
+  const memory = useRef(FRESH_OFFSETS);
+  const lastPlacement = useRef<Placement | null>(null);
 
   const report = useCallback((viewport: PrintViewport) => {
     const timer = setTimeout(() => {
@@ -55,7 +67,24 @@ export function usePhotoPlacement(inputs: PlacementInputs) {
   useLayoutEffect(() => {
     const current = latest.current;
     if (!image || !isImageLoaded) return;
-    const placement = placeImage(image, current, current.savedViewport);
+    // The print preview shows the offsets the home page keeps; the editing view its own.
+    let offsets = offsetsOfViewport(current.savedViewport);
+    if (!current.isPreview) {
+      memory.current = offsetsForLayout(
+        memory.current,
+        placementLayoutKey({
+          frameName: current.frameName,
+          frameWidthMm: current.previewFrameMm.width,
+          frameHeightMm: current.previewFrameMm.height,
+          matMm: current.matMm,
+          matBoardName: current.matBoardName,
+          isLandscapeMode: current.isLandscapeMode,
+        }),
+      );
+      offsets = memory.current.offsets;
+    }
+    const placement = placeImage(image, current, offsets);
+    lastPlacement.current = placement;
     setImagePosition(placement.imagePosition);
     setImageSize(placement.imageSize);
     setPhotoWindow(placement.photoWindow);
@@ -79,6 +108,29 @@ export function usePhotoPlacement(inputs: PlacementInputs) {
     report,
   ]);
 
+  // A drag ended at a position already put back inside its limits.
+  const endDrag = useCallback(
+    (position: Point) => {
+      const placed = lastPlacement.current;
+      setImagePosition(position);
+      if (!placed) return;
+      const { pxPerMm, isPreview, savedViewport: held } = latest.current;
+      const moved = { ...placed, imagePosition: position };
+      lastPlacement.current = moved;
+      const offsets = offsetsMmOf(
+        position,
+        placed.imageSize,
+        placed.photoWindow,
+        pxPerMm,
+      );
+      memory.current = { ...memory.current, offsets };
+      if (!isPreview) report(viewportReport(moved, pxPerMm));
+      else if (held)
+        report({ ...held, offsetX_mm: offsets.x, offsetY_mm: offsets.y });
+    },
+    [report],
+  );
+
   const clearPlacement = useCallback(() => {
     setImagePosition(ORIGIN);
     setImageSize(NO_SIZE);
@@ -89,6 +141,7 @@ export function usePhotoPlacement(inputs: PlacementInputs) {
     imageSize,
     photoWindow,
     setImagePosition,
+    endDrag,
     clearPlacement,
   };
 }

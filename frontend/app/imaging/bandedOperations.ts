@@ -47,10 +47,11 @@ function warpRows(
   map: readonly number[],
   top: number,
   count: number,
+  cols: number,
 ): Mat {
   const matrix = cv.matFromArray(2, 3, cv.CV_64F, bandMap(map, top));
   try {
-    return turnWarp(cv, image, matrix, count, cv.WARP_INVERSE_MAP);
+    return turnWarp(cv, image, matrix, count, cv.WARP_INVERSE_MAP, cols);
   } finally {
     release(matrix);
   }
@@ -73,20 +74,22 @@ function stacked(cv: CV, upper: Mat, lower: Mat): Mat {
   }
 }
 
-// The turned rows from top on, split where a band's map would round a row differently.
+// The turned rows from top on (of the image's width unless given), split where a band's map
+// would round a row differently.
 export function turnedRows(
   cv: CV,
   image: Mat,
   map: readonly number[],
   top: number,
   count: number,
+  cols: number = image.cols,
 ): Mat {
   const exact = exactRows(map, top, count);
-  const upper = warpRows(cv, image, map, top, exact);
+  const upper = warpRows(cv, image, map, top, exact, cols);
   if (exact === count) return upper;
   let lower: Mat;
   try {
-    lower = turnedRows(cv, image, map, top + exact, count - exact);
+    lower = turnedRows(cv, image, map, top + exact, count - exact, cols);
   } catch (error) {
     release(upper);
     throw error;
@@ -104,17 +107,25 @@ function turnMap(cv: CV, image: Mat, angle: number): number[] {
   }
 }
 
-// `rotateMat` by bands of destination rows: each output pixel depends on its own mapping only.
-export function rotateMatInBands(image: Mat, angle: number): Promise<Mat> {
+// A new cols × rows image whose pixels the inverse map takes from the image, made by bands of
+// destination rows: each output pixel depends on its own mapping only. Uncovered pixels are
+// opaque white.
+export function warpMatInBands(
+  image: Mat,
+  map: readonly number[],
+  cols: number,
+  rows: number,
+): Promise<Mat> {
   const cv = requireImageLibrary();
-  const map = turnMap(cv, image, angle);
-  return fillInRowBands(
-    cv,
-    image.rows,
-    image.cols,
-    image.type(),
-    (top, count) => turnedRows(cv, image, map, top, count),
+  return fillInRowBands(cv, rows, cols, image.type(), (top, count) =>
+    turnedRows(cv, image, map, top, count, cols),
   );
+}
+
+// `rotateMat` by bands of destination rows.
+export function rotateMatInBands(image: Mat, angle: number): Promise<Mat> {
+  const map = turnMap(requireImageLibrary(), image, angle);
+  return warpMatInBands(image, map, image.cols, image.rows);
 }
 
 // The rows of the plan's band from top on, resized from the band's own window of source rows.

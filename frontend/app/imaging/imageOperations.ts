@@ -110,14 +110,16 @@ export function rotationMatrix(cv: CV, image: Mat, angle: number): Mat {
   return cv.getRotationMatrix2D(centre, -angle, 1);
 }
 
-// The image warped by the 2 × 3 matrix into an image of its width and the given rows, with
-// bilinear interpolation; pixels that no source pixel covers are opaque white.
+// The image warped by the 2 × 3 matrix into an image of the given rows (and columns, its own
+// width unless given), with bilinear interpolation; pixels that no source pixel covers are
+// opaque white.
 export function turnWarp(
   cv: CV,
   image: Mat,
   matrix: Mat,
   rows: number,
   flags: number,
+  cols: number = image.cols,
 ): Mat {
   const result = new cv.Mat();
   try {
@@ -125,7 +127,7 @@ export function turnWarp(
       image,
       result,
       matrix,
-      new cv.Size(image.cols, rows),
+      new cv.Size(cols, rows),
       cv.INTER_LINEAR | flags,
       cv.BORDER_CONSTANT,
       new cv.Scalar(255, 255, 255, 255),

@@ -25,6 +25,22 @@ export interface PreviewResult {
 
 const isGiven = (value: unknown) => value !== undefined && value !== null;
 
+export const MAT_TOO_LARGE =
+  "Mat Width is too large for the selected Frame Size";
+
+// A mat of half the frame's width or height or more leaves no opening for the photo.
+export function isMatTooLarge(
+  frame: PreviewRequest["selectedFrameSize"],
+  matBoard: unknown,
+  matWidth: number | null | undefined,
+): boolean {
+  if (!frame || !isGiven(matBoard) || typeof matWidth !== "number")
+    return false;
+  if (!(matWidth > 0)) return false;
+  const doubled = 2 * matWidth * MM_PER_INCH;
+  return doubled >= frame.width_mm || doubled >= frame.height_mm;
+}
+
 export function validatePreviewSettings(request: PreviewRequest): string[] {
   const errors: string[] = [];
   const frame = request.selectedFrameSize;
@@ -38,16 +54,8 @@ export function validatePreviewSettings(request: PreviewRequest): string[] {
   ) {
     errors.push("Mat Width must be a valid number >= 0");
   }
-  if (
-    frame &&
-    isGiven(request.selectedMatBoard) &&
-    typeof matWidth === "number" &&
-    matWidth > 0
-  ) {
-    const doubled = 2 * matWidth * MM_PER_INCH;
-    if (doubled >= frame.width_mm || doubled >= frame.height_mm) {
-      errors.push("Mat Width is too large for the selected Frame Size");
-    }
+  if (isMatTooLarge(frame, request.selectedMatBoard, matWidth)) {
+    errors.push(MAT_TOO_LARGE);
   }
   return errors;
 }

@@ -138,7 +138,10 @@ describe("loading the screen image", () => {
     await tick(10_000);
     expect(engine.loads).toHaveLength(4);
     expect(onError).toHaveBeenCalledTimes(1);
-    expect(onError).toHaveBeenCalledWith("No valid image data available");
+    expect(onError).toHaveBeenCalledWith(
+      "No valid image data available",
+      "load",
+    );
   });
 
   it("reports a corrupted image at once, without retrying", async () => {
@@ -149,6 +152,7 @@ describe("loading the screen image", () => {
     });
     expect(onError).toHaveBeenCalledWith(
       "Image data is corrupted or in an unsupported format",
+      "invalid",
     );
     expect(hook.result.current.isProcessing).toBe(false);
     await tick(10_000);
@@ -168,6 +172,7 @@ describe("loading the screen image", () => {
     }
     expect(onError).toHaveBeenCalledWith(
       "Image loading failed after multiple attempts: decode failed. Please try again.",
+      "load",
     );
   });
 
@@ -349,6 +354,7 @@ describe("adjustments and enhancement", () => {
     await act(() => hook.result.current.autoEnhance());
     expect(onError).toHaveBeenCalledWith(
       "Auto enhancement failed. Please try again or use manual adjustments.",
+      "enhancement",
     );
     expect(hook.result.current.isProcessing).toBe(false);
   });

@@ -23,6 +23,14 @@ export interface EditorPhoto extends PreviewPhoto {
   id: string;
 }
 
+// What a reported failure was about, so that the owner can title it: a photo that could not be
+// loaded, one that is not a usable image, or a failed enhancement.
+export type ImageFailureCause = "load" | "invalid" | "enhancement";
+export type ImageErrorReporter = (
+  message: string,
+  cause: ImageFailureCause,
+) => void;
+
 export const RETRY_STEP_MS = 1000;
 const LAST_ATTEMPT = 3;
 
@@ -52,7 +60,7 @@ export function useImageProcessing(
   selectedFrameSize: PreviewRequest["selectedFrameSize"],
   selectedMatBoard: unknown,
   selectedMatWidth: number | null | undefined,
-  onError: (message: string) => void,
+  onError: ImageErrorReporter,
 ) {
   const [isImageLibraryReady, setImageLibraryReady] = useState(false);
   const [isProcessing, setIsProcessing] = useState(false);
@@ -140,7 +148,8 @@ export function useImageProcessing(
     if (isFinalText(text) || attempt >= LAST_ATTEMPT) {
       loading.current = false;
       setIsProcessing(false);
-      latest.current.onError(isFinalText(text) ? text : final);
+      if (isFinalText(text)) latest.current.onError(text, "invalid");
+      else latest.current.onError(final, "load");
       return;
     }
     retryTimer.current = setTimeout(
@@ -246,6 +255,7 @@ export function useImageProcessing(
       setIsProcessing(false);
       latest.current.onError(
         "Failed to load image for enhancement. Please try again.",
+        "enhancement",
       );
       return false;
     }
@@ -268,6 +278,7 @@ export function useImageProcessing(
       setIsProcessing(false);
       latest.current.onError(
         "No image available for enhancement. Please select a photo first.",
+        "enhancement",
       );
       return;
     }
@@ -299,6 +310,7 @@ export function useImageProcessing(
       setIsProcessing(false);
       latest.current.onError(
         "Auto enhancement failed. Please try again or use manual adjustments.",
+        "enhancement",
       );
     } finally {
       release(...made);

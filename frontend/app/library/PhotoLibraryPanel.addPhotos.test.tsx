@@ -16,6 +16,7 @@ import {
 import {
   backendPhoto,
   deferred,
+  fileMetadata,
   installLibraryShell,
   photoList,
   silenceConsole,
@@ -31,6 +32,8 @@ beforeEach(() => {
   shell = installLibraryShell({
     get_all_photos: () => photoList([backendPhoto("a", "a.jpg")]),
     read_file_as_base64: () => "",
+    // Every picked path has the size of the shown photos unless a test says otherwise.
+    get_file_metadata: () => fileMetadata(backendPhoto("any").file_size),
     import_photo_from_path: ({ filePath }) => {
       imported += 1;
       return backendPhoto(`new${imported}`, String(filePath).split("/").pop());
@@ -60,6 +63,8 @@ const choose = (files: File[]) =>
   });
 const image = (name: string, type = "image/jpeg") =>
   new File(["pixels"], name, { type });
+const sizedImage = (name: string, size: number) =>
+  new File(["x".repeat(size)], name, { type: "image/jpeg" });
 
 describe("Add Photos through the native dialog", () => {
   it.each([
@@ -84,6 +89,52 @@ describe("Add Photos through the native dialog", () => {
     await expectToast("Duplicate Photos", "All selected photos already exist.");
     expect(shell.calls("import_photo_from_path")).toEqual([]);
     expect(chooserClick).not.toHaveBeenCalled();
+  });
+
+  it.each([
+    ["has another size", () => fileMetadata(999)],
+    ["is gone", () => fileMetadata(null)],
+    ["cannot be measured", () => Promise.reject("denied")],
+  ])(
+    "imports a path named like a shown photo when the file %s",
+    async (_, metadata) => {
+      shell.answer({
+        select_photo_files: () => ["/card2/A.JPG"],
+        get_file_metadata: metadata,
+      });
+      await renderPanel();
+      addPhotos();
+      await waitFor(() =>
+        expect(shell.calls("import_photo_from_path")).toEqual([
+          { filePath: "/card2/A.JPG" },
+        ]),
+      );
+      expect(shell.calls("get_file_metadata")).toEqual([
+        { filePath: "/card2/A.JPG" },
+      ]);
+      expect(hasToast("Duplicate Photos")).toBe(false);
+    },
+  );
+
+  it("keeps both photos of one name from two cards and skips one picked again", async () => {
+    const sizes = new Map([["/card2/A.JPG", 999]]);
+    shell.answer({
+      select_photo_files: () => ["/card2/A.JPG"],
+      get_file_metadata: ({ filePath }) =>
+        fileMetadata(sizes.get(String(filePath)) ?? null),
+      import_photo_from_path: ({ filePath }) => ({
+        ...backendPhoto("a2", "A.JPG"),
+        file_size: sizes.get(String(filePath)),
+      }),
+    });
+    await renderPanel();
+    addPhotos();
+    await expectToast("Upload Complete", "Successfully uploaded 1 photos.");
+    expect(tileNames()).toEqual(["A.JPG", "a.jpg"]);
+    addPhotos();
+    await expectToast("Duplicate Photos", "All selected photos already exist.");
+    expect(shell.calls("import_photo_from_path")).toHaveLength(1);
+    expect(tileNames()).toEqual(["A.JPG", "a.jpg"]);
   });
 
   it("imports the new photos with an accepted extension and says nothing of the others", async () => {
@@ -222,7 +273,7 @@ describe("the page's file chooser", () => {
         photoList([backendPhoto("a", "a.jpg"), backendPhoto("b", "B.JPG")]),
     });
     await renderPanel();
-    choose(names.map((name) => image(name)));
+    choose(names.map((name) => sizedImage(name, 1234)));
     await expectToast(title, message);
     await waitFor(() =>
       expect(
@@ -233,6 +284,14 @@ describe("the page's file chooser", () => {
           ),
       ).toEqual(names.slice(2)),
     );
+  });
+
+  it("uploads a file named like a shown photo when its size differs", async () => {
+    await renderPanel();
+    choose([sizedImage("A.jpg", 999)]);
+    await expectToast("Upload Complete", "Successfully uploaded 1 photos.");
+    expect(tileNames()).toEqual(["A.jpg", "a.jpg"]);
+    expect(hasToast("Duplicate Photo")).toBe(false);
   });
 
   it("switches to memory-only mode at the first failed upload and numbers memory photos from 1", async () => {

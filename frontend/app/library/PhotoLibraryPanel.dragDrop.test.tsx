@@ -10,6 +10,7 @@ import { DRAG_DROP_EVENTS } from "../shell/bridge";
 import {
   backendPhoto,
   deferred,
+  fileMetadata,
   installLibraryShell,
   photoList,
   silenceConsole,
@@ -28,6 +29,9 @@ beforeEach(() => {
   shell = installLibraryShell({
     get_all_photos: () => photoList([backendPhoto("a", "a.jpg")]),
     read_file_as_base64: ({ filePath }) => btoa(`bytes of ${filePath}`),
+    // /other/A.jpg is the shown a.jpg again; any other file has another size.
+    get_file_metadata: ({ filePath }) =>
+      fileMetadata(filePath === "/other/A.jpg" ? 1234 : 50),
     import_photo_from_path: ({ filePath }) => {
       const name = String(filePath).split("/").pop()!;
       return backendPhoto(`id_${name}`, name);
@@ -82,6 +86,17 @@ describe("dropping files on the window", () => {
       expect(tileNames()).toEqual([path.slice(4), "a.jpg"]);
     },
   );
+
+  it("imports a dropped photo named like a shown one when its size differs", async () => {
+    await renderPanel();
+    await waitFor(() =>
+      expect(shell.isListening(DRAG_DROP_EVENTS.drop)).toBe(true),
+    );
+    await drop(["/card2/a.jpg"]);
+    await expectToast("Upload Complete", "Successfully uploaded 1 photos.");
+    expect(importedPaths()).toEqual(["/card2/a.jpg"]);
+    expect(tileNames()).toEqual(["a.jpg", "a.jpg"]);
+  });
 
   it("ignores a drop while an earlier drop is still being imported", async () => {
     const gate = deferred<void>();

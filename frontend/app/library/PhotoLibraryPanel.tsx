@@ -3,6 +3,7 @@ import { ConfirmDialog } from "../ui/ConfirmDialog";
 import { useToast } from "../ui/toastContext";
 import { addChosenFiles } from "./chosenFiles";
 import { DropOverlay } from "./DropOverlay";
+import { indexShownPhotos } from "./duplicates";
 import { EmptyLibrary } from "./EmptyLibrary";
 import type { ImportContext } from "./importContext";
 import { LibraryToolbar } from "./LibraryToolbar";
@@ -11,7 +12,6 @@ import { MemoryModeBanner } from "./MemoryModeBanner";
 import { addDroppedPaths, addPhotosFromDialog } from "./pathImports";
 import { handleUploaded, handleUploadStarted } from "./phoneUploads";
 import { PhotoGrid } from "./PhotoGrid";
-import { lowerCaseNames } from "./photoPaths";
 import { QrCodePanel } from "./QrCodePanel";
 import { useDragDrop } from "./useDragDrop";
 import { useMemoryPhotos } from "./useMemoryPhotos";
@@ -52,7 +52,7 @@ export function PhotoLibraryPanel({
   const shownPhotos = isMemoryMode ? memory.memoryPhotos : library.photos;
   const context: ImportContext = {
     isMemoryMode,
-    shownNames: lowerCaseNames(shownPhotos),
+    shownPhotos: indexShownPhotos(shownPhotos),
     addPlaceholders: pending.addPlaceholders,
     removePlaceholder: pending.removePlaceholder,
     removePlaceholderByKey: pending.removePlaceholderByKey,

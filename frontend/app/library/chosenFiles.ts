@@ -1,5 +1,6 @@
 // Photos picked in the page's own file chooser: uploaded to the library, or kept in memory
 // while the library cannot be used.
+import { isShownFile } from "./duplicates";
 import { runBatch, type ImportContext } from "./importContext";
 
 function reportDuplicates(context: ImportContext, duplicates: File[]): void {
@@ -40,8 +41,7 @@ export async function addChosenFiles(
     );
     return;
   }
-  const isDuplicate = (file: File) =>
-    context.shownNames.has(file.name.toLowerCase());
+  const isDuplicate = (file: File) => isShownFile(context.shownPhotos, file);
   reportDuplicates(context, images.filter(isDuplicate));
   const fresh = images.filter((file) => !isDuplicate(file));
   if (fresh.length === 0) return;

@@ -1,4 +1,5 @@
 // What the roads that bring photos in need of the panel, taken as it is when a batch starts.
+import type { ShownPhotos } from "./duplicates";
 import type { Photo } from "./photoRecord";
 import { runImportPool } from "./importPool";
 import type { PlaceholderItem } from "./usePlaceholders";
@@ -7,7 +8,7 @@ type Notify = (title: string, message?: string) => void;
 
 export interface ImportContext {
   isMemoryMode: boolean;
-  shownNames: Set<string>;
+  shownPhotos: ShownPhotos;
   addPlaceholders: (items: PlaceholderItem[]) => string[];
   removePlaceholder: (id: string) => void;
   removePlaceholderByKey: (key: string) => void;

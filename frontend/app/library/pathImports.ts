@@ -1,6 +1,7 @@
 // Photos named by local paths: the native file dialog and files dropped onto the window.
 import { invoke } from "../shell/bridge";
 import { readPathAsFile } from "./fileReading";
+import { newPaths } from "./duplicates";
 import { runBatch, type ImportContext } from "./importContext";
 import type { Photo } from "./photoRecord";
 import {
@@ -38,9 +39,6 @@ async function addDroppedFileToMemory(
   }
 }
 
-const isNew = (context: ImportContext) => (path: string) =>
-  !context.shownNames.has(photoBaseName(path).toLowerCase());
-
 const asItems = (paths: string[], run: (path: string) => Promise<boolean>) =>
   paths.map((path) => ({
     key: path,
@@ -64,7 +62,7 @@ export async function addPhotosFromDialog(
       typeof path === "string" && hasAcceptedExtension(path),
   );
   if (accepted.length === 0) return true;
-  const fresh = accepted.filter(isNew(context));
+  const fresh = await newPaths(context.shownPhotos, accepted);
   if (fresh.length === 0) {
     context.showInfo("Duplicate Photos", "All selected photos already exist.");
     return true;
@@ -82,7 +80,10 @@ export async function addDroppedPaths(
   paths: string[],
 ): Promise<void> {
   try {
-    const fresh = paths.filter(hasAcceptedExtension).filter(isNew(context));
+    const fresh = await newPaths(
+      context.shownPhotos,
+      paths.filter(hasAcceptedExtension),
+    );
     if (fresh.length === 0) return;
     const add = context.isMemoryMode
       ? addDroppedFileToMemory

@@ -31,10 +31,6 @@ export function hasAcceptedExtension(path: string): boolean {
   return path.includes(".") && ACCEPTED_PHOTO_EXTENSIONS.includes(extension);
 }
 
-export function lowerCaseNames(photos: { name: string }[]): Set<string> {
-  return new Set(photos.map((photo) => photo.name.toLowerCase()));
-}
-
 const isRecord = (value: unknown): value is Record<string, unknown> =>
   typeof value === "object" && value !== null;
 

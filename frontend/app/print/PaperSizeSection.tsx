@@ -37,8 +37,11 @@ function CustomSideField({
       <label htmlFor={id} className="mb-1 block text-xs text-apple-secondary">
         {label}
       </label>
+      {/* A text field: a number field reads "12." as empty while the decimal is being typed. */}
       <Input
         id={id}
+        type="text"
+        inputMode="decimal"
         value={text}
         onChange={(event) => onType(event.target.value)}
         placeholder={placeholder}

@@ -180,9 +180,21 @@ describe("Print button", () => {
 
   it("calls the home page's print handler", () => {
     const panel = renderPanel({ settings: { printer_name: "Studio" } });
+    expect(screen.queryByRole("alert")).toBeNull();
     fireEvent.click(printButton());
     expect(panel.onPrintClick).toHaveBeenCalledOnce();
     expect(panel.onPrintClick).toHaveBeenCalledWith();
+  });
+
+  it("says why Print will be refused and still lets it be pressed for the reason", () => {
+    const reason = "Mat Width is too large for the selected Frame Size";
+    const panel = renderPanel({
+      settings: { printer_name: "Studio" },
+      printRefusal: reason,
+    });
+    expect(screen.getByRole("alert")).toHaveTextContent(reason);
+    fireEvent.click(printButton());
+    expect(panel.onPrintClick).toHaveBeenCalledOnce();
   });
 });
 

@@ -25,6 +25,8 @@ export interface PrinterSettingsPanelProps {
   isPrinting?: boolean;
   onOrientationChange: (orientation: PageOrientation) => void;
   onRefreshPrinters: () => void;
+  // Why Print would be refused as things stand, shown above the button.
+  printRefusal?: string | null;
 }
 
 // The Print panel: it edits the home page's print settings and hands each edit back whole.
@@ -37,6 +39,7 @@ export function PrinterSettingsPanel({
   isPrinting = false,
   onOrientationChange,
   onRefreshPrinters,
+  printRefusal = null,
 }: PrinterSettingsPanelProps) {
   const paper = usePaperSelection(printSettings, onSettingsChange);
   usePrinterDpi(printSettings.printer_name, onSettingsChange);
@@ -91,6 +94,11 @@ export function PrinterSettingsPanel({
           onChoose={turnPage}
         />
       </SettingsSection>
+      {printRefusal && (
+        <p role="alert" className="text-sm font-medium text-red-600">
+          {printRefusal}
+        </p>
+      )}
       <PrintButton
         hasPhoto={selectedPhoto != null}
         hasPrinter={printSettings.printer_name !== ""}

@@ -24,7 +24,7 @@ import { trackMats, type MatTracker } from "./matTracking";
 
 vi.mock(import("../imaging/bandedOperations"), async (original) => {
   const real = await original();
-  return { ...real, rotateMatInBands: vi.fn(real.rotateMatInBands) };
+  return { ...real, warpMatInBands: vi.fn(real.warpMatInBands) };
 });
 
 let cv: CV;
@@ -71,21 +71,26 @@ function cut(
   return pixels.slice(top, top + h).map((row) => row.slice(left, left + w));
 }
 
-// A quarter turn clockwise about the centre of the pixel grid into the same size; what no
-// source pixel covers is white. Exact for sides of equal parity.
-function quarterTurn(pixels: Pixels): Pixels {
-  const h = pixels.length;
-  const w = pixels[0].length;
-  const cx = (w - 1) / 2;
-  const cy = (h - 1) / 2;
-  return Array.from({ length: h }, (_, y) =>
-    Array.from({ length: w }, (_, x) => {
-      const sx = cx + (y - cy);
-      const sy = cy - (x - cx);
-      return pixels[sy]?.[sx] ?? WHITE;
+// A w × h picture whose pixel (u, v) is the source's pixel that `at` names, white where that
+// lies outside the source.
+function built(
+  pixels: Pixels,
+  w: number,
+  h: number,
+  at: (u: number, v: number) => [number, number],
+): Pixels {
+  return Array.from({ length: h }, (_, v) =>
+    Array.from({ length: w }, (_, u) => {
+      const [x, y] = at(u, v);
+      return pixels[y]?.[x] ?? WHITE;
     }),
   );
 }
+
+// The 6 × 4 region at (1, 2) of an 8 × 8 picture after the picture is turned a quarter clockwise
+// about the region's centre (4, 4): its top row is the picture's column 2 read upwards from row 6.
+const quarterTurnedRegion = (pixels: Pixels) =>
+  built(pixels, 6, 4, (u, v) => [v + 2, 6 - u]);
 
 const adjust = (pixels: Pixels, f: (v: number) => number): Pixels =>
   pixels.map((row) => row.map(([r, g, b, a]) => [f(r), f(g), f(b), a]));
@@ -164,15 +169,43 @@ describe("replayEditOperations", () => {
     expect(valuesOf(result)).toEqual(flat(regionOf(pixels)));
   });
 
-  it("turns the cut-out, not the photo, a quarter clockwise with white bands", async () => {
+  it("turns the picture a quarter about the region's centre, then cuts the region", async () => {
     const pixels = picture(8, 8);
     const result = await replayEditOperations(
       asMat(pixels),
       state({ cropRect: rect({ ...region, rotate: 90 }) }),
     );
     expect([result.cols, result.rows]).toEqual([6, 4]);
-    expect(valuesOf(result)).toEqual(flat(quarterTurn(regionOf(pixels))));
+    expect(valuesOf(result)).toEqual(flat(quarterTurnedRegion(pixels)));
   });
+
+  it.each([
+    [
+      "past the left edge, unturned",
+      rect({ x: -0.25, width: 0.5, height: 0.5 }),
+      4,
+      4,
+      (u: number, v: number): [number, number] => [u - 2, v],
+    ],
+    [
+      "past the bottom edge, turned a half",
+      rect({ x: 0.5, y: 0.75, width: 0.5, height: 0.5, rotate: 180 }),
+      4,
+      4,
+      // The centre (6, 8) on the bottom edge: turned, the picture fills the lower half.
+      (u: number, v: number): [number, number] => [7 - u, 9 - v],
+    ],
+  ])(
+    "fills white where a rectangle reaches %s",
+    async (_name, cropRect, w, h, at) => {
+      const pixels = picture(8, 8);
+      const result = await replayEditOperations(
+        asMat(pixels),
+        state({ cropRect }),
+      );
+      expect(valuesOf(result)).toEqual(flat(built(pixels, w, h, at)));
+    },
+  );
 
   it("does not read the rotated flag", async () => {
     const pixels = picture(8, 8);
@@ -183,18 +216,17 @@ describe("replayEditOperations", () => {
     expect(valuesOf(result)).toEqual(flat(regionOf(pixels)));
   });
 
-  it("adjusts after the turn, the turned-in white included", async () => {
+  it("adjusts after the cut, the white it brought in included", async () => {
     const pixels = picture(8, 8);
     const result = await replayEditOperations(
       asMat(pixels),
       state({
-        cropRect: rect({ ...region, rotate: 90 }),
+        cropRect: rect({ x: -0.25, width: 0.5, height: 0.5 }),
         adjustments: { brightness: 0, contrast: -50, saturation: 0 },
       }),
     );
-    const expected = adjust(quarterTurn(regionOf(pixels)), (v) =>
-      sat8(v * 0.5),
-    );
+    const cut = built(pixels, 4, 4, (u, v) => [u - 2, v]);
+    const expected = adjust(cut, (v) => sat8(v * 0.5));
     expect(valuesOf(result)).toEqual(flat(expected));
   });
 
@@ -217,7 +249,7 @@ describe("replayEditOperations", () => {
     expect(edits.cropRect).toBe(second);
     const result = await replayEditOperations(asMat(pixels), edits);
     expect(valuesOf(result)).toEqual(
-      flat(cut(quarterTurn(regionOf(pixels)), 3, 1, 3, 3)),
+      flat(cut(quarterTurnedRegion(pixels), 3, 1, 3, 3)),
     );
   });
 
@@ -259,7 +291,7 @@ describe("replayEditOperations", () => {
   });
 
   it("deletes what it holds when a step fails", async () => {
-    vi.mocked(banded.rotateMatInBands).mockRejectedValueOnce(
+    vi.mocked(banded.warpMatInBands).mockRejectedValueOnce(
       new Error("warpAffine failed"),
     );
     const image = asMat(picture(8, 8));

@@ -1,8 +1,8 @@
-// The user's edits replayed on the photo's original file: the crop with its turn, then
+// The user's edits replayed on the photo's original file: each crop with its turn, then
 // brightness, contrast and saturation.
 import {
   applyImageAdjustmentsInBands,
-  rotateMatInBands,
+  warpMatInBands,
 } from "../imaging/bandedOperations";
 import type { Mat } from "../imaging/cv";
 import { requireImageLibrary } from "../imaging/imageOperations";
@@ -12,6 +12,7 @@ import type {
   OperationState,
   PhotoAdjustments,
 } from "../library/libraryPhoto";
+import { cropCutOf, cutSourceMap, isPlainCut } from "./cropCut";
 import { cropsOf } from "./cropHistory";
 import {
   copyRegion,
@@ -46,28 +47,29 @@ export function cropMatNormalized(image: Mat, rect: Fractions): Mat {
   return copyRegion(cv, image, cropRegion(image.cols, image.rows, rect));
 }
 
-const turns = (rect: CropRect) =>
-  Boolean(rect.rotate) && rect.rotate % 360 !== 0;
-
-// The rectangle is cut from the unturned picture and the cut-out turned, as the crop dialog
-// makes its result. Every step runs in bands, so that the page is never held for long.
-function cutAndTurn(rect: CropRect): ImageTask[] {
-  const cut = (image: Mat) => {
-    const region = cropRegion(image.cols, image.rows, rect);
-    return isWholeImage(image, region)
-      ? image
-      : copyRegionInBands(requireImageLibrary(), image, region);
+// Each crop cuts as the crop dialog cut its result: an unturned rectangle inside the picture as
+// a copy of its pixels, any other through the turn about its centre. Every step runs in bands,
+// so that the page is never held for long.
+function cropStep(rect: CropRect): ImageTask {
+  if (isPlainCut(rect)) {
+    return (image) => {
+      const region = cropRegion(image.cols, image.rows, rect);
+      return isWholeImage(image, region)
+        ? image
+        : copyRegionInBands(requireImageLibrary(), image, region);
+    };
+  }
+  return (image) => {
+    const cut = cropCutOf(rect, image.cols, image.rows);
+    return warpMatInBands(image, cutSourceMap(cut), cut.width, cut.height);
   };
-  return turns(rect)
-    ? [cut, (image) => rotateMatInBands(image, rect.rotate)]
-    : [cut];
 }
 
 const isNeutral = (a: PhotoAdjustments) =>
   a.brightness === 0 && a.contrast === 0 && a.saturation === 0;
 
 function editSteps(state: OperationState): ImageTask[] {
-  const steps = cropsOf(state).flatMap(cutAndTurn);
+  const steps = cropsOf(state).map(cropStep);
   const adjustments = state.adjustments;
   // Neutral adjustments would only copy the picture.
   if (adjustments && !isNeutral(adjustments)) {

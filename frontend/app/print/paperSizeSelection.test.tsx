@@ -98,7 +98,8 @@ describe("custom paper", () => {
   });
 
   it.each([
-    ["12.5", "125", 125],
+    ["12.5", "12.5", 12.5],
+    ["215.9", "215.9", 215.9],
     ["007", "7", 7],
     ["1", "1", 1],
     ["1000", "1000", 1000],
@@ -109,12 +110,22 @@ describe("custom paper", () => {
     expect(paper(panel.state.record)).toEqual([mm, 200]);
   });
 
-  it.each(["0", "00", "1001", "5000"])("typing %j is refused", (typed) => {
+  it("keeps the point while the decimal is still to come", () => {
     const panel = renderCustom(300, 200);
-    type(height(), typed);
-    expect(height().value).toBe("200");
-    expect(panel.updates).toHaveLength(0);
+    for (const text of ["1", "12", "12.", "12.5"]) type(width(), text);
+    expect(width().value).toBe("12.5");
+    expect(paper(panel.state.record)).toEqual([12.5, 200]);
   });
+
+  it.each(["0", "00", "1001", "5000", "12.55"])(
+    "typing %j is refused",
+    (typed) => {
+      const panel = renderCustom(300, 200);
+      type(height(), typed);
+      expect(height().value).toBe("200");
+      expect(panel.updates).toHaveLength(0);
+    },
+  );
 
   it("writes the typed height with the width as its field reads", () => {
     const panel = renderCustom(300, 200);
@@ -131,22 +142,24 @@ describe("custom paper", () => {
     expect(paper(panel.state.record)).toEqual([1000, 200]);
   });
 
-  it("emptying the width while the height is set makes it 0 and leaves Custom", () => {
+  it("emptying a side keeps Custom and both fields shown and writes nothing", () => {
     const panel = renderCustom(300, 200);
     type(width(), "");
-    expect(paper(panel.state.record)).toEqual([0, 200]);
-    expect(selectControl("Paper Size")).toHaveTextContent("Select Paper Size");
-    expect(screen.queryByLabelText("Width (mm)")).toBeNull();
+    expect(panel.updates).toHaveLength(0);
+    expect(selectControl("Paper Size")).toHaveTextContent("Custom");
+    expect([width().value, height().value]).toEqual(["", "200"]);
+    type(width(), "4");
+    type(width(), "45");
+    expect(paper(panel.state.record)).toEqual([45, 200]);
   });
 
-  it("emptying both fields keeps Custom shown", () => {
+  it("a side typed while the other is empty keeps the other's paper side", () => {
     const panel = renderCustom(300, 200);
     type(width(), "");
-    choose("Paper Size", "Custom");
     type(height(), "");
-    expect(paper(panel.state.record)).toEqual([0, 0]);
     expect(selectControl("Paper Size")).toHaveTextContent("Custom");
-    expect([width().value, height().value]).toEqual(["", ""]);
+    type(height(), "150");
+    expect(paper(panel.state.record)).toEqual([300, 150]);
   });
 
   it("typed sides that make a named size switch the list to that name", () => {

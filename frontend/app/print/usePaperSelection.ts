@@ -78,16 +78,18 @@ export function usePaperSelection(
     });
   };
 
+  // An emptied side writes nothing, so Custom and its fields stay shown for the next digit.
   const typeCustomSide = (side: PaperSide, text: string) => {
     const edit = readCustomSide(text);
     if (edit.kind === "refused") return;
-    const fieldText = edit.kind === "empty" ? "" : String(edit.mm);
-    const mm = edit.kind === "empty" ? 0 : edit.mm;
     const setText = side === "width" ? setCustomWidthText : setCustomHeightText;
-    setText(fieldText);
-    if (selectedPaperName !== CUSTOM_PAPER) return;
-    if (side === "width") writePaper(mm, readMillimetres(customHeightText));
-    else writePaper(readMillimetres(customWidthText), mm);
+    setText(edit.kind === "empty" ? "" : edit.text);
+    if (edit.kind === "empty" || selectedPaperName !== CUSTOM_PAPER) return;
+    // A side whose field is empty keeps the record's value.
+    const heightMm = readMillimetres(customHeightText) || height;
+    const widthMm = readMillimetres(customWidthText) || width;
+    if (side === "width") writePaper(edit.mm, heightMm);
+    else writePaper(widthMm, edit.mm);
   };
 
   return {

@@ -1,6 +1,9 @@
 import { act, fireEvent, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { DEFAULT_FRAME_SIZE } from "../catalog/catalogOptions";
+import {
+  DEFAULT_FRAME_SIZE,
+  DEFAULT_MAT_BOARD,
+} from "../catalog/catalogOptions";
 import type { CropRect, LibraryPhoto } from "../library/libraryPhoto";
 import { installFakeShell } from "./testing/fakeShell";
 import { answerCommands } from "./testing/homeCommands";
@@ -245,6 +248,16 @@ describe("HomePage photo selection and edits", () => {
 
 describe("HomePage print", () => {
   const press = () => act(async () => latest.print.onPrintClick());
+  // A frame window with the photo dragged 3 mm right and 2 mm up.
+  const report = {
+    innerX_mm: 0,
+    innerY_mm: 0,
+    innerWidth_mm: 150,
+    innerHeight_mm: 200,
+    imageScale: 1,
+    offsetX_mm: 3,
+    offsetY_mm: -2,
+  };
 
   it("warns and sends nothing without a printer", async () => {
     await start({ get_printers_cross_platform: () => [] });
@@ -338,6 +351,37 @@ describe("HomePage print", () => {
     expect(latest.print.isPrinting).toBe(false);
   });
 
+  // The 8 × 10 in frame is 203.2 mm wide: a 4 in mat on each side leaves no opening.
+  it.each([
+    [4, "Mat Width is too large for the selected Frame Size"],
+    [3.9, null],
+  ])(
+    "with a mat of %f in the canvas, the Print panel and Print say: %s",
+    async (width, refusal) => {
+      await start();
+      await select(libraryPhoto("a"));
+      await choosePanel("Preview");
+      await act(async () =>
+        latest.preview.onMatBoardChange(DEFAULT_MAT_BOARD, width),
+      );
+      expect(latest.canvas.matError).toBe(refusal);
+      await choosePanel("Print");
+      expect(latest.print.printRefusal).toBe(refusal);
+      await press();
+      if (!refusal) {
+        expect(await screen.findByText("Print Success")).toBeInTheDocument();
+        return;
+      }
+      expect(await screen.findByText("Print Failed")).toBeInTheDocument();
+      expect(
+        screen.getByText(`Print failed: Error: ${refusal}`),
+      ).toBeInTheDocument();
+      expect(commandsCalled()).not.toContain("read_file_as_base64");
+      expect(commandsCalled()).not.toContain("print_photo_cross_platform");
+      expect(latest.print.isPrinting).toBe(false);
+    },
+  );
+
   it("still reports success when the print cannot be recorded", async () => {
     const warn = vi.spyOn(console, "warn").mockImplementation(() => {});
     await start({
@@ -355,18 +399,31 @@ describe("HomePage print", () => {
     );
   });
 
+  it("centres another photo: the offsets belong to the photo they were reported for", async () => {
+    await start();
+    await select(libraryPhoto("a"));
+    await act(async () => latest.canvas.onViewportComputed(report));
+    await select(libraryPhoto("b"));
+    expect(latest.canvas.savedViewport).toEqual({
+      ...report,
+      offsetX_mm: 0,
+      offsetY_mm: 0,
+    });
+    await choosePanel("Print");
+    await press();
+    expect(composition.mock.calls[0][4]).toMatchObject({
+      innerWidth_mm: 150,
+      offsetX_mm: 0,
+      offsetY_mm: 0,
+    });
+    // The same report from the new photo's canvas is its own.
+    await act(async () => latest.canvas.onViewportComputed(report));
+    expect(latest.canvas.savedViewport).toEqual(report);
+  });
+
   it("passes the canvas's last report to the composition", async () => {
     await start();
     await select(libraryPhoto("a"));
-    const report = {
-      innerX_mm: 0,
-      innerY_mm: 0,
-      innerWidth_mm: 150,
-      innerHeight_mm: 200,
-      imageScale: 1,
-      offsetX_mm: 3,
-      offsetY_mm: -2,
-    };
     await act(async () => latest.canvas.onViewportComputed(report));
     await choosePanel("Print");
     await press();

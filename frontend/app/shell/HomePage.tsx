@@ -1,7 +1,7 @@
 import { useCallback, useMemo, useState } from "react";
 import { PreviewPanel } from "../catalog/PreviewPanel";
 import { CanvasArea } from "../editor/CanvasArea";
-import type { PrintViewport } from "../editor/printViewport";
+import { isMatTooLarge, MAT_TOO_LARGE } from "../imaging/previewLoader";
 import { PhotoLibraryPanel } from "../library/PhotoLibraryPanel";
 import { PrinterSettingsPanel } from "../print/PrinterSettingsPanel";
 import { AboutDialog } from "./AboutDialog";
@@ -10,14 +10,11 @@ import { invoke } from "./bridge";
 import { HelpDialog } from "./HelpDialog";
 import type { PanelName } from "./panels";
 import { hasPageDrawnFrame } from "./platformUtils";
-import {
-  paperFrame,
-  isNewViewport,
-  photoSizeFollowingViewport,
-} from "./printLayoutRules";
+import { paperFrame } from "./printLayoutRules";
 import { SideNav } from "./SideNav";
 import { SidePanel } from "./SidePanel";
 import { TitleBar } from "./TitleBar";
+import { useHeldViewport } from "./useHeldViewport";
 import { useMaximizedState } from "./useMaximizedState";
 import { usePageHeightFix } from "./usePageHeightFix";
 import { usePhotoSelection } from "./usePhotoSelection";
@@ -33,9 +30,6 @@ export function HomePage() {
   const [activePanel, setActivePanel] = useState<PanelName>("library");
   const [isAboutOpen, setIsAboutOpen] = useState(false);
   const [isHelpOpen, setIsHelpOpen] = useState(false);
-  const [savedViewport, setSavedViewport] = useState<PrintViewport | null>(
-    null,
-  );
   const [shouldResetCanvas, setShouldResetCanvas] = useState(false);
   const requestCanvasReset = useCallback(() => setShouldResetCanvas(true), []);
 
@@ -48,7 +42,18 @@ export function HomePage() {
   usePageHeightFix();
   const selection = usePhotoSelection(setPrintSettings, requestCanvasReset);
   const { selectedPhoto } = selection;
+  const { savedViewport, onViewportComputed } = useHeldViewport(
+    selectedPhoto?.id ?? null,
+    setPrintSettings,
+  );
 
+  const matError = isMatTooLarge(
+    choices.selectedFrameSize,
+    choices.selectedMatBoard,
+    choices.selectedMatWidth,
+  )
+    ? MAT_TOO_LARGE
+    : null;
   const printJob = useMemo(
     () =>
       selectedPhoto && {
@@ -56,8 +61,15 @@ export function HomePage() {
         settings: printSettings,
         frame: choices.selectedFrameSize,
         viewport: savedViewport,
+        refusal: matError,
       },
-    [selectedPhoto, printSettings, choices.selectedFrameSize, savedViewport],
+    [
+      selectedPhoto,
+      printSettings,
+      choices.selectedFrameSize,
+      savedViewport,
+      matError,
+    ],
   );
   const { isPrinting, onPrintClick } = usePrintHandler(printJob);
 
@@ -72,18 +84,6 @@ export function HomePage() {
     setPrintSettings,
     requestCanvasReset,
   });
-
-  const onViewportComputed = useCallback(
-    (viewport: PrintViewport) => {
-      setSavedViewport((held) =>
-        isNewViewport(held, viewport) ? viewport : held,
-      );
-      setPrintSettings((current) =>
-        photoSizeFollowingViewport(current, viewport),
-      );
-    },
-    [setPrintSettings],
-  );
 
   const isPrintPanel = activePanel === "print";
   const { paper_width_mm, paper_height_mm } = printSettings;
@@ -142,6 +142,7 @@ export function HomePage() {
               isPrinting={isPrinting}
               onOrientationChange={requestCanvasReset}
               onRefreshPrinters={() => void onRefreshPrinters()}
+              printRefusal={matError}
             />
           }
         />
@@ -159,6 +160,7 @@ export function HomePage() {
             onCanvasResetComplete={() => setShouldResetCanvas(false)}
             onViewportComputed={onViewportComputed}
             savedViewport={savedViewport}
+            matError={matError}
             originalFrameSize={choices.selectedFrameSize}
             selectedFrameSize={isPrintPanel ? paper : choices.selectedFrameSize}
             selectedMatBoard={isPrintPanel ? null : choices.selectedMatBoard}

@@ -46,6 +46,12 @@ export function isNewViewport(
   );
 }
 
+export const withoutOffsets = (viewport: PrintViewport): PrintViewport => ({
+  ...viewport,
+  offsetX_mm: 0,
+  offsetY_mm: 0,
+});
+
 // The printed photo follows the frame window the canvas shows.
 export function photoSizeFollowingViewport(
   settings: PrintSettings,

@@ -12,6 +12,8 @@ interface PrintJob {
   settings: PrintSettings;
   frame: FrameSizeOption | null;
   viewport: PrintViewport | null;
+  // Why the chosen layout cannot be printed; such a job is refused before anything is read.
+  refusal: string | null;
 }
 
 async function originalDataUrl(photo: LibraryPhoto): Promise<string> {
@@ -28,7 +30,9 @@ const afterFirstComma = (text: string) => {
 };
 
 // Composes the page from the stored original with the user's edits and hands it to the printer.
-async function sendToPrinter({ photo, settings, frame, viewport }: PrintJob) {
+async function sendToPrinter(job: PrintJob) {
+  const { photo, settings, frame, viewport } = job;
+  if (job.refusal) throw new Error(job.refusal);
   const composed = await replayOperationsForPrintProfessional(
     await originalDataUrl(photo),
     photo.operationState,

@@ -10,8 +10,24 @@ export interface StepLimits {
   step?: string;
 }
 
+// Digits after the decimal point in a number's shortest text ("0.125" has 3, "1e-7" has 7).
+function decimalsOf(value: number): number {
+  const [digits, exponent] = String(value).split("e");
+  const fraction = digits.split(".")[1]?.length ?? 0;
+  return Math.max(0, fraction - Number(exponent ?? 0));
+}
+
+// A binary floating-point sum carries noise beyond the digits of its terms (0.2 + 0.1 is
+// 0.30000000000000004); the sum is rounded back to the finer of the two.
+function roundedSum(current: number, step: number): number {
+  const decimals = Math.min(
+    20,
+    Math.max(decimalsOf(step), decimalsOf(current)),
+  );
+  return Number((current + step).toFixed(decimals));
+}
+
 // The number field's step buttons: the next value as text, or null when it leaves the bounds.
-// The sum is binary floating point, written in the shortest form that reads back the same.
 export function stepValue(
   value: string | number | undefined,
   limits: StepLimits,
@@ -21,6 +37,6 @@ export function stepValue(
   const step = numberOr(limits.step, 1) || 1;
   const lower = numberOr(limits.min, -Infinity);
   const upper = numberOr(limits.max, Infinity);
-  const next = current + direction * step;
+  const next = roundedSum(current, direction * step);
   return next >= lower && next <= upper ? String(next) : null;
 }

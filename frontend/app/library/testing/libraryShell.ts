@@ -81,3 +81,12 @@ export function silenceConsole() {
     warn: vi.spyOn(console, "warn").mockImplementation(() => {}),
   };
 }
+
+// The answer of get_file_metadata for a file of `size` bytes, or for a missing file.
+export function fileMetadata(size: number | null) {
+  return {
+    modified_time_ms: 0,
+    size_bytes: size ?? 0,
+    exists: size !== null,
+  };
+}

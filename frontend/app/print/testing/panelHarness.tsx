@@ -41,6 +41,7 @@ interface PanelOptions {
   printers?: PrinterInfo[];
   selectedPhoto?: LibraryPhoto | null;
   isPrinting?: boolean;
+  printRefusal?: string | null;
 }
 
 // The panel under a stand-in for the home page, which owns the record and applies each update
@@ -79,6 +80,7 @@ export function renderPanel(options: PanelOptions = {}) {
         isPrinting={options.isPrinting}
         onOrientationChange={onOrientationChange}
         onRefreshPrinters={onRefreshPrinters}
+        printRefusal={options.printRefusal}
       />
     );
   }
