@@ -45,6 +45,7 @@ class BenchApp : public shell::App {
 struct Child {
   pid_t pid = -1;
   std::uint16_t port = 0;
+  char token[32] = {};
   std::filesystem::path upload_dir;
 };
 Child child;
@@ -55,9 +56,13 @@ std::filesystem::path scratch;
   std::freopen("/dev/null", "w", stderr);
   BenchApp app(upload_dir.parent_path());
   const auto state = http_server::AppState::create(app, upload_dir);
-  auto server = http_server::RunningServer::start(state, 0);
+  if (!state) std::_Exit(1);
+  auto server = http_server::RunningServer::start(*state, 0);
   const std::uint16_t port = server ? (*server)->port() : 0;
   if (::write(port_pipe, &port, sizeof port) != sizeof port) std::_Exit(1);
+  if (::write(port_pipe, state->access_token.data(), sizeof child.token) != sizeof child.token) {
+    std::_Exit(1);
+  }
   ::pause();
   std::_Exit(0);
 }
@@ -78,8 +83,9 @@ bool start_child() {
   if (::pipe(pipe_ends) != 0) return false;
   child.pid = ::fork();
   if (child.pid == 0) serve_in_child(pipe_ends[1], child.upload_dir);
-  const bool started =
-      ::read(pipe_ends[0], &child.port, sizeof child.port) == sizeof child.port && child.port != 0;
+  const bool started = ::read(pipe_ends[0], &child.port, sizeof child.port) == sizeof child.port &&
+                       child.port != 0 &&
+                       ::read(pipe_ends[0], child.token, sizeof child.token) == sizeof child.token;
   ::close(pipe_ends[0]);
   ::close(pipe_ends[1]);
   return started;
@@ -94,7 +100,8 @@ std::string form(std::size_t size) {
   std::string body = std::string("--") + BOUNDARY +
                      "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"p.jpg\"\r\n"
                      "Content-Type: image/jpeg\r\n\r\n";
-  body.append(size, 'p');
+  body += "\xFF\xD8\xFF";  // begins as a JPEG does, so that the server keeps it
+  body.append(size - 3, 'p');
   body += std::string("\r\n--") + BOUNDARY + "--\r\n";
   return body;
 }
@@ -106,7 +113,7 @@ bool upload(const std::string& body) {
   client.set_read_timeout(60);
   client.set_write_timeout(60);
   auto response = client.Post(
-      "/upload", body.size(),
+      "/upload?token=" + std::string(child.token, sizeof child.token), body.size(),
       [&body](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
         return sink.write(body.data() + offset, length);
       },

@@ -13,11 +13,18 @@ using runtime::Task;
 
 constexpr const char* NOT_STARTED = "HTTP server not started";
 
+// Cuts the server off and lets its tasks end on the pool for blocking work, so that nothing waits
+// for a peer of the old server while holding the slot.
+void retire(std::shared_ptr<RunningServer> server) {
+  server->close();
+  asio::post(runtime::blocking_pool(), [server = std::move(server)] { server->wait(); });
+}
+
 // Stops the server of an earlier start first, so that its port is free and nothing keeps serving
 // out of reach of the slot; the slot is empty from then until the new server is up.
 core::Result<std::shared_ptr<RunningServer>> replace_server(ServerSlot& slot, const AppState& state,
                                                             std::uint16_t port) {
-  if (slot.server) slot.server->close();
+  if (slot.server) retire(std::move(slot.server));
   slot.state.reset();
   slot.server.reset();
   return RunningServer::start(state, port);
@@ -28,24 +35,24 @@ Task<Reply> start_http_server(shell::App& app, std::uint16_t port,
   auto data = app.folder(shell::Folder::Data);
   if (!data) co_return core::Err{"Failed to get app data dir: " + data.error()};
   const auto upload_dir = *data / UPLOAD_FOLDER_NAME;
-  AppState fresh = co_await runtime::run_blocking(
+  auto fresh = co_await runtime::run_blocking(
       [&app, &upload_dir] { return AppState::create(app, upload_dir); });
+  if (!fresh) co_return core::Err{std::move(fresh).error()};
   auto slot = co_await state->slot.lock();
   auto server = co_await runtime::run_blocking(
-      [&slot, &fresh, port] { return replace_server(*slot, fresh, port); });
+      [&slot, &fresh, port] { return replace_server(*slot, *fresh, port); });
   if (!server) co_return core::Err{"Failed to start HTTP server: " + server.error()};
-  slot->state = std::move(fresh);
+  slot->state = std::move(*fresh);
   slot->server = std::move(*server);
   co_return nlohmann::ordered_json("http://localhost:" + std::to_string(port));
 }
 
-// The listener closes before the reply; the serving threads end on the pool for blocking work
-// once their requests in progress are done.
+// The listener closes and every connection is cut off before the reply.
 Task<Reply> stop_http_server(std::shared_ptr<UploadServerState> state) {
   auto slot = co_await state->slot.lock();
   if (slot->server) {
-    slot->server->close();
-    asio::post(runtime::blocking_pool(), [server = std::move(slot->server)] { server->wait(); });
+    auto work = [server = std::move(slot->server)]() mutable { retire(std::move(server)); };
+    co_await runtime::run_blocking(std::move(work));
   }
   slot->server.reset();
   slot->state.reset();
@@ -61,7 +68,7 @@ Task<Reply> get_uploaded_files(std::shared_ptr<UploadServerState> state) {
 Task<Reply> get_server_qr_code(std::shared_ptr<UploadServerState> state) {
   auto slot = co_await state->slot.lock();
   if (!slot->state) co_return core::Err{std::string(NOT_STARTED)};
-  auto url = qr_code_data_url(phone_address(local_ip_address()));
+  auto url = qr_code_data_url(phone_address(local_ip_address(), slot->state->access_token));
   if (!url) co_return core::Err{std::move(url).error()};
   co_return nlohmann::ordered_json(std::move(*url));
 }

@@ -35,4 +35,10 @@ void emit_uploaded(shell::App& app, const std::string& id, const std::string& fi
   emit_sorted(app, "file-uploaded", body);
 }
 
+void emit_upload_failed(shell::App& app, const std::string& id, const std::string& filename,
+                        const std::string& error) {
+  emit_sorted(app, "file-upload-failed",
+              {{"file_id", id}, {"filename", filename}, {"error", error}});
+}
+
 }  // namespace velmora::http_server

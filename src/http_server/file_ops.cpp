@@ -1,6 +1,7 @@
 #include "http_server/file_ops.h"
 
 #include <fcntl.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -58,6 +59,15 @@ core::Result<void, FileError> create_folder(const std::filesystem::path& folder)
   std::filesystem::create_directories(folder, error);
   if (error)
     return core::Err{FileError{core::fs_error_text(error), kind_of(error.value()), error.value()}};
+  return {};
+}
+
+core::Result<void, FileError> check_writable(const std::filesystem::path& folder) {
+  std::string probe = (folder / ".write-check-XXXXXX").string();
+  const int fd = ::mkostemp(probe.data(), O_CLOEXEC);
+  if (fd < 0) return core::Err{from_errno(errno)};
+  ::close(fd);
+  if (::unlink(probe.c_str()) != 0) return core::Err{from_errno(errno)};
   return {};
 }
 

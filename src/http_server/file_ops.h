@@ -1,13 +1,10 @@
 #pragma once
 
-#include <asio/post.hpp>
 #include <filesystem>
-#include <future>
 #include <string>
 #include <string_view>
 
 #include "core/result.h"
-#include "runtime/runtime.h"
 
 namespace velmora::http_server {
 
@@ -20,18 +17,10 @@ struct FileError {
 
 // These block: they run on the pool for blocking work.
 core::Result<void, FileError> create_folder(const std::filesystem::path& folder);
+// Creates and removes a file of its own in the folder: it can be written in.
+core::Result<void, FileError> check_writable(const std::filesystem::path& folder);
 // Creates or replaces the file with exactly `content`; on failure whatever was written is removed.
 core::Result<void, FileError> write_whole_file(const std::filesystem::path& path,
                                                std::string_view content);
-
-// Runs `work` on the pool for blocking work and waits for it on the calling thread, which is one
-// of the HTTP server's own threads.
-template <class F>
-auto on_blocking_pool(F work) -> decltype(work()) {
-  std::packaged_task<decltype(work())()> task(std::move(work));
-  auto result = task.get_future();
-  asio::post(runtime::blocking_pool(), std::move(task));
-  return result.get();
-}
 
 }  // namespace velmora::http_server

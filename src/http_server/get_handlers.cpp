@@ -30,26 +30,26 @@ std::optional<std::string> read_whole(const char* path) {
 
 }  // namespace
 
-void upload_page_handler(const httplib::Request&, httplib::Response& response) {
-  response.status = 200;
-  response.set_content(std::string(UPLOAD_PAGE_HTML), "text/html; charset=utf-8");
+Response upload_page_response() {
+  return Response::text(200, std::string(UPLOAD_PAGE_HTML), "text/html; charset=utf-8");
 }
 
-void list_uploaded_files(const AppState& state, httplib::Response& response) {
-  const auto files = state.uploaded_files->copy();
-  response.status = 200;
-  response.set_content(core::json_write::write(files).dump(), "application/json");
+Response uploaded_files_response(const AppState& state) {
+  auto files = core::json_write::write(state.uploaded_files->copy());
+  for (auto& file : files) file.erase("file_path");
+  return Response::text(200, files.dump(), "application/json");
 }
 
-void icon_handler(const httplib::Request&, httplib::Response& response) {
-  for (const char* path : ICON_PATHS) {
-    if (auto bytes = read_whole(path)) {
-      response.status = 200;
-      response.set_content(std::move(*bytes), "image/png");
-      return;
+runtime::Task<Response> icon_response() {
+  auto first_readable = [] {
+    for (const char* path : ICON_PATHS) {
+      if (auto bytes = read_whole(path)) return bytes;
     }
-  }
-  response.status = 404;
+    return std::optional<std::string>();
+  };
+  auto icon = co_await runtime::run_blocking(std::move(first_readable));
+  if (!icon) co_return Response::empty(404);
+  co_return Response::text(200, std::move(*icon), "image/png");
 }
 
 }  // namespace velmora::http_server

@@ -9,5 +9,7 @@ inline constexpr std::size_t MAX_REQUEST_BODY_SIZE = 31'457'280;  // 30 MiB, eve
 inline constexpr std::size_t MAX_UPLOAD_FILE_SIZE = 20'971'520;   // 20 MiB; exactly this passes
 inline constexpr std::string_view UPLOAD_FOLDER_NAME = "upload";
 inline constexpr std::string_view LISTENING_ADDRESS = "0.0.0.0";
+inline constexpr std::size_t MAX_REQUEST_HEAD_SIZE = 16'384;  // request line and headers
+inline constexpr int LISTEN_BACKLOG = 512;
 
 }  // namespace velmora::http_server

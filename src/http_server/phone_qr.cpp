@@ -9,6 +9,7 @@
 #include <qrcodegen.hpp>
 
 #include "core/base64.h"
+#include "http_server/access_token.h"
 
 namespace velmora::http_server {
 namespace {
@@ -60,8 +61,9 @@ std::optional<std::string> local_ip_address() {
   return std::string(text);
 }
 
-std::string phone_address(const std::optional<std::string>& host) {
-  return "http://" + host.value_or("localhost") + ":" + std::to_string(PHONE_UPLOAD_PORT);
+std::string phone_address(const std::optional<std::string>& host, std::string_view token) {
+  return "http://" + host.value_or("localhost") + ":" + std::to_string(PHONE_UPLOAD_PORT) + "/?" +
+         std::string(TOKEN_PARAMETER) + "=" + std::string(token);
 }
 
 core::Result<QrPicture> render_qr(std::string_view text) {
@@ -72,12 +74,15 @@ core::Result<QrPicture> render_qr(std::string_view text) {
     // Level M as asked: no raising of the level where the version would allow it.
     const QrCode code = QrCode::encodeSegments({QrSegment::makeBytes(bytes)}, QrCode::Ecc::MEDIUM,
                                                QrCode::MIN_VERSION, QrCode::MAX_VERSION, -1, false);
-    const int modules = code.getSize();
+    const int modules = code.getSize() + 2 * QR_QUIET_ZONE_MODULES;
     QrPicture picture{modules * QR_MODULE_PIXELS, {}};
     picture.pixels.assign(static_cast<std::size_t>(picture.side) * picture.side, 255);
     for (int row = 0; row < picture.side; ++row) {
       for (int column = 0; column < picture.side; ++column) {
-        if (code.getModule(column / QR_MODULE_PIXELS, row / QR_MODULE_PIXELS)) {
+        // Outside the code getModule answers light, which draws the quiet zone.
+        const int x = column / QR_MODULE_PIXELS - QR_QUIET_ZONE_MODULES;
+        const int y = row / QR_MODULE_PIXELS - QR_QUIET_ZONE_MODULES;
+        if (code.getModule(x, y)) {
           picture.pixels[static_cast<std::size_t>(row) * picture.side + column] = 0;
         }
       }

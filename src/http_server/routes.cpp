@@ -3,80 +3,70 @@
 #include <array>
 #include <string_view>
 
-#include "core/fatal.h"
-#include "http_server/cross_origin.h"
+#include "http_server/access_token.h"
 #include "http_server/get_handlers.h"
 #include "http_server/upload_handler.h"
 
 namespace velmora::http_server {
 namespace {
 
-struct Route {
+using runtime::Task;
+
+enum class Route { page, upload, list, icon };
+
+struct RouteRow {
   std::string_view path;
   std::string_view method;
+  Route route;
 };
-constexpr std::array<Route, 4> ROUTES = {
-    {{"/", "GET"}, {"/upload", "POST"}, {"/api/uploaded-files", "GET"}, {"/icon.png", "GET"}}};
+constexpr std::array<RouteRow, 4> ROUTES = {{{"/", "GET", Route::page},
+                                             {"/upload", "POST", Route::upload},
+                                             {"/api/uploaded-files", "GET", Route::list},
+                                             {"/icon.png", "GET", Route::icon}}};
 
 // A known path asked with another method gets 405 naming the one it takes (HEAD goes with GET).
-bool answer_wrong_method(const httplib::Request& request, httplib::Response& response) {
-  for (const auto& route : ROUTES) {
-    if (request.path != route.path) continue;
-    const bool allowed =
-        request.method == route.method || (route.method == "GET" && request.method == "HEAD");
-    if (allowed) return false;
-    response.status = 405;
-    response.set_header("allow", std::string(route.method));
-    return true;
+const RouteRow* find_route(const Request& request, Response& refusal) {
+  for (const auto& row : ROUTES) {
+    if (request.path != row.path) continue;
+    if (request.method == row.method || (row.method == "GET" && request.method == "HEAD")) {
+      return &row;
+    }
+    refusal = Response::empty(405);
+    refusal.headers.emplace_back("allow", std::string(row.method));
+    return nullptr;
   }
-  return false;
+  refusal = Response::empty(404);
+  return nullptr;
 }
 
-// An open connection may still bring a request after the stop; it is not served.
-bool answer_closed(const std::atomic<bool>& closed, httplib::Response& response) {
-  if (!closed) return false;
-  response.status = 503;
-  response.set_header("Connection", "close");
-  return true;
+bool carries_token(const AppState& state, const Request& request) {
+  const auto given = request.query_value(TOKEN_PARAMETER);
+  return given && token_matches(state.access_token, *given);
 }
 
-// An exception out of a handler is a programming fault: the process ends rather than answering 500
-// and serving on.
-[[noreturn]] void end_on_fault(const httplib::Request& request, httplib::Response&,
-                               std::exception_ptr error) {
-  std::string what = "unknown exception";
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& exception) {
-    what = exception.what();
-  } catch (...) {
+Task<Response> serve(const AppState& state, const Request& request, BodyReader& body) {
+  Response refusal;
+  const RouteRow* row = find_route(request, refusal);
+  if (row == nullptr) co_return refusal;
+  switch (row->route) {
+    case Route::page:
+      co_return upload_page_response();
+    case Route::icon:
+      co_return co_await icon_response();
+    case Route::list:
+      if (!carries_token(state, request)) co_return Response::empty(403);
+      co_return uploaded_files_response(state);
+    case Route::upload:
+      if (!carries_token(state, request)) co_return Response::empty(403);
+      co_return co_await upload_handler(state, request, body);
   }
-  core::fatal("upload server handler for " + request.method + " " + request.path +
-              " failed: " + what);
+  co_return Response::empty(404);
 }
 
 }  // namespace
 
-void install_routes(httplib::Server& server, const AppState& state,
-                    std::shared_ptr<std::atomic<bool>> closed) {
-  using httplib::Server;
-  server.Get("/", upload_page_handler);
-  server.Post("/upload", [state](const httplib::Request& request, httplib::Response& response,
-                                 const httplib::ContentReader& reader) {
-    upload_handler(state, request, response, reader);
-  });
-  server.Get("/api/uploaded-files", [state](const httplib::Request&, httplib::Response& response) {
-    list_uploaded_files(state, response);
-  });
-  server.Get(R"(/icon\.png)", icon_handler);
-  server.set_pre_routing_handler([closed](const httplib::Request& request,
-                                          httplib::Response& response) {
-    const bool handled = answer_closed(*closed, response) || answer_preflight(request, response) ||
-                         answer_wrong_method(request, response);
-    return handled ? Server::HandlerResponse::Handled : Server::HandlerResponse::Unhandled;
-  });
-  server.set_post_routing_handler(add_cross_origin_headers);
-  server.set_exception_handler(end_on_fault);
+Handler make_router(const AppState& state) {
+  return [state](const Request& request, BodyReader& body) { return serve(state, request, body); };
 }
 
 }  // namespace velmora::http_server

@@ -1,17 +1,12 @@
 #pragma once
 
-#include <httplib.h>
-
-#include <atomic>
-#include <memory>
-
+#include "http_server/connection.h"
 #include "http_server/state.h"
 
 namespace velmora::http_server {
 
-// The four routes with the cross-origin layer over them; each handler holds a copy of the state.
-// Once `closed` is set, requests still arriving on open connections are refused.
-void install_routes(httplib::Server& server, const AppState& state,
-                    std::shared_ptr<std::atomic<bool>> closed);
+// The four routes over one start's state: the upload page, the upload, the list of uploaded
+// files and the icon. The upload and the list are only served with the start's access token.
+Handler make_router(const AppState& state);
 
 }  // namespace velmora::http_server

@@ -1,82 +1,161 @@
 #include "http_server/server.h"
 
-#include <httplib.h>
-#include <sys/socket.h>
+#include <asio/co_spawn.hpp>
+#include <asio/ip/tcp.hpp>
+#include <asio/redirect_error.hpp>
+#include <asio/steady_timer.hpp>
+#include <asio/strand.hpp>
+#include <asio/use_awaitable.hpp>
+#include <future>
+#include <map>
 
-#include <cerrno>
-
+#include "core/fatal.h"
 #include "core/fs_error.h"
+#include "http_server/connection.h"
 #include "http_server/diagnostics.h"
 #include "http_server/limits.h"
 #include "http_server/routes.h"
 
 namespace velmora::http_server {
+
+using asio::ip::tcp;
+using runtime::Task;
+
+// What the acceptor's task, the connections' tasks and the handle share.
+struct RunningServer::Shared {
+  Shared(Handler handler, ServerOptions options)
+      : acceptor(asio::make_strand(runtime::workers())),
+        handler(std::move(handler)),
+        options(options) {}
+
+  tcp::acceptor acceptor;
+  Handler handler;
+  ServerOptions options;
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool accepting = true;
+  std::uint64_t next_id = 0;
+  std::map<std::uint64_t, std::shared_ptr<Connection>> connections;
+};
+
 namespace {
 
-// Only SO_REUSEADDR: with the library's default SO_REUSEPORT a second listener on a taken port
-// would bind silently and never see a connection.
-void listener_options(socket_t socket) {
-  int yes = 1;
-  ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-}
+using Shared = RunningServer::Shared;
 
 std::string address_text(std::uint16_t port) {
   return std::string(LISTENING_ADDRESS) + ":" + std::to_string(port);
 }
 
-// The port bound, or the system's error number.
-core::Result<std::uint16_t, int> bind(httplib::Server& server, std::uint16_t port) {
-  errno = 0;
-  if (port == 0) {
-    const int bound = server.bind_to_any_port(std::string(LISTENING_ADDRESS));
-    if (bound > 0) return static_cast<std::uint16_t>(bound);
-  } else if (server.bind_to_port(std::string(LISTENING_ADDRESS), port)) {
-    return port;
+// The port bound, or the system's error number. Only SO_REUSEADDR: a second listener on a taken
+// port must fail rather than share it.
+core::Result<std::uint16_t, int> listen(tcp::acceptor& acceptor, std::uint16_t port) {
+  std::error_code error;
+  const tcp::endpoint endpoint(asio::ip::make_address_v4(std::string(LISTENING_ADDRESS)), port);
+  acceptor.open(endpoint.protocol(), error);
+  if (!error) acceptor.set_option(tcp::acceptor::reuse_address(true), error);
+  if (!error) acceptor.bind(endpoint, error);
+  if (!error) acceptor.listen(LISTEN_BACKLOG, error);
+  if (!error) return acceptor.local_endpoint().port();
+  return core::Err{error.value()};
+}
+
+// Over the cap a connection is told at once that the server is busy: a short answer that fits
+// the new socket's send buffer, written without waiting.
+void refuse_busy(tcp::socket& socket) {
+  static const std::string answer = response_head(Response::empty(503), false);
+  std::error_code ignored;
+  socket.non_blocking(true, ignored);
+  socket.write_some(asio::buffer(answer), ignored);
+  socket.close(ignored);
+}
+
+void run_connection(const std::shared_ptr<Shared>& shared, tcp::socket socket) {
+  const ConnectionLimits limits{shared->options.head_deadline, shared->options.body_deadline};
+  auto connection = std::make_shared<Connection>(std::move(socket), shared->handler, limits);
+  std::uint64_t id = 0;
+  {
+    std::lock_guard guard(shared->mutex);
+    id = shared->next_id++;
+    shared->connections.emplace(id, connection);
   }
-  return core::Err{errno == 0 ? EADDRNOTAVAIL : errno};
+  auto executor = connection->executor();
+  asio::co_spawn(executor, connection->serve(), [shared, id](std::exception_ptr error) {
+    if (error) core::fatal("an upload server connection failed");
+    std::lock_guard guard(shared->mutex);
+    shared->connections.erase(id);
+    shared->changed.notify_all();
+  });
+}
+
+bool at_capacity(Shared& shared) {
+  std::lock_guard guard(shared.mutex);
+  return shared.connections.size() >= shared.options.max_connections;
+}
+
+Task<void> accept_loop(std::shared_ptr<Shared> shared) {
+  while (shared->acceptor.is_open()) {
+    std::error_code error;
+    const auto strand = asio::make_strand(runtime::workers());
+    tcp::socket socket = co_await shared->acceptor.async_accept(
+        strand, asio::redirect_error(asio::use_awaitable, error));
+    if (!shared->acceptor.is_open()) break;
+    if (error) {
+      // Out of descriptors or memory for a moment: try again shortly rather than spin.
+      err_line("HTTP server error: " + core::errno_text(error.value()));
+      asio::steady_timer pause(co_await asio::this_coro::executor, std::chrono::milliseconds(100));
+      co_await pause.async_wait(asio::redirect_error(asio::use_awaitable, error));
+      continue;
+    }
+    if (at_capacity(*shared)) {
+      refuse_busy(socket);
+    } else {
+      run_connection(shared, std::move(socket));
+    }
+  }
 }
 
 }  // namespace
 
-RunningServer::RunningServer(std::unique_ptr<httplib::Server> server, std::uint16_t port,
-                             std::shared_ptr<std::atomic<bool>> closed)
-    : server_(std::move(server)), port_(port), closed_(std::move(closed)) {}
+RunningServer::RunningServer(std::shared_ptr<Shared> shared, std::uint16_t port)
+    : shared_(std::move(shared)), port_(port) {}
 
 core::Result<std::shared_ptr<RunningServer>> RunningServer::start(const AppState& state,
-                                                                  std::uint16_t port) {
-  auto server = std::make_unique<httplib::Server>();
-  server->set_socket_options(listener_options);
-  server->set_payload_max_length(MAX_REQUEST_BODY_SIZE);
-  auto closed = std::make_shared<std::atomic<bool>>(false);
-  install_routes(*server, state, closed);
+                                                                  std::uint16_t port,
+                                                                  ServerOptions options) {
+  auto shared = std::make_shared<Shared>(make_router(state), options);
   out_line("HTTP server starting on http://" + address_text(port));
-  const auto bound = bind(*server, port);
+  const auto bound = listen(shared->acceptor, port);
   if (!bound) {
     const std::string error = core::errno_text(bound.error());
     err_line("HTTP server error: " + error);
     return core::Err{error};
   }
-  std::shared_ptr<RunningServer> running(
-      new RunningServer(std::move(server), *bound, std::move(closed)));
-  running->thread_ = std::thread([raw = running.get()] { raw->serve(); });
-  // The library ignores a stop that comes before its accept loop runs: wait for the loop.
-  while (!running->server_->is_running() && !running->serving_ended_) std::this_thread::yield();
-  return running;
-}
-
-void RunningServer::serve() {
-  const bool ok = server_->listen_after_bind();
-  serving_ended_ = true;
-  if (!ok && !*closed_) err_line("HTTP server error: serving ended unexpectedly");
+  asio::co_spawn(shared->acceptor.get_executor(), accept_loop(shared),
+                 [shared](std::exception_ptr error) {
+                   if (error) core::fatal("the upload server's listener failed");
+                   std::lock_guard guard(shared->mutex);
+                   shared->accepting = false;
+                   shared->changed.notify_all();
+                 });
+  return std::shared_ptr<RunningServer>(new RunningServer(std::move(shared), *bound));
 }
 
 void RunningServer::close() {
-  *closed_ = true;
-  server_->stop();
+  std::promise<void> closed;
+  asio::post(shared_->acceptor.get_executor(), [this, &closed] {
+    std::error_code ignored;  // closing twice changes nothing
+    shared_->acceptor.close(ignored);
+    closed.set_value();
+  });
+  closed.get_future().wait();
+  std::lock_guard guard(shared_->mutex);
+  for (const auto& [id, connection] : shared_->connections) connection->stop();
 }
 
 void RunningServer::wait() {
-  if (thread_.joinable()) thread_.join();
+  std::unique_lock lock(shared_->mutex);
+  shared_->changed.wait(lock,
+                        [this] { return !shared_->accepting && shared_->connections.empty(); });
 }
 
 RunningServer::~RunningServer() {

@@ -1,27 +1,31 @@
 #pragma once
 
-#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <string>
-#include <thread>
+#include <mutex>
 
 #include "core/result.h"
 #include "http_server/state.h"
 
-namespace httplib {
-class Server;
-}
-
 namespace velmora::http_server {
 
-// The upload server of one start, serving on its own threads until stopped.
+struct ServerOptions {
+  std::chrono::steady_clock::duration head_deadline = std::chrono::seconds(10);
+  std::chrono::steady_clock::duration body_deadline = std::chrono::seconds(15);
+  std::size_t max_connections = 128;
+};
+
+// The upload server of one start: an acceptor and one task per connection on the task runtime.
 class RunningServer {
  public:
   // Binds 0.0.0.0 at `port` (0: a port the system picks) and serves. A bind failure is reported
   // on standard error and answered with the system's text.
   static core::Result<std::shared_ptr<RunningServer>> start(const AppState& state,
-                                                            std::uint16_t port);
+                                                            std::uint16_t port,
+                                                            ServerOptions options = {});
 
   RunningServer(const RunningServer&) = delete;
   RunningServer& operator=(const RunningServer&) = delete;
@@ -29,21 +33,18 @@ class RunningServer {
 
   std::uint16_t port() const { return port_; }
 
-  // Closes the listener at once, so the port is free again and no request is taken any more;
-  // requests in progress are finished by the serving threads, which wait() joins.
+  // Closes the listener, so the port is free again, and cuts every open connection off; returns
+  // once the listener is closed. wait() returns once every connection's task has ended.
   void close();
   void wait();
 
- private:
-  RunningServer(std::unique_ptr<httplib::Server> server, std::uint16_t port,
-                std::shared_ptr<std::atomic<bool>> closed);
-  void serve();
+  struct Shared;
 
-  std::unique_ptr<httplib::Server> server_;
+ private:
+  RunningServer(std::shared_ptr<Shared> shared, std::uint16_t port);
+
+  std::shared_ptr<Shared> shared_;
   std::uint16_t port_;
-  std::shared_ptr<std::atomic<bool>> closed_;
-  std::atomic<bool> serving_ended_ = false;
-  std::thread thread_;
 };
 
 }  // namespace velmora::http_server

@@ -1,6 +1,7 @@
 #include "http_server/state.h"
 
-#include "http_server/diagnostics.h"
+#include "core/utf8.h"
+#include "http_server/access_token.h"
 #include "http_server/file_ops.h"
 
 namespace velmora::http_server {
@@ -18,11 +19,17 @@ std::vector<UploadedFile> Registry::copy() const {
   return files;
 }
 
-AppState AppState::create(shell::App& app, std::filesystem::path upload_dir) {
+core::Result<AppState> AppState::create(shell::App& app, std::filesystem::path upload_dir) {
   if (auto created = create_folder(upload_dir); !created) {
-    err_line("Failed to create upload directory: " + created.error().text);
+    return core::Err{"Failed to create upload directory: " + created.error().text};
   }
-  return {&app, std::move(upload_dir), std::make_shared<Registry>()};
+  if (auto writable = check_writable(upload_dir); !writable) {
+    return core::Err{"Upload directory " + core::utf8_lossy(upload_dir.string()) +
+                     " is not writable: " + writable.error().text};
+  }
+  auto token = new_access_token();
+  if (!token) return core::Err{"Failed to make an access token: " + token.error()};
+  return AppState{&app, std::move(upload_dir), std::make_shared<Registry>(), std::move(*token)};
 }
 
 std::shared_ptr<UploadServerState> make_upload_server_state() {

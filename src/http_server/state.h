@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/record.h"
+#include "core/result.h"
 #include "core/times.h"
 #include "runtime/async_mutex.h"
 #include "shell/app.h"
@@ -50,10 +51,13 @@ struct AppState {
   shell::App* app_handle = nullptr;
   std::filesystem::path upload_dir;
   std::shared_ptr<Registry> uploaded_files;
+  // The secret of this start that the phone address carries and every upload must repeat.
+  std::string access_token;
 
-  // Creates the upload folder (a failure is only reported: each upload creates it again) and
-  // starts an empty registry. Blocks on the folder creation: call it on the pool for blocking work.
-  static AppState create(shell::App& app, std::filesystem::path upload_dir);
+  // Creates the upload folder, makes sure a file can be written in it, draws a new access token
+  // and starts an empty registry; fails with the reason when any of it cannot be done. Blocks on
+  // the folder: call it on the pool for blocking work.
+  static core::Result<AppState> create(shell::App& app, std::filesystem::path upload_dir);
 };
 
 class RunningServer;

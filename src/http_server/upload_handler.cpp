@@ -1,6 +1,6 @@
 #include "http_server/upload_handler.h"
 
-#include <utility>
+#include <cctype>
 
 #include "http_server/multipart_parser.h"
 #include "http_server/upload_session.h"
@@ -8,60 +8,57 @@
 namespace velmora::http_server {
 namespace {
 
-constexpr const char* CONTENT_TYPE = "Content-Type";
+using runtime::Task;
 
-// The multipart reader needs a multipart/form-data body with its boundary; anything else is
-// refused before the handler's work starts, with a short explanation.
-bool multipart_with_boundary(const httplib::Request& request) {
-  if (!request.is_multipart_form_data()) return false;
-  return request.get_header_value(CONTENT_TYPE).find("boundary=") != std::string::npos;
+constexpr std::string_view FORM_TYPE = "multipart/form-data";
+
+// The boundary of a multipart/form-data content type; nothing for any other type.
+std::optional<std::string> form_boundary(const Request& request) {
+  const std::string_view type = request.header("content-type").value_or("");
+  if (type.size() < FORM_TYPE.size()) return std::nullopt;
+  for (std::size_t i = 0; i < FORM_TYPE.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(type[i])) != FORM_TYPE[i]) return std::nullopt;
+  }
+  return boundary_of(type);
 }
 
-std::size_t declared_length(const httplib::Request& request) {
-  return static_cast<std::size_t>(request.get_header_value<std::uint64_t>("Content-Length"));
-}
-
-// The library's own multipart reader copies and searches the body byte by byte, which added two
-// thirds to the time of receiving it; the body is read as plain bytes and the form read here. The
-// library chooses its reader by the request's content type at the moment the body is read, so
-// for that moment the type is shown as plain bytes. The request is the server's own object, which
-// handlers are only given a const view of.
-bool read_plain_body(const httplib::Request& request, const httplib::ContentReader& reader,
-                     const httplib::ContentReceiver& receiver) {
-  auto& headers = const_cast<httplib::Headers&>(request.headers);
-  std::string& type = headers.equal_range(CONTENT_TYPE).first->second;
-  const std::string form_type = std::exchange(type, "application/octet-stream");
-  const bool read = reader(receiver);
-  type = form_type;
-  return read;
-}
-
-bool read_form(const httplib::Request& request, const httplib::ContentReader& reader,
-               UploadSession& session) {
-  const auto boundary = boundary_of(request.get_header_value(CONTENT_TYPE));
-  if (!boundary) return false;
-  MultipartParser form(*boundary,
-                       {[&](const PartHead& part) { return session.begin_part(part); },
-                        [&](std::string_view content) { return session.receive(content); }});
-  const bool read = read_plain_body(request, reader, [&](const char* data, std::size_t length) {
-    return session.count_body(length) && form.feed({data, length});
-  });
-  return read && form.complete();
+// Reads the body piece by piece without holding a thread while the phone sends; each piece is
+// taken through the form, and a finished part saved, on the pool for blocking work.
+Task<void> read_form(BodyReader& body, MultipartParser& form, UploadSession& session) {
+  std::optional<std::string> failure;
+  bool readable = true;
+  while (readable && !form.complete()) {
+    auto piece = co_await body.next();
+    if (!piece) {
+      failure = std::move(piece).error();
+      break;
+    }
+    if (piece->empty()) break;
+    auto feed = [&session, &form, bytes = *piece] {
+      session.count_body(bytes.size());
+      return form.feed(bytes);
+    };
+    readable = co_await runtime::run_blocking(std::move(feed));
+  }
+  auto finish = [&session, &form, &failure] { session.end_of_form(form.complete(), failure); };
+  co_await runtime::run_blocking(std::move(finish));
 }
 
 }  // namespace
 
-void upload_handler(const AppState& state, const httplib::Request& request,
-                    httplib::Response& response, const httplib::ContentReader& reader) {
-  if (!multipart_with_boundary(request)) {
-    response.status = 400;
-    response.set_content("Invalid request body: expected multipart/form-data with a boundary",
-                         "text/plain; charset=utf-8");
-    return;
+Task<Response> upload_handler(const AppState& state, const Request& request, BodyReader& body) {
+  const auto boundary = form_boundary(request);
+  if (!boundary) {
+    co_return Response::text(400,
+                             "Invalid request body: expected multipart/form-data with a boundary",
+                             "text/plain; charset=utf-8");
   }
-  UploadSession session(state, declared_length(request));
-  session.end_of_form(read_form(request, reader, session));
-  session.answer(response);
+  UploadSession session(state, static_cast<std::size_t>(body.declared_length()));
+  MultipartParser form(*boundary,
+                       {[&](const PartHead& part) { return session.begin_part(part); },
+                        [&](std::string_view content) { return session.receive(content); }});
+  co_await read_form(body, form, session);
+  co_return session.answer();
 }
 
 }  // namespace velmora::http_server

@@ -10,6 +10,7 @@
 #include "http_server/events.h"
 #include "http_server/file_ops.h"
 #include "http_server/limits.h"
+#include "http_server/photo_signature.h"
 #include "http_server/saved_path.h"
 
 namespace velmora::http_server {
@@ -46,25 +47,37 @@ bool UploadSession::begin_part(const PartHead& part) {
   file.path = saved_path(state_.upload_dir, file.id, file.filename);
   file.path_text = core::utf8_lossy(file.path.string());
   out_line("Saving file to: " + file.path_text);
-  emit_upload_started(*state_.app_handle, file.id, file.filename, file.path_text);
-  // The whole part is gathered in memory: at once as much as the declared body can still hold.
   current_ = std::move(file);
-  const std::size_t left = declared_length_ - std::min(declared_length_, body_bytes_before_piece_);
-  if (!current_->content.reserve(std::min(left, MAX_REQUEST_BODY_SIZE))) return out_of_memory();
   return true;
 }
 
-// Chunked bodies are not limited by the HTTP server itself, so the body limit is also kept here.
-bool UploadSession::count_body(std::size_t length) {
+void UploadSession::count_body(std::size_t length) {
   body_bytes_before_piece_ = body_bytes_;
   body_bytes_ += length;
-  if (body_bytes_ <= MAX_REQUEST_BODY_SIZE) return true;
-  body_over_limit_ = true;
-  return false;
 }
 
+// A part is announced with its first byte, so that an empty part never shows on the desktop. The
+// whole part is then gathered in memory: at once as much as the declared body can still hold.
 bool UploadSession::receive(std::string_view content) {
-  if (current_ && !current_->content.append(content.data(), content.size())) return out_of_memory();
+  if (!current_) return true;
+  FilePart& part = *current_;
+  if (!part.announced) {
+    emit_upload_started(*state_.app_handle, part.id, part.filename, part.path_text);
+    part.announced = true;
+    const std::size_t left =
+        declared_length_ - std::min(declared_length_, body_bytes_before_piece_);
+    if (!part.content.reserve(std::min(left, MAX_REQUEST_BODY_SIZE))) return out_of_memory();
+  }
+  if (!part.content.append(content.data(), content.size())) return out_of_memory();
+  return part.checked || part.content.size() < PHOTO_SIGNATURE_BYTES || check_signature();
+}
+
+// Nothing that is not a photo is kept: the part is dropped at once and the form read on.
+bool UploadSession::check_signature() {
+  current_->checked = true;
+  if (starts_like_photo(current_->content.view().substr(0, PHOTO_SIGNATURE_BYTES))) return true;
+  err_line("Not a photo: " + current_->filename);
+  fail_part("The file is not a JPEG, PNG, GIF, BMP, WebP or TIFF photo");
   return true;
 }
 
@@ -73,25 +86,31 @@ bool UploadSession::out_of_memory() {
   return false;
 }
 
-void UploadSession::end_of_form(bool complete) {
+void UploadSession::end_of_form(bool complete, const std::optional<std::string>& body_failure) {
   if (stopped_with_) return;
   if (complete) {
     if (!finish_part()) return;
   } else if (current_) {
-    const std::string cause =
-        body_over_limit_
-            ? "request body larger than " + std::to_string(MAX_REQUEST_BODY_SIZE) + " bytes"
-        : out_of_memory_ ? "not enough memory for the part"
-                         : "the multipart form could not be read to its end";
+    const std::string cause = body_failure     ? *body_failure
+                              : out_of_memory_ ? "not enough memory for the part"
+                                               : "the multipart form could not be read to its end";
     err_line("Error reading file " + current_->filename + ": " + cause);
-    current_.reset();
+    fail_part(cause);
   }
   out_line("Finished processing multipart fields. Total files: " + std::to_string(file_count_));
 }
 
-bool UploadSession::stop_with(int status) {
-  stopped_with_ = status;
+// The part's one closing event, when it was announced; the part is done with either way.
+void UploadSession::fail_part(const std::string& reason) {
+  if (current_ && current_->announced) {
+    emit_upload_failed(*state_.app_handle, current_->id, current_->filename, reason);
+  }
   current_.reset();
+}
+
+bool UploadSession::stop_with(int status, const std::string& reason) {
+  stopped_with_ = status;
+  fail_part(reason);
   return false;
 }
 
@@ -105,12 +124,15 @@ bool UploadSession::finish_part() {
     current_.reset();
     return true;
   }
+  if (!part.checked) check_signature();
+  if (!current_) return true;
   if (size > MAX_UPLOAD_FILE_SIZE) {
-    err_line("File too large: " + std::to_string(size) +
-             " bytes (max: " + std::to_string(MAX_UPLOAD_FILE_SIZE) + ")");
-    return stop_with(413);
+    const std::string line = "File too large: " + std::to_string(size) +
+                             " bytes (max: " + std::to_string(MAX_UPLOAD_FILE_SIZE) + ")";
+    err_line(line);
+    return stop_with(413, line);
   }
-  if (!save(part)) return stop_with(500);
+  if (!save(part)) return false;
   record(part);
   current_.reset();
   return true;
@@ -118,18 +140,20 @@ bool UploadSession::finish_part() {
 
 bool UploadSession::save(const FilePart& part) {
   const auto& folder = state_.upload_dir;
-  if (auto created = on_blocking_pool([&] { return create_folder(folder); }); !created) {
-    err_line("Failed to create upload directory " + core::utf8_lossy(folder.string()) + ": " +
-             created.error().text);
-    return false;
+  if (auto created = create_folder(folder); !created) {
+    const std::string line = "Failed to create upload directory " +
+                             core::utf8_lossy(folder.string()) + ": " + created.error().text;
+    err_line(line);
+    return stop_with(500, line);
   }
-  auto written = on_blocking_pool([&] { return write_whole_file(part.path, part.content.view()); });
-  if (!written) {
+  if (auto written = write_whole_file(part.path, part.content.view()); !written) {
     const FileError& error = written.error();
-    err_line("Failed to save file " + part.filename + " to " + part.path_text + ": " + error.text);
+    const std::string line =
+        "Failed to save file " + part.filename + " to " + part.path_text + ": " + error.text;
+    err_line(line);
     err_line("Error details: kind=" + error.kind +
              ", raw_os_error=" + os_error_marker(error.os_error));
-    return false;
+    return stop_with(500, line);
   }
   out_line("Successfully saved file: " + part.path_text + " (" +
            std::to_string(part.content.size()) + " bytes)");
@@ -145,20 +169,21 @@ void UploadSession::record(const FilePart& part) {
   emit_uploaded(*state_.app_handle, file.id, file.filename, file.file_path);
 }
 
-void UploadSession::answer(httplib::Response& response) const {
-  if (stopped_with_ || file_count_ == 0) {
-    response.status = stopped_with_.value_or(400);
-    return;
-  }
+// The phone learns what it sent, never where the desktop keeps it.
+Response UploadSession::answer() const {
+  if (stopped_with_ || file_count_ == 0) return Response::empty(stopped_with_.value_or(400));
   nlohmann::ordered_json files = nlohmann::ordered_json::array();
-  for (const auto& file : saved_) files.push_back(sorted_keys(core::json_write::write(file)));
+  for (const auto& file : saved_) {
+    auto record = sorted_keys(core::json_write::write(file));
+    record.erase("file_path");
+    files.push_back(std::move(record));
+  }
   nlohmann::ordered_json summary = {
       {"file_count", file_count_},
       {"files", std::move(files)},
       {"message", "Successfully uploaded " + std::to_string(file_count_) + " file(s)"},
       {"success", true}};
-  response.status = 200;
-  response.set_content(summary.dump(), "application/json");
+  return Response::text(200, summary.dump(), "application/json");
 }
 
 }  // namespace velmora::http_server

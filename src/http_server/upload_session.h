@@ -1,7 +1,5 @@
 #pragma once
 
-#include <httplib.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -11,25 +9,29 @@
 #include <vector>
 
 #include "http_server/content_buffer.h"
+#include "http_server/http_message.h"
 #include "http_server/multipart_parser.h"
 #include "http_server/state.h"
 
 namespace velmora::http_server {
 
 // One request's walk through its multipart form. The form's reader pushes parts: a part ends when
-// the next one begins or the form ends, and only then is its content checked and saved.
+// the next one begins or the form ends, and only then is it saved. A part is announced with its
+// first byte, after which it always ends with exactly one event: saved, or failed with the reason.
+// Every call blocks on files: make them on the pool for blocking work.
 class UploadSession {
  public:
   UploadSession(const AppState& state, std::size_t declared_length);
 
   // The readers' callbacks; false stops reading at once. `count_body` is told of every piece of
   // the body as it arrives, before the form's reader sees it.
-  bool count_body(std::size_t length);
+  void count_body(std::size_t length);
   bool begin_part(const PartHead& part);
   bool receive(std::string_view content);
-  // The reader has returned; `complete` when the form ended properly.
-  void end_of_form(bool complete);
-  void answer(httplib::Response& response) const;
+  // The form has been read as far as it goes: to its end when `complete`, else cut off, for the
+  // body's reason when the body failed.
+  void end_of_form(bool complete, const std::optional<std::string>& body_failure);
+  Response answer() const;
 
  private:
   struct FilePart {
@@ -38,12 +40,16 @@ class UploadSession {
     std::filesystem::path path;
     std::string path_text;
     ContentBuffer content;
+    bool announced = false;
+    bool checked = false;
   };
 
   bool finish_part();
+  bool check_signature();
   bool save(const FilePart& part);
   void record(const FilePart& part);
-  bool stop_with(int status);
+  void fail_part(const std::string& reason);
+  bool stop_with(int status, const std::string& reason);
   bool out_of_memory();
 
   const AppState& state_;
@@ -51,7 +57,6 @@ class UploadSession {
   std::optional<FilePart> current_;
   std::size_t body_bytes_ = 0;
   std::size_t body_bytes_before_piece_ = 0;
-  bool body_over_limit_ = false;
   bool out_of_memory_ = false;
   std::vector<UploadedFile> saved_;
   std::int32_t file_count_ = 0;

@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -28,6 +29,13 @@ std::string multipart_body(const std::vector<FormPart>& parts) {
 
 std::string multipart_type() { return std::string("multipart/form-data; boundary=") + BOUNDARY; }
 
+std::string photo(std::string_view rest) { return "\x89PNG\r\n\x1A\n" + std::string(rest); }
+
+std::string upload_target(const AppState& state) { return "/upload?token=" + state.access_token; }
+std::string list_target(const AppState& state) {
+  return "/api/uploaded-files?token=" + state.access_token;
+}
+
 std::uint16_t free_port() {
   const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in address{};
@@ -40,9 +48,9 @@ std::uint16_t free_port() {
   return ntohs(address.sin_port);
 }
 
-ServerFixture::ServerFixture()
-    : state(AppState::create(app, app.root() / "data" / "upload")),
-      server(RunningServer::start(state, 0).value()) {}
+ServerFixture::ServerFixture(ServerOptions options)
+    : state(AppState::create(app, app.root() / "data" / "upload").value()),
+      server(RunningServer::start(state, 0, options).value()) {}
 
 ServerFixture::~ServerFixture() {
   server->close();
@@ -57,7 +65,7 @@ httplib::Client ServerFixture::client() const {
 }
 
 httplib::Result ServerFixture::post_form(const std::vector<FormPart>& parts) {
-  return client().Post("/upload", multipart_body(parts), multipart_type());
+  return client().Post(upload_target(state), multipart_body(parts), multipart_type());
 }
 
 std::vector<std::filesystem::path> ServerFixture::saved_files() const {
@@ -73,6 +81,60 @@ std::vector<std::filesystem::path> ServerFixture::saved_files() const {
 std::string read_file(const std::filesystem::path& path) {
   std::ifstream file(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+RawPeer::RawPeer(std::uint16_t port) : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(port);
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  EXPECT_EQ(::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+}
+
+RawPeer::~RawPeer() { close(); }
+
+void RawPeer::close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+bool RawPeer::send(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t sent = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    if (sent <= 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(sent));
+  }
+  return true;
+}
+
+std::string RawPeer::receive_all(std::chrono::milliseconds patience) {
+  const auto until = std::chrono::steady_clock::now() + patience;
+  std::string received;
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        until - std::chrono::steady_clock::now());
+    pollfd poll_fd{fd_, POLLIN, 0};
+    if (left.count() <= 0 || ::poll(&poll_fd, 1, static_cast<int>(left.count())) <= 0) break;
+    char buffer[4096];
+    const ssize_t got = ::recv(fd_, buffer, sizeof buffer, 0);
+    if (got <= 0) break;
+    received.append(buffer, static_cast<std::size_t>(got));
+  }
+  return received;
+}
+
+bool RawPeer::closed_within(std::chrono::milliseconds patience) {
+  const auto until = std::chrono::steady_clock::now() + patience;
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        until - std::chrono::steady_clock::now());
+    pollfd poll_fd{fd_, POLLIN, 0};
+    if (left.count() <= 0 || ::poll(&poll_fd, 1, static_cast<int>(left.count())) <= 0) {
+      return false;
+    }
+    char buffer[4096];
+    if (::recv(fd_, buffer, sizeof buffer, 0) <= 0) return true;
+  }
 }
 
 }  // namespace velmora::http_server::testing

@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -25,6 +26,11 @@ inline constexpr const char* BOUNDARY = "velmoraTestBoundary7MA4YWxk";
 
 std::string multipart_body(const std::vector<FormPart>& parts);
 std::string multipart_type();
+// Bytes that begin as a PNG file does, then `rest`: what the server takes for a photo.
+std::string photo(std::string_view rest);
+// POST "/upload" with the start's access token.
+std::string upload_target(const AppState& state);
+std::string list_target(const AppState& state);
 
 // A port on 127.0.0.1 that was free a moment ago.
 std::uint16_t free_port();
@@ -32,7 +38,7 @@ std::uint16_t free_port();
 // A server of its own on a port the system picks, with its state and a client on 127.0.0.1.
 class ServerFixture {
  public:
-  ServerFixture();
+  explicit ServerFixture(ServerOptions options = {});
   ~ServerFixture();
 
   httplib::Result post_form(const std::vector<FormPart>& parts);
@@ -47,5 +53,24 @@ class ServerFixture {
 };
 
 std::string read_file(const std::filesystem::path& path);
+
+// A peer on a plain socket, for what a well-behaved client never does: stall, trickle, vanish.
+class RawPeer {
+ public:
+  explicit RawPeer(std::uint16_t port);
+  ~RawPeer();
+  RawPeer(const RawPeer&) = delete;
+  RawPeer& operator=(const RawPeer&) = delete;
+
+  bool send(std::string_view bytes);
+  // Everything the server sends until it closes the connection or `patience` has passed.
+  std::string receive_all(std::chrono::milliseconds patience);
+  // The server closed the connection within `patience` (whatever it sent before).
+  bool closed_within(std::chrono::milliseconds patience);
+  void close();
+
+ private:
+  int fd_;
+};
 
 }  // namespace velmora::http_server::testing

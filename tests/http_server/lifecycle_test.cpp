@@ -4,6 +4,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <fstream>
+#include <functional>
+
 #include "app/dispatch.h"
 #include "http_server/commands.h"
 #include "http_support.h"
@@ -22,7 +25,7 @@ bool handle(shell::App& app, shell::Call& call) {
 
 class Lifecycle : public ::testing::Test {
  protected:
-  Lifecycle() { app_.state().register_at_start(make_upload_server_state()); }
+  Lifecycle() { app_.state().register_at_start(slot_); }
   ~Lifecycle() override { call("stop_http_server"); }
 
   Answer call(const std::string& command, json args = json::object()) {
@@ -35,15 +38,23 @@ class Lifecycle : public ::testing::Test {
     }
   }
 
+  // The access token of the last start; none when the slot is empty.
+  std::string token() {
+    auto slot = slot_->slot.blocking_lock();
+    return slot->state ? slot->state->access_token : "";
+  }
+
   // Answers on 127.0.0.1 at `port`, or -1 when nothing listens there.
-  static int upload_status(std::uint16_t port, const std::string& name = "p.png") {
+  int upload_status(std::uint16_t port) {
     httplib::Client client("127.0.0.1", port);
-    auto response = client.Post("/upload", testing::multipart_body({{"file", name, "abc"}}),
+    auto response = client.Post("/upload?token=" + token(),
+                                testing::multipart_body({{"file", "p.png", testing::photo("abc")}}),
                                 testing::multipart_type());
     return response ? response->status : -1;
   }
 
   FakeApp app_;
+  std::shared_ptr<UploadServerState> slot_ = make_upload_server_state();
 };
 
 TEST_F(Lifecycle, CommandsBeforeAStartAnswerNotStarted) {
@@ -158,10 +169,11 @@ TEST_F(Lifecycle, OpenConnectionBringsNoUploadAfterTheStop) {
   ASSERT_TRUE(start(port).resolved);
   httplib::Client client("127.0.0.1", port);
   client.set_keep_alive(true);
-  const auto body = testing::multipart_body({{"file", "kept.png", "abc"}});
-  ASSERT_EQ(client.Post("/upload", body, testing::multipart_type())->status, 200);
+  const auto body = testing::multipart_body({{"file", "kept.png", testing::photo("abc")}});
+  const std::string target = "/upload?token=" + token();
+  ASSERT_EQ(client.Post(target, body, testing::multipart_type())->status, 200);
   call("stop_http_server");
-  auto late = client.Post("/upload", body, testing::multipart_type());
+  auto late = client.Post(target, body, testing::multipart_type());
   EXPECT_TRUE(!late || late->status == 503);
   EXPECT_EQ(app_.events().size(), 2u) << "only the upload before the stop was announced";
 }
@@ -174,18 +186,32 @@ TEST_F(Lifecycle, UnresolvableDataFolderFailsTheStart) {
   EXPECT_EQ(call("get_uploaded_files").rejection, "HTTP server not started");
 }
 
-TEST_F(Lifecycle, UploadFolderThatCannotBeCreatedIsReportedAndTheStartGoesOn) {
-  std::filesystem::create_directories(app_.root() / "data");
-  std::ofstream(app_.root() / "data" / "upload") << "in the way";
-  const auto port = testing::free_port();
-  ::testing::internal::CaptureStderr();
-  const auto started = start(port);
-  const std::string err = ::testing::internal::GetCapturedStderr();
-  EXPECT_TRUE(started.resolved) << started.rejection;
-  EXPECT_EQ(err.rfind("Failed to create upload directory: ", 0), 0u) << err;
-  ::testing::internal::CaptureStderr();
-  EXPECT_EQ(upload_status(port), 500);
-  ::testing::internal::GetCapturedStderr();
+// A server that would take every photo and save none is not started: the start says why.
+TEST_F(Lifecycle, UploadFolderThatCannotBeWrittenFailsTheStart) {
+  const auto upload = app_.root() / "data" / "upload";
+  const struct {
+    const char* title;
+    std::function<void()> arrange;
+    std::string rejection_start;
+  } cases[] = {
+      {"a file where the folder belongs", [&] { std::ofstream(upload) << "in the way"; },
+       "Failed to create upload directory: "},
+      // The kernel's view of the process: a folder nobody, not even root, can create files in.
+      {"a folder that takes no files",
+       [&] { std::filesystem::create_directory_symlink("/proc/self", upload); },
+       "Upload directory " + upload.string() + " is not writable: "},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove_all(app_.root() / "data");
+    std::filesystem::create_directories(app_.root() / "data");
+    c.arrange();
+    const auto port = testing::free_port();
+    const auto started = start(port);
+    EXPECT_FALSE(started.resolved) << c.title;
+    EXPECT_EQ(started.rejection.rfind(c.rejection_start, 0), 0u) << started.rejection;
+    EXPECT_EQ(upload_status(port), -1) << c.title << ": nothing listens";
+    expect_empty_slot();
+  }
 }
 
 TEST_F(Lifecycle, PortOutsideTheRangeIsRefusedBeforeTheSlotIsTouched) {

@@ -36,18 +36,9 @@ Decoded decode_png(const std::vector<std::uint8_t>& png) {
   return decoded;
 }
 
-// An independent decoder reads the code from a copy with a white quiet zone of four modules.
+// An independent decoder reads the picture as it is: the quiet zone is the picture's own.
 std::string zbar_decode(const Decoded& picture, const std::filesystem::path& folder) {
-  const int margin = 4 * QR_MODULE_PIXELS;
-  QrPicture padded{picture.width + 2 * margin, {}};
-  padded.pixels.assign(static_cast<std::size_t>(padded.side) * padded.side, 255);
-  for (int row = 0; row < picture.height; ++row) {
-    for (int column = 0; column < picture.width; ++column) {
-      padded.pixels[static_cast<std::size_t>(row + margin) * padded.side + column + margin] =
-          picture.gray[static_cast<std::size_t>(row) * picture.width + column];
-    }
-  }
-  const auto png = encode_png(padded).value();
+  const auto png = encode_png({picture.width, picture.gray}).value();
   const auto path = folder / "qr.png";
   std::ofstream(path, std::ios::binary)
       .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
@@ -72,9 +63,10 @@ struct SizeCase {
 };
 
 TEST(QrCode, PictureHasTheSizeOfItsVersionAndDecodesToTheAddress) {
-  const SizeCase cases[] = {{"http://localhost:9181", 200},
-                            {"http://192.168.1.23:9181", 200},
-                            {"http://192.168.100.100:9181", 232}};
+  // (modules of the version + 2 x 4 of quiet zone) x 8 pixels.
+  const SizeCase cases[] = {{"http://localhost:9181", 264},
+                            {"http://192.168.1.23:9181", 264},
+                            {"http://192.168.100.100:9181", 296}};
   velmora::testing::FakeApp scratch;
   for (const auto& [address, side] : cases) {
     const auto url = qr_code_data_url(address);
@@ -88,17 +80,25 @@ TEST(QrCode, PictureHasTheSizeOfItsVersionAndDecodesToTheAddress) {
   }
 }
 
-TEST(QrCode, FinderPatternFillsTheTopLeftCornerWithoutMargin) {
+TEST(QrCode, FinderPatternSitsInsideAQuietZoneOfFourModules) {
   const auto picture = decode_data_url(qr_code_data_url("http://192.168.1.23:9181").value());
   const auto at = [&](int row, int column) {
     return picture.gray[static_cast<std::size_t>(row) * picture.width + column];
   };
-  // Module rings from the corner: 7 black (ring), white ring, 3 x 3 black centre, white separator.
-  for (int row = 0; row < 64; ++row) {
-    for (int column = 0; column < 64; ++column) {
-      const int ring = std::max(std::abs(row / 8 - 3), std::abs(column / 8 - 3));
-      const int expected = ring == 4 ? 255 : ring == 3 ? 0 : ring == 2 ? 255 : 0;
+  // Module rings around the finder's centre: 3 x 3 black, white ring, black ring, white separator,
+  // then the four white modules of the quiet zone out to the edge.
+  const int centre = 4 + 3;
+  for (int row = 0; row < 96; ++row) {
+    for (int column = 0; column < 96; ++column) {
+      const int ring = std::max(std::abs(row / 8 - centre), std::abs(column / 8 - centre));
+      const int expected = ring >= 4 ? 255 : ring == 3 ? 0 : ring == 2 ? 255 : 0;
       ASSERT_EQ(at(row, column), expected) << row << "," << column;
+    }
+  }
+  for (int i = 0; i < picture.width; ++i) {
+    for (int depth = 0; depth < 32; ++depth) {
+      const int far = picture.width - 1 - depth;
+      ASSERT_EQ(at(depth, i) & at(far, i) & at(i, depth) & at(i, far), 255) << i << "," << depth;
     }
   }
 }
@@ -109,9 +109,9 @@ TEST(QrCode, EncoderRefusalIsAnsweredWithItsText) {
   EXPECT_EQ(url.error().rfind("Failed to generate QR code: ", 0), 0u) << url.error();
 }
 
-TEST(PhoneAddress, NamesPort9181AndFallsBackToLocalhost) {
-  EXPECT_EQ(phone_address(std::nullopt), "http://localhost:9181");
-  EXPECT_EQ(phone_address("192.168.1.23"), "http://192.168.1.23:9181");
+TEST(PhoneAddress, NamesPort9181AndTheTokenAndFallsBackToLocalhost) {
+  EXPECT_EQ(phone_address(std::nullopt, "00ff"), "http://localhost:9181/?token=00ff");
+  EXPECT_EQ(phone_address("192.168.1.23", "ab12"), "http://192.168.1.23:9181/?token=ab12");
   const auto local = local_ip_address();
   if (local) {
     in_addr parsed{};
@@ -125,9 +125,10 @@ bool handle(shell::App& app, shell::Call& call) {
   return lib::dispatch(table, app, call);
 }
 
-TEST(QrCommand, AnswersThePhoneAddressOnPort9181WhateverPortWasStarted) {
+TEST(QrCommand, AnswersThePhoneAddressOnPort9181WithTheStartsTokenWhateverPortWasStarted) {
   velmora::testing::FakeApp app;
-  app.state().register_at_start(make_upload_server_state());
+  const auto slot = make_upload_server_state();
+  app.state().register_at_start(slot);
   const auto port = testing::free_port();
   ASSERT_TRUE(
       velmora::testing::call_and_wait(handle, app, "start_http_server", json{{"port", port}})
@@ -140,7 +141,8 @@ TEST(QrCommand, AnswersThePhoneAddressOnPort9181WhateverPortWasStarted) {
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
   ASSERT_TRUE(answer.resolved) << answer.rejection;
   const Decoded picture = decode_data_url(answer.value.get<std::string>());
-  EXPECT_EQ(zbar_decode(picture, app.root()), phone_address(local_ip_address()));
+  const std::string token = slot->slot.blocking_lock()->state->access_token;
+  EXPECT_EQ(zbar_decode(picture, app.root()), phone_address(local_ip_address(), token));
   velmora::testing::call_and_wait(handle, app, "stop_http_server", json::object());
   EXPECT_EQ(
       velmora::testing::call_and_wait(handle, app, "get_server_qr_code", json::object()).rejection,

@@ -14,6 +14,7 @@ namespace {
 
 using nlohmann::ordered_json;
 using testing::FormPart;
+using testing::photo;
 using testing::ServerFixture;
 
 std::vector<std::string> keys_of(const ordered_json& object) {
@@ -44,7 +45,8 @@ std::vector<std::string> lines_of(const std::string& text) {
 TEST(Upload, SmallPhotoIsSavedRegisteredAnnouncedAndSummarised) {
   ServerFixture fixture;
   ::testing::internal::CaptureStdout();
-  auto response = fixture.post_form({{"file", "a.png", "\x01\x02\x03"}});
+  const std::string content = photo("\x01\x02\x03");
+  auto response = fixture.post_form({{"file", "a.png", content}});
   const std::string out = ::testing::internal::GetCapturedStdout();
   ASSERT_TRUE(response);
   EXPECT_EQ(response->status, 200);
@@ -58,14 +60,14 @@ TEST(Upload, SmallPhotoIsSavedRegisteredAnnouncedAndSummarised) {
   EXPECT_EQ(summary["message"], "Successfully uploaded 1 file(s)");
   EXPECT_EQ(summary["success"], true);
   const auto& file = summary["files"][0];
-  EXPECT_EQ(keys_of(file),
-            (std::vector<std::string>{"file_path", "filename", "id", "upload_time"}));
+  EXPECT_EQ(keys_of(file), (std::vector<std::string>{"filename", "id", "upload_time"}))
+      << "the phone is not told where the file is kept";
   const std::string id = file["id"];
+  const std::string path = (fixture.state.upload_dir / (id + ".png")).string();
   EXPECT_EQ(file["filename"], "a.png");
-  EXPECT_EQ(file["file_path"], (fixture.state.upload_dir / (id + ".png")).string());
   EXPECT_TRUE(core::parse_rfc3339(file["upload_time"].get<std::string>()));
   EXPECT_EQ(file["upload_time"].get<std::string>().back(), 'Z');
-  EXPECT_EQ(testing::read_file(file["file_path"].get<std::string>()), "\x01\x02\x03");
+  EXPECT_EQ(testing::read_file(path), content);
   EXPECT_EQ(fixture.saved_files().size(), 1u);
   EXPECT_EQ(fixture.state.uploaded_files->copy().size(), 1u);
 
@@ -77,18 +79,17 @@ TEST(Upload, SmallPhotoIsSavedRegisteredAnnouncedAndSummarised) {
             (std::vector<std::string>{"file_id", "file_path", "filename", "upload_time"}));
   for (const auto& event : events) {
     EXPECT_EQ(event.payload["file_id"], id);
-    EXPECT_EQ(event.payload["file_path"], file["file_path"]);
+    EXPECT_EQ(event.payload["file_path"], path);
     EXPECT_EQ(event.payload["filename"], "a.png");
   }
 
-  const std::string path = file["file_path"];
   const std::vector<std::string> expected = {
       "Starting file upload processing...",
       "Processing multipart field: file",
       "Processing file: a.png (ID: " + id + ")",
       "Saving file to: " + path,
-      "Read 3 bytes from file: a.png",
-      "Successfully saved file: " + path + " (3 bytes)",
+      "Read 11 bytes from file: a.png",
+      "Successfully saved file: " + path + " (11 bytes)",
       "Added file " + id + " to uploaded files registry",
       "Finished processing multipart fields. Total files: 1",
   };
@@ -129,10 +130,10 @@ TEST_P(Forms, AnswerAndSaveAsTheFormDeserves) {
   EXPECT_EQ(lines_of(err), form.error_lines);
 }
 
-const std::string EXACTLY_MAX(MAX_UPLOAD_FILE_SIZE, 'x');
-const std::string ONE_BYTE_MORE(MAX_UPLOAD_FILE_SIZE + 1, 'x');
-const std::vector<std::string> STARTED = {"file-upload-started"};
+const std::string EXACTLY_MAX = photo(std::string(MAX_UPLOAD_FILE_SIZE - photo("").size(), 'x'));
+const std::string ONE_BYTE_MORE = EXACTLY_MAX + "x";
 const std::vector<std::string> SAVED = {"file-upload-started", "file-uploaded"};
+const std::vector<std::string> FAILED = {"file-upload-started", "file-upload-failed"};
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Forms,
@@ -142,29 +143,50 @@ INSTANTIATE_TEST_SUITE_P(
                  {{"file", "big.jpg", ONE_BYTE_MORE}},
                  413,
                  0,
-                 STARTED,
+                 FAILED,
                  {"File too large: 20971521 bytes (max: 20971520)"}},
         FormCase{"a_note_only", {{"note", std::nullopt, "hello"}}, 400, 0, {}, {}},
-        FormCase{"an_empty_file", {{"file", "e.png", ""}}, 400, 0, STARTED, {"Empty file: e.png"}},
-        FormCase{"second_part_too_large",
-                 {{"file", "ok.png", "fine"}, {"file", "big.png", ONE_BYTE_MORE}},
-                 413,
-                 1,
-                 {"file-upload-started", "file-uploaded", "file-upload-started"},
-                 {"File too large: 20971521 bytes (max: 20971520)"}},
+        FormCase{"an_empty_file", {{"file", "e.png", ""}}, 400, 0, {}, {"Empty file: e.png"}},
+        FormCase{
+            "second_part_too_large",
+            {{"file", "ok.png", photo("fine")}, {"file", "big.png", ONE_BYTE_MORE}},
+            413,
+            1,
+            {"file-upload-started", "file-uploaded", "file-upload-started", "file-upload-failed"},
+            {"File too large: 20971521 bytes (max: 20971520)"}},
         FormCase{"too_large_part_stops_the_form",
-                 {{"file", "big.png", ONE_BYTE_MORE}, {"file", "after.png", "never"}},
+                 {{"file", "big.png", ONE_BYTE_MORE}, {"file", "after.png", photo("never")}},
                  413,
                  0,
-                 STARTED,
+                 FAILED,
                  {"File too large: 20971521 bytes (max: 20971520)"}},
-        FormCase{"note_then_file_then_empty",
-                 {{"note", std::nullopt, "n"}, {"file", "a.jpg", "1"}, {"file", "b.jpg", ""}},
-                 200,
-                 1,
-                 {"file-upload-started", "file-uploaded", "file-upload-started"},
-                 {"Empty file: b.jpg"}},
-        FormCase{"field_name_is_case_sensitive", {{"File", "a.png", "abc"}}, 400, 0, {}, {}}),
+        FormCase{
+            "note_then_file_then_empty",
+            {{"note", std::nullopt, "n"}, {"file", "a.jpg", photo("1")}, {"file", "b.jpg", ""}},
+            200,
+            1,
+            SAVED,
+            {"Empty file: b.jpg"}},
+        FormCase{"field_name_is_case_sensitive", {{"File", "a.png", photo("abc")}}, 400, 0, {}, {}},
+        FormCase{"text_named_like_a_photo",
+                 {{"file", "notes.jpg", "just some text, long enough to be looked at"}},
+                 400,
+                 0,
+                 FAILED,
+                 {"Not a photo: notes.jpg"}},
+        FormCase{"short_text_named_like_a_photo",
+                 {{"file", "a.png", "\x89PN"}},
+                 400,
+                 0,
+                 FAILED,
+                 {"Not a photo: a.png"}},
+        FormCase{
+            "photo_then_text",
+            {{"file", "a.gif", "GIF89a..."}, {"file", "b.jpg", std::string(4096, 't')}},
+            200,
+            1,
+            {"file-upload-started", "file-uploaded", "file-upload-started", "file-upload-failed"},
+            {"Not a photo: b.jpg"}}),
     [](const ::testing::TestParamInfo<FormCase>& info) { return info.param.title; });
 
 struct NameCase {
@@ -190,14 +212,14 @@ TEST(Upload, AnyFileNameIsSavedDirectlyInTheUploadFolder) {
   };
   ServerFixture fixture;
   for (const auto& c : cases) {
-    auto response = fixture.post_form({{"file", c.sent, "data"}});
+    auto response = fixture.post_form({{"file", c.sent, photo("data")}});
     ASSERT_TRUE(response);
     ASSERT_EQ(response->status, 200) << c.recorded;
     const auto file = ordered_json::parse(response->body)["files"][0];
     EXPECT_EQ(file["filename"], c.recorded);
-    const std::filesystem::path path = file["file_path"].get<std::string>();
-    EXPECT_EQ(path, fixture.state.upload_dir / (file["id"].get<std::string>() + "." + c.extension));
-    EXPECT_EQ(testing::read_file(path), "data") << c.recorded;
+    const auto path =
+        fixture.state.upload_dir / (file["id"].get<std::string>() + "." + c.extension);
+    EXPECT_EQ(testing::read_file(path), photo("data")) << c.recorded;
   }
   EXPECT_EQ(fixture.saved_files().size(), std::size(cases));
   EXPECT_FALSE(std::filesystem::exists(fixture.app.root() / "x.png"));
@@ -208,13 +230,13 @@ TEST(Upload, AnyFileNameIsSavedDirectlyInTheUploadFolder) {
 TEST(Upload, NameWithNulIsRecordedAndTheFileStaysInTheUploadFolder) {
   ServerFixture fixture;
   const std::string name("a.p\0ng", 6);
-  auto response = fixture.post_form({{"file", name, "nul"}});
+  auto response = fixture.post_form({{"file", name, photo("nul")}});
   ASSERT_TRUE(response);
   ASSERT_EQ(response->status, 200);
   const auto file = ordered_json::parse(response->body)["files"][0];
   EXPECT_EQ(file["filename"].get<std::string>(), name);
-  EXPECT_EQ(file["file_path"].get<std::string>(),
-            (fixture.state.upload_dir / (file["id"].get<std::string>() + ".jpg")).string());
+  EXPECT_TRUE(
+      std::filesystem::exists(fixture.state.upload_dir / (file["id"].get<std::string>() + ".jpg")));
   EXPECT_EQ(fixture.saved_files().size(), 1u);
 }
 
@@ -236,19 +258,20 @@ TEST(Upload, FieldOtherThanFileIsSkippedWithItsLine) {
 
 TEST(Upload, PartWithoutFileNameIsRecordedAsUnknown) {
   ServerFixture fixture;
-  auto response = fixture.post_form({{"file", std::nullopt, "raw"}});
+  auto response = fixture.post_form({{"file", std::nullopt, photo("raw")}});
   ASSERT_TRUE(response);
   ASSERT_EQ(response->status, 200);
   const auto file = ordered_json::parse(response->body)["files"][0];
   EXPECT_EQ(file["filename"], "unknown");
-  EXPECT_EQ(std::filesystem::path(file["file_path"].get<std::string>()).extension(), ".jpg");
+  EXPECT_EQ(fixture.saved_files().at(0).extension(), ".jpg");
 }
 
 TEST(Upload, BodyThatIsNotAMultipartFormIsRefusedBeforeTheHandlerWorks) {
   ServerFixture fixture;
   for (const char* type : {"application/json", "multipart/form-data", "text/plain"}) {
     ::testing::internal::CaptureStdout();
-    auto response = fixture.client().Post("/upload", "{\"file\":1}", type);
+    auto response =
+        fixture.client().Post(testing::upload_target(fixture.state), "{\"file\":1}", type);
     const std::string out = ::testing::internal::GetCapturedStdout();
     ASSERT_TRUE(response) << type;
     EXPECT_EQ(response->status, 400) << type;
@@ -269,31 +292,36 @@ TEST(Upload, FormThatBreaksOffKeepsThePartsBefore) {
     std::size_t saved;
     std::string error_line;
   } cases[] = {
-      {head + "a.png\"\r\n\r\nabc", 400, 0,
+      {head + "a.png\"\r\n\r\n" + photo("abc"), 400, 0,
        "Error reading file a.png: the multipart form could not be read to its end"},
-      {head + "a.png\"\r\n\r\nabc\r\n" + head + "b.png\"\r\n\r\nxyz", 200, 1,
-       "Error reading file b.png: the multipart form could not be read to its end"},
+      {head + "a.png\"\r\n\r\n" + photo("abc") + "\r\n" + head + "b.png\"\r\n\r\n" + photo("xyz"),
+       200, 1, "Error reading file b.png: the multipart form could not be read to its end"},
   };
   for (const auto& c : cases) {
     ServerFixture fixture;
     ::testing::internal::CaptureStderr();
-    auto response = fixture.client().Post("/upload", c.body, testing::multipart_type());
+    auto response = fixture.client().Post(testing::upload_target(fixture.state), c.body,
+                                          testing::multipart_type());
     const std::string err = ::testing::internal::GetCapturedStderr();
     ASSERT_TRUE(response);
     EXPECT_EQ(response->status, c.status);
     EXPECT_EQ(fixture.saved_files().size(), c.saved);
     EXPECT_EQ(lines_of(err), std::vector<std::string>{c.error_line});
+    const auto events = fixture.events();
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back().name, "file-upload-failed");
+    EXPECT_EQ(events.back().payload["error"], "the multipart form could not be read to its end");
   }
 }
 
 // A slow network hands the body on in small pieces, the form's first line cut among them.
 TEST(Upload, BodyArrivingInSmallPiecesIsReadAsAWhole) {
   ServerFixture fixture;
-  const std::string body = testing::multipart_body({{"file", "slow.png", "trickled"}});
+  const std::string body = testing::multipart_body({{"file", "slow.png", photo("trickled")}});
   auto client = fixture.client();
   client.set_tcp_nodelay(true);
   auto response = client.Post(
-      "/upload", body.size(),
+      testing::upload_target(fixture.state), body.size(),
       [&body](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
         return sink.write(body.data() + offset, std::min<std::size_t>(3, length));
@@ -303,13 +331,13 @@ TEST(Upload, BodyArrivingInSmallPiecesIsReadAsAWhole) {
   EXPECT_EQ(response->status, 200);
   const auto files = fixture.saved_files();
   ASSERT_EQ(files.size(), 1u);
-  EXPECT_EQ(testing::read_file(files[0]), "trickled");
+  EXPECT_EQ(testing::read_file(files[0]), photo("trickled"));
 }
 
 TEST(Upload, DeletedUploadFolderIsCreatedAgain) {
   ServerFixture fixture;
   std::filesystem::remove_all(fixture.state.upload_dir);
-  auto response = fixture.post_form({{"file", "again.png", "back"}});
+  auto response = fixture.post_form({{"file", "again.png", photo("back")}});
   ASSERT_TRUE(response);
   EXPECT_EQ(response->status, 200);
   EXPECT_EQ(fixture.saved_files().size(), 1u);
@@ -320,7 +348,8 @@ TEST(Upload, FolderThatCannotBeCreatedGivesServerErrorAndNoRecord) {
   std::filesystem::remove_all(fixture.state.upload_dir);
   std::ofstream(fixture.state.upload_dir) << "a file where the folder belongs";
   ::testing::internal::CaptureStderr();
-  auto response = fixture.post_form({{"file", "a.png", "abc"}, {"file", "b.png", "def"}});
+  auto response =
+      fixture.post_form({{"file", "a.png", photo("abc")}, {"file", "b.png", photo("def")}});
   const std::string err = ::testing::internal::GetCapturedStderr();
   ASSERT_TRUE(response);
   EXPECT_EQ(response->status, 500);
@@ -331,17 +360,19 @@ TEST(Upload, FolderThatCannotBeCreatedGivesServerErrorAndNoRecord) {
       0u)
       << err;
   EXPECT_TRUE(fixture.state.uploaded_files->copy().empty());
-  EXPECT_EQ(names_of(fixture.events()), STARTED);
+  EXPECT_EQ(names_of(fixture.events()), FAILED);
 }
 
 TEST(Upload, FileThatCannotBeWrittenGivesServerErrorWithDetails) {
   velmora::testing::FakeApp app;
+  AppState state = AppState::create(app, app.root() / "upload").value();
   // A folder of the process's own view of the kernel: it exists, and nothing can be created in it.
-  const AppState state = AppState::create(app, "/proc/self");
+  state.upload_dir = "/proc/self";
   auto server = RunningServer::start(state, 0).value();
   httplib::Client client("127.0.0.1", server->port());
   ::testing::internal::CaptureStderr();
-  auto response = client.Post("/upload", testing::multipart_body({{"file", "a.png", "abc"}}),
+  auto response = client.Post(testing::upload_target(state),
+                              testing::multipart_body({{"file", "a.png", photo("abc")}}),
                               testing::multipart_type());
   const std::string err = ::testing::internal::GetCapturedStderr();
   ASSERT_TRUE(response);
@@ -361,7 +392,7 @@ TEST(Upload, EightConcurrentUploadsAreAllSavedUnderDistinctNames) {
   std::vector<std::future<int>> uploads;
   for (int i = 0; i < 8; ++i) {
     uploads.push_back(std::async(std::launch::async, [&fixture, i] {
-      const std::string content(256 * 1024 + i, static_cast<char>('a' + i));
+      const std::string content = photo(std::string(256 * 1024 + i, static_cast<char>('a' + i)));
       auto response = fixture.post_form({{"file", "same.jpg", content}});
       return response ? response->status : -1;
     }));
@@ -371,7 +402,7 @@ TEST(Upload, EightConcurrentUploadsAreAllSavedUnderDistinctNames) {
   ASSERT_EQ(files.size(), 8u);
   std::set<std::size_t> sizes;
   for (const auto& path : files) {
-    const std::string content = testing::read_file(path);
+    const std::string content = testing::read_file(path).substr(photo("").size());
     sizes.insert(content.size());
     const char expected = static_cast<char>('a' + (content.size() - 256 * 1024));
     EXPECT_EQ(content.find_first_not_of(expected), std::string::npos) << path;
@@ -391,16 +422,16 @@ TEST(Upload, EightConcurrentUploadsAreAllSavedUnderDistinctNames) {
   }
 }
 
-// A body whose declared length is above the limit is refused by the server's reader before any
-// part is delivered: nothing is read, nothing saved.
+// A body whose declared length is above the limit is refused before any of it is read: nothing is
+// read, nothing saved.
 TEST(Upload, DeclaredBodyAboveTheLimitSavesNothing) {
   ServerFixture fixture;
   const std::string part(MAX_REQUEST_BODY_SIZE - 1000, 'z');
-  auto response = fixture.post_form({{"file", "one.jpg", "first"},
+  auto response = fixture.post_form({{"file", "one.jpg", photo("first")},
                                      {"note", std::nullopt, part},
                                      {"note", std::nullopt, std::string(2000, 'y')}});
   ASSERT_TRUE(response);
-  EXPECT_EQ(response->status, 400);
+  EXPECT_EQ(response->status, 413);
   EXPECT_TRUE(fixture.saved_files().empty());
   EXPECT_TRUE(fixture.events().empty());
 }
@@ -410,13 +441,13 @@ TEST(Upload, DeclaredBodyAboveTheLimitSavesNothing) {
 TEST(Upload, ChunkedBodyAboveTheLimitKeepsWhatCameBefore) {
   ServerFixture fixture;
   const std::string body = testing::multipart_body(
-      {{"file", "first.jpg", "first"},
-       {"file", "second.jpg", std::string(MAX_UPLOAD_FILE_SIZE - 10, 's')},
+      {{"file", "first.jpg", photo("first")},
+       {"file", "second.jpg", photo(std::string(MAX_UPLOAD_FILE_SIZE - 10, 's'))},
        {"file", "third.jpg",
-        std::string(MAX_REQUEST_BODY_SIZE - MAX_UPLOAD_FILE_SIZE + 100, 't')}});
+        photo(std::string(MAX_REQUEST_BODY_SIZE - MAX_UPLOAD_FILE_SIZE + 100, 't'))}});
   ::testing::internal::CaptureStderr();
   auto response = fixture.client().Post(
-      "/upload",
+      testing::upload_target(fixture.state),
       [&body](std::size_t offset, httplib::DataSink& sink) {
         const std::size_t piece = std::min<std::size_t>(1 << 20, body.size() - offset);
         sink.write(body.data() + offset, piece);
@@ -430,9 +461,10 @@ TEST(Upload, ChunkedBodyAboveTheLimitKeepsWhatCameBefore) {
   const auto summary = ordered_json::parse(response->body);
   EXPECT_EQ(summary["file_count"], 2);
   EXPECT_EQ(fixture.saved_files().size(), 2u);
-  EXPECT_EQ(names_of(fixture.events()),
-            (std::vector<std::string>{"file-upload-started", "file-uploaded", "file-upload-started",
-                                      "file-uploaded", "file-upload-started"}));
+  EXPECT_EQ(
+      names_of(fixture.events()),
+      (std::vector<std::string>{"file-upload-started", "file-uploaded", "file-upload-started",
+                                "file-uploaded", "file-upload-started", "file-upload-failed"}));
   EXPECT_EQ(lines_of(err),
             (std::vector<std::string>{"Error reading file third.jpg: request body larger than "
                                       "31457280 bytes"}));

@@ -1,5 +1,6 @@
 // The real upload server on a port the system picks, for the browser tests of the upload page.
-// Prints "PORT {port}", then one "EVENT {json}" line per event; serves until standard input ends.
+// Prints "TOKEN {token}" and "PORT {port}", then one "EVENT {json}" line per event; serves until
+// standard input ends.
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -24,9 +25,12 @@ class PrintingApp : public velmora::testing::FakeApp {
 int main() {
   using namespace velmora::http_server;
   PrintingApp app;
-  const AppState state = AppState::create(app, app.root() / "data" / "upload");
-  auto server = RunningServer::start(state, 0);
+  const auto state = AppState::create(app, app.root() / "data" / "upload");
+  if (!state) return 1;
+  auto server = RunningServer::start(*state, 0);
   if (!server) return 1;
+  std::cout << "UPLOAD_DIR " << state->upload_dir.string() << std::endl;
+  std::cout << "TOKEN " << state->access_token << std::endl;
   std::cout << "PORT " << (*server)->port() << std::endl;
   for (std::string line; std::getline(std::cin, line);) {
   }

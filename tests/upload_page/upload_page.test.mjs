@@ -4,7 +4,7 @@ import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
 import { createInterface } from "node:readline";
-import { readFileSync } from "node:fs";
+import { readFileSync, readdirSync } from "node:fs";
 import { createServer } from "node:http";
 import { chromium } from "playwright-core";
 
@@ -26,7 +26,7 @@ after(async () => {
   await browser?.close();
 });
 
-async function phonePage(baseUrl, { fakeClock = false } = {}) {
+async function phonePage(baseUrl, { fakeClock = false, path = "/" } = {}) {
   const context = await browser.newContext({
     viewport: { width: 390, height: 844 },
     isMobile: true,
@@ -41,7 +41,7 @@ async function phonePage(baseUrl, { fakeClock = false } = {}) {
   page.on("request", (request) =>
     requests.push(`${request.method()} ${new URL(request.url()).pathname}`),
   );
-  await page.goto("/");
+  await page.goto(path);
   // Every text an item's status takes, in order, per item.
   await page.evaluate(() => {
     window.seenStatuses = [];
@@ -62,8 +62,11 @@ async function phonePage(baseUrl, { fakeClock = false } = {}) {
   return { context, page, requests };
 }
 
+// A file that begins as a PNG file does, so that the real server keeps it.
 function photo(name, size = 64, mimeType = "image/png") {
-  return { name, mimeType, buffer: Buffer.alloc(size, 7) };
+  const buffer = Buffer.alloc(size, 7);
+  Buffer.from("89504e470d0a1a0a", "hex").copy(buffer);
+  return { name, mimeType, buffer };
 }
 
 async function items(page) {
@@ -102,8 +105,12 @@ async function startRealServer() {
   const child = spawn(PAGE_SERVER, [], { stdio: ["pipe", "pipe", "inherit"] });
   const events = [];
   const lines = createInterface({ input: child.stdout });
+  let token;
+  let uploadDir;
   const port = await new Promise((resolve, reject) => {
     lines.on("line", (line) => {
+      if (line.startsWith("UPLOAD_DIR ")) uploadDir = line.slice(11);
+      if (line.startsWith("TOKEN ")) token = line.slice(6);
       if (line.startsWith("PORT ")) resolve(Number(line.slice(5)));
       if (line.startsWith("EVENT ")) events.push(JSON.parse(line.slice(6)));
     });
@@ -113,9 +120,27 @@ async function startRealServer() {
   });
   return {
     url: `http://127.0.0.1:${port}`,
+    // What the QR code names: the page with the start's access token.
+    phonePath: `/?token=${token}`,
+    token,
+    uploadDir,
     events,
     stop: () => child.stdin.end(),
   };
+}
+
+// A phone page at the address the QR code names, on a real server of its own, closed after `run`.
+async function withRealPage(run) {
+  const server = await startRealServer();
+  try {
+    const { context, page } = await phonePage(server.url, {
+      path: server.phonePath,
+    });
+    await run({ page, server });
+    await context.close();
+  } finally {
+    server.stop();
+  }
 }
 
 test("the page is the served page and loads nothing else", async () => {
@@ -146,9 +171,7 @@ test("the page is the served page and loads nothing else", async () => {
 });
 
 test("checks drop unsuitable files and the rest is uploaded to the real server", async () => {
-  const server = await startRealServer();
-  try {
-    const { context, page } = await phonePage(server.url);
+  await withRealPage(async ({ page, server }) => {
     await page.setInputFiles("#fileInput", [
       photo("good.png"),
       photo("empty.jpg", 0, "image/jpeg"),
@@ -203,8 +226,9 @@ test("checks drop unsuitable files and the rest is uploaded to the real server",
     assert.equal(await buttonText(page), "Select Photos to Upload");
 
     const listed = await (
-      await fetch(`${server.url}/api/uploaded-files`)
+      await fetch(`${server.url}/api/uploaded-files?token=${server.token}`)
     ).json();
+    assert.ok(listed.every((file) => !("file_path" in file)));
     assert.deepEqual(listed.map((file) => file.filename).sort(), [
       "exact.jpg",
       "first.png",
@@ -221,7 +245,65 @@ test("checks drop unsuitable files and the rest is uploaded to the real server",
         "file-uploaded third.TIF",
       ],
     );
-    await context.close();
+  });
+});
+
+test("a file the server refuses as no photo is counted failed and not kept", async () => {
+  await withRealPage(async ({ page, server }) => {
+    const text = {
+      name: "notes.jpg",
+      mimeType: "image/jpeg",
+      buffer: Buffer.from("only some words, no picture at all"),
+    };
+    await page.setInputFiles("#fileInput", [photo("real.png"), text]);
+    await page.click("#uploadBtn");
+    await waitForIdle(page);
+    assert.deepEqual(await statusLine(page), {
+      text: "⚠️ Partial success: 1 photo uploaded, 1 failed. Check individual file status for details.",
+      style: "success",
+      shown: true,
+    });
+    assert.deepEqual(
+      (await items(page)).map((item) => [item.name, item.status]),
+      [
+        ["real.png", "Uploaded ✓"],
+        ["notes.jpg", "Invalid File ✗"],
+      ],
+    );
+    const kept = readdirSync(server.uploadDir);
+    assert.equal(kept.length, 1);
+    assert.match(kept[0], /\.png$/);
+    const refused = server.events.filter(
+      (event) => event.payload.filename === "notes.jpg",
+    );
+    assert.deepEqual(
+      refused.map((event) => event.event),
+      ["file-upload-started", "file-upload-failed"],
+    );
+    assert.equal(
+      refused[1].payload.error,
+      "The file is not a JPEG, PNG, GIF, BMP, WebP or TIFF photo",
+    );
+  });
+});
+
+test("without the address's token nothing is taken", async () => {
+  const server = await startRealServer();
+  try {
+    for (const path of ["/", "/?token=0123456789abcdef0123456789abcdef"]) {
+      const { context, page } = await phonePage(server.url, { path });
+      await page.setInputFiles("#fileInput", [photo("sneaky.png")]);
+      await page.click("#uploadBtn");
+      await waitForIdle(page);
+      assert.deepEqual(
+        (await items(page)).map((item) => item.status),
+        ["Upload Failed ✗ (403)"],
+        path,
+      );
+      await context.close();
+    }
+    assert.deepEqual(readdirSync(server.uploadDir), []);
+    assert.deepEqual(server.events, []);
   } finally {
     server.stop();
   }
@@ -233,7 +315,8 @@ async function startScriptedServer() {
   const page = readFileSync(PAGE_SOURCE);
   const uploads = [];
   const server = createServer((request, response) => {
-    if (request.method === "GET" && request.url === "/") {
+    const path = new URL(request.url, "http://scripted").pathname;
+    if (request.method === "GET" && path === "/") {
       // A fresh connection for every request, so that the browser's own resend of a request on a
       // reused connection never adds an attempt.
       response.writeHead(200, {
@@ -243,7 +326,7 @@ async function startScriptedServer() {
       response.end(page);
       return;
     }
-    if (request.method !== "POST" || request.url !== "/upload") {
+    if (request.method !== "POST" || path !== "/upload") {
       response.writeHead(404, { connection: "close" });
       response.end();
       return;

@@ -1,0 +1,206 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <thread>
+
+#include "app/dispatch.h"
+#include "http_server/commands.h"
+#include "http_support.h"
+
+namespace velmora::http_server {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+using testing::photo;
+using testing::RawPeer;
+using testing::ServerFixture;
+
+std::vector<std::string> names_of(const std::vector<velmora::testing::EmittedEvent>& events) {
+  std::vector<std::string> names;
+  for (const auto& event : events) names.push_back(event.name);
+  return names;
+}
+
+// Every part that started ended once, with a failure for `reason`.
+void expect_each_failed(const std::vector<velmora::testing::EmittedEvent>& events,
+                        std::size_t parts, const std::string& reason) {
+  std::map<std::string, std::vector<std::string>> by_part;
+  for (const auto& event : events) {
+    by_part[event.payload["file_id"].get<std::string>()].push_back(event.name);
+    if (event.name == "file-upload-failed") {
+      EXPECT_EQ(event.payload["error"], reason);
+    }
+  }
+  EXPECT_EQ(by_part.size(), parts);
+  for (const auto& [id, names] : by_part) {
+    EXPECT_EQ(names, (std::vector<std::string>{"file-upload-started", "file-upload-failed"}));
+  }
+}
+
+// The head of an upload whose body is `body`, with the start's token.
+std::string upload_head(const AppState& state, std::size_t length) {
+  return "POST " + testing::upload_target(state) +
+         " HTTP/1.1\r\nHost: x\r\nContent-Type: " + testing::multipart_type() +
+         "\r\nContent-Length: " + std::to_string(length) + "\r\n\r\n";
+}
+
+// Peers that hold a connection without finishing anything: some never send a byte, some trickle a
+// head, some begin an upload and never send the rest.
+struct Loiterers {
+  Loiterers(const ServerFixture& fixture, int each) {
+    const std::string body = testing::multipart_body({{"file", "slow.png", photo("slow")}});
+    for (int i = 0; i < each; ++i) {
+      idle.push_back(std::make_unique<RawPeer>(fixture.server->port()));
+      trickling.push_back(std::make_unique<RawPeer>(fixture.server->port()));
+      trickling.back()->send("POST /upload HTTP/1.1\r\n");
+      stalled.push_back(std::make_unique<RawPeer>(fixture.server->port()));
+      // The part's first bytes, not its end.
+      stalled.back()->send(upload_head(fixture.state, body.size()) +
+                           body.substr(0, body.size() - 20));
+    }
+  }
+  void trickle() {
+    for (auto& peer : trickling) peer->send("X-Slow: 1\r\n");
+  }
+  std::vector<std::unique_ptr<RawPeer>> idle, trickling, stalled;
+};
+
+TEST(SlowPeers, DoNotHoldUpAnyoneElse) {
+  ServerFixture fixture;
+  Loiterers loiterers(fixture, 12);
+  for (int round = 0; round < 3; ++round) {
+    loiterers.trickle();
+    const auto before = Clock::now();
+    auto upload = fixture.post_form({{"file", "quick.png", photo("quick")}});
+    auto list = fixture.client().Get(testing::list_target(fixture.state));
+    const auto took = Clock::now() - before;
+    ASSERT_TRUE(upload);
+    EXPECT_EQ(upload->status, 200);
+    ASSERT_TRUE(list);
+    EXPECT_EQ(nlohmann::json::parse(list->body).size(), static_cast<std::size_t>(round + 1));
+    EXPECT_LT(took, 1s) << "round " << round;
+  }
+}
+
+TEST(SlowPeers, AreCutOffAtTheirDeadlines) {
+  ServerOptions options;
+  options.head_deadline = 300ms;
+  options.body_deadline = 300ms;
+  ServerFixture fixture(options);
+  Loiterers loiterers(fixture, 2);
+  // The trickle keeps a head going, but the deadline is for the whole head.
+  for (int i = 0; i < 4; ++i) {
+    std::this_thread::sleep_for(100ms);
+    loiterers.trickle();
+  }
+  for (auto* group : {&loiterers.idle, &loiterers.trickling, &loiterers.stalled}) {
+    for (auto& peer : *group) EXPECT_TRUE(peer->closed_within(5s));
+  }
+  // The stalled uploads had begun their part: each ends with its failure.
+  expect_each_failed(fixture.events(), 2, "the phone sent nothing for too long");
+  EXPECT_TRUE(fixture.saved_files().empty());
+}
+
+TEST(SlowPeers, BeyondTheConnectionCapAreToldTheServerIsBusy) {
+  ServerOptions options;
+  options.max_connections = 3;
+  ServerFixture fixture(options);
+  std::vector<std::unique_ptr<RawPeer>> held;
+  for (int i = 0; i < 3; ++i) held.push_back(std::make_unique<RawPeer>(fixture.server->port()));
+  std::this_thread::sleep_for(100ms);  // the three are accepted before the fourth comes
+  RawPeer over(fixture.server->port());
+  EXPECT_EQ(over.receive_all(5s).rfind("HTTP/1.1 503 ", 0), 0u);
+  held.clear();
+  std::this_thread::sleep_for(100ms);
+  auto upload = fixture.post_form({{"file", "after.png", photo("after")}});
+  ASSERT_TRUE(upload);
+  EXPECT_EQ(upload->status, 200);
+}
+
+// A stop ends every connection, whatever the peer is doing, and a begun upload ends with its
+// failure event.
+TEST(SlowPeers, StopEndsWithinASecond) {
+  auto fixture = std::make_unique<ServerFixture>();
+  Loiterers loiterers(*fixture, 8);
+  std::this_thread::sleep_for(100ms);
+  const auto before = Clock::now();
+  fixture->server->close();
+  fixture->server->wait();
+  EXPECT_LT(Clock::now() - before, 1s);
+  for (auto& peer : loiterers.stalled) EXPECT_TRUE(peer->closed_within(1s));
+  expect_each_failed(fixture->events(), 8, "the upload server was stopped");
+}
+
+TEST(AbortedUpload, EndsItsStartedPartWithAFailure) {
+  ServerFixture fixture;
+  const std::string body =
+      testing::multipart_body({{"file", "cut.jpg", photo(std::string(100000, 'c'))}});
+  {
+    RawPeer peer(fixture.server->port());
+    peer.send(upload_head(fixture.state, body.size()) + body.substr(0, 50000));
+    std::this_thread::sleep_for(100ms);
+  }
+  const auto until = Clock::now() + 5s;
+  while (fixture.events().size() < 2 && Clock::now() < until) std::this_thread::sleep_for(10ms);
+  const auto events = fixture.events();
+  ASSERT_EQ(names_of(events),
+            (std::vector<std::string>{"file-upload-started", "file-upload-failed"}));
+  EXPECT_EQ(events[1].payload["file_id"], events[0].payload["file_id"]);
+  EXPECT_EQ(events[1].payload["filename"], "cut.jpg");
+  EXPECT_EQ(events[1].payload["error"], "the connection ended before the request was complete");
+  std::vector<std::string> keys;
+  for (const auto& [key, value] : events[1].payload.items()) keys.push_back(key);
+  EXPECT_EQ(keys, (std::vector<std::string>{"error", "file_id", "filename"}));
+  EXPECT_TRUE(fixture.saved_files().empty());
+}
+
+TEST(EmptyParts, AreRefusedWithoutAStart) {
+  ServerFixture fixture;
+  std::vector<testing::FormPart> parts(2000, {"file", "empty.jpg", ""});
+  ::testing::internal::CaptureStderr();
+  auto response = fixture.post_form(parts);
+  ::testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(response);
+  EXPECT_EQ(response->status, 400);
+  EXPECT_TRUE(fixture.events().empty());
+  EXPECT_TRUE(fixture.saved_files().empty());
+}
+
+bool handle(shell::App& app, shell::Call& call) {
+  static const auto table = http_server_commands();
+  return lib::dispatch(table, app, call);
+}
+
+// The commands never wait for a peer: a new start with slow peers on the old server answers at
+// once, and so do the commands queued behind it.
+TEST(SlowPeers, DoNotHoldTheServerCommands) {
+  using nlohmann::json;
+  velmora::testing::FakeApp app;
+  const auto slot = make_upload_server_state();
+  app.state().register_at_start(slot);
+  const auto port = testing::free_port();
+  const auto call = [&](const std::string& command, json args = json::object()) {
+    return velmora::testing::call_and_wait(handle, app, command, std::move(args));
+  };
+  ASSERT_TRUE(call("start_http_server", {{"port", port}}).resolved);
+  RawPeer trickling(port);
+  trickling.send("POST /upload HTTP/1.1\r\nX-Slow: 1\r\n");
+  RawPeer idle(port);
+  std::this_thread::sleep_for(100ms);
+  for (int start = 0; start < 2; ++start) {
+    const auto before = Clock::now();
+    const auto restarted = call("start_http_server", {{"port", port}});
+    EXPECT_TRUE(restarted.resolved) << restarted.rejection;
+    EXPECT_TRUE(call("get_uploaded_files").resolved);
+    EXPECT_TRUE(call("get_server_qr_code").resolved);
+    EXPECT_LT(Clock::now() - before, 1s);
+  }
+  EXPECT_TRUE(trickling.closed_within(1s)) << "the old server cut its peers off";
+  call("stop_http_server");
+}
+
+}  // namespace
+}  // namespace velmora::http_server
