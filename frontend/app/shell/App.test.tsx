@@ -1,7 +1,7 @@
 import { act, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { ComponentType } from "react";
-import { READY_REPORT_MARK } from "./startup";
+import { HOME_PAGE_MARK, READY_REPORT_MARK } from "./startup";
 
 // The image runtime's load belongs to the image engine and its own tests; here it settles at once
 // unless a test holds it back.
@@ -92,7 +92,7 @@ describe("App start-up", () => {
         at: readyAt + 300,
       },
     ]);
-    expect(mark.mock.calls).toEqual([[READY_REPORT_MARK]]);
+    expect(mark.mock.calls).toEqual([[HOME_PAGE_MARK], [READY_REPORT_MARK]]);
 
     render(<App />);
     await act(() => vi.advanceTimersByTimeAsync(10000));
@@ -100,7 +100,9 @@ describe("App start-up", () => {
     expect(commands().filter((c) => c === "init_photo_database")).toHaveLength(
       1,
     );
-    expect(mark.mock.calls).toEqual([[READY_REPORT_MARK]]);
+    expect(
+      mark.mock.calls.filter(([name]) => name === READY_REPORT_MARK),
+    ).toHaveLength(1);
   });
 
   it("still renders after a failed database start-up and reports 5000 ms later", async () => {

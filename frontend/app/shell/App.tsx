@@ -5,6 +5,7 @@ import { ToastProvider } from "../ui/ToastProvider";
 import { blockContextMenuAndSelection } from "./pageGuards";
 import {
   errorText,
+  HOME_PAGE_MARK,
   loadImageLibrary,
   signalStartup,
   startDatabase,
@@ -44,6 +45,10 @@ export function App() {
     setIsReady(true);
     if (imageSettled) signalStartup(databaseError !== null);
   }, [imageLibraryLoaded, imageLibraryError, databaseReady, databaseError]);
+
+  useEffect(() => {
+    if (isReady) performance.mark(HOME_PAGE_MARK);
+  }, [isReady]);
 
   if (!isReady) return null;
   return (
