@@ -2,9 +2,11 @@
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo Ninja || echo "Unix Makefiles")
 RELEASE_DIR := build/release
 TEST_DIR := build/test
+FUZZ_DIR := build/fuzz
+FUZZ_SECONDS ?= 30
 JOBS := $(shell nproc)
 
-.PHONY: setup release run test bench clean
+.PHONY: setup release run test bench fuzz clean
 
 setup:
 	@scripts/setup
@@ -27,6 +29,15 @@ bench: release
 	@echo "== bench/shell_bench.mjs"; VELMORA_APP=$(CURDIR)/$(RELEASE_DIR)/velmora node bench/shell_bench.mjs
 	@echo "== bench/print_page_bench.mjs"; VELMORA_APP=$(CURDIR)/$(RELEASE_DIR)/velmora node bench/print_page_bench.mjs
 	@echo "== bench/library_bench.mjs"; VELMORA_APP=$(CURDIR)/$(RELEASE_DIR)/velmora node bench/library_bench.mjs
+
+# Each fuzz target for FUZZ_SECONDS, from the seeds and what earlier runs kept in build/fuzz.
+fuzz: setup
+	@cmake -S . -B $(FUZZ_DIR) -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DCMAKE_CXX_COMPILER=clang++ -DVELMORA_FUZZ=ON >/dev/null
+	@cmake --build $(FUZZ_DIR) -j $(JOBS)
+	@for f in arguments excerpt; do echo "== $$f"; mkdir -p $(FUZZ_DIR)/corpus/$$f; \
+		$(FUZZ_DIR)/fuzz/$${f}_fuzz -max_total_time=$(FUZZ_SECONDS) \
+		$(FUZZ_DIR)/corpus/$$f fuzz/seeds/$$f || exit 1; done
 
 clean:
 	rm -rf build

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/json_read.h"
 #include "core/utf8.h"
 
 namespace velmora::core {
@@ -41,6 +42,28 @@ TEST(Utf8, ReplacesEveryByteThatStartsNoWellFormedSequence) {
     EXPECT_EQ(utf8_lossy(input), expected) << input;
     EXPECT_EQ(is_valid_utf8(input), input == expected) << input;
   }
+}
+
+TEST(Utf8, PrefixNeverEndsInsideASequence) {
+  const std::string cont(6, '\x80');
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"abc", "abc"},
+      {"abcd\xC3\xA9", "abcd"},
+      {"abc\xC3\xA9", "abc"},
+      {"ab\xC3\xA9x", "ab\xC3\xA9"},
+      {"ab\xE2\x82\xAC", "ab"},
+      {"a\xF0\x9F\x93\xB7", "a"},
+      {"abcd\xF0\x9F\x93\xB7", "abcd"},
+      // Not well-formed: a run of continuation bytes is cut where asked.
+      {"a" + cont, "a\x80\x80\x80"},
+  };
+  for (const auto& [text, expected] : cases) EXPECT_EQ(utf8_prefix(text, 4), expected) << text;
+}
+
+TEST(Utf8, ExcerptOfMalformedTextIsWrittenWithReplacement) {
+  const auto text = json_read::describe(json_read::Json(std::string(45, '\xFF')));
+  EXPECT_TRUE(is_valid_utf8(text));
+  EXPECT_NE(text.find("\xEF\xBF\xBD"), std::string::npos) << text;
 }
 
 }  // namespace

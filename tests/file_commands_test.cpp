@@ -10,6 +10,7 @@
 #include "app/command_table.h"
 #include "core/fs_error.h"
 #include "support/fake_app.h"
+#include "support/hostile_paths.h"
 
 namespace velmora::lib {
 namespace {
@@ -62,6 +63,31 @@ TEST(ReadFileAsBase64, FailureNamesThePathAsGiven) {
   }
   const auto missing = call(app, "read_file_as_base64", {{"path", "x"}});
   EXPECT_NE(missing.rejection.find("filePath"), std::string::npos) << missing.rejection;
+}
+
+// Each is refused at once, without blocking or filling memory, and the next call is answered.
+TEST(ReadFileAsBase64, RefusesWhatIsNotARegularFileOfBoundedSize) {
+  FakeApp app;
+  const auto fine = app.root() / "fine.bin";
+  write_file(fine, "hello");
+  for (const auto& hostile : testing::hostile_paths(app.root())) {
+    SCOPED_TRACE(hostile.what);
+    const auto answer = call(app, "read_file_as_base64", {{"filePath", hostile.path}});
+    EXPECT_FALSE(answer.resolved);
+    EXPECT_EQ(answer.rejection, "Failed to read file " + hostile.path + ": " + hostile.cause);
+    EXPECT_EQ(call(app, "read_file_as_base64", {{"filePath", fine.string()}}).value, "aGVsbG8=");
+  }
+}
+
+TEST(GetFileMetadata, SpecialFilesAnswerTheirMetadataAndAPathWithANulNone) {
+  FakeApp app;
+  for (const auto& hostile : testing::hostile_paths(app.root())) {
+    SCOPED_TRACE(hostile.what);
+    const auto answer = call(app, "get_file_metadata", {{"filePath", hostile.path}});
+    ASSERT_TRUE(answer.resolved);
+    // The text before the NUL names a real file, which must not be what is described.
+    EXPECT_EQ(answer.value.at("exists"), hostile.path.find('\0') == std::string::npos);
+  }
 }
 
 TEST(GetFileMetadata, AnswersSizeExistenceAndMillisecondsInKeyOrder) {

@@ -1,62 +1,39 @@
 #include "app/file_commands.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 
 #include "app/debug_info.h"
 #include "core/base64.h"
-#include "core/fs_error.h"
+#include "core/file_read.h"
 #include "core/utf8.h"
 
 namespace velmora::lib {
 namespace {
 
-core::Result<std::vector<std::uint8_t>> read_whole_file(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return core::Err{core::errno_text(errno)};
-  std::vector<std::uint8_t> bytes;
-  struct stat info {};
-  if (::fstat(fd, &info) == 0 && info.st_size > 0) {
-    bytes.reserve(static_cast<std::size_t>(info.st_size));
-  }
-  std::uint8_t buffer[1 << 16];
-  for (;;) {
-    const auto got = ::read(fd, buffer, sizeof(buffer));
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      const int error = errno;
-      ::close(fd);
-      return core::Err{core::errno_text(error)};
-    }
-    if (got == 0) break;
-    bytes.insert(bytes.end(), buffer, buffer + got);
-  }
-  ::close(fd);
-  return bytes;
-}
-
+// The file is read and encoded on the pool for blocking work: a slow disk holds no worker.
 runtime::Task<Reply> read_file_as_base64(std::string path) {
-  auto bytes = read_whole_file(path);
-  if (!bytes) co_return core::Err{"Failed to read file " + path + ": " + bytes.error()};
-  co_return nlohmann::ordered_json(core::base64::encode(*bytes));
+  auto work = [path]() -> core::Result<std::string> {
+    auto bytes = core::read_regular_file(path);
+    if (!bytes) return core::Err{std::move(bytes).error()};
+    return core::base64::encode(*bytes);
+  };
+  auto text = co_await runtime::run_blocking(std::move(work));
+  if (!text) co_return core::Err{"Failed to read file " + path + ": " + text.error()};
+  co_return nlohmann::ordered_json(std::move(*text));
 }
 
+// A path with a NUL names no file: the system would look up a shorter one.
 runtime::Task<Reply> get_file_metadata(std::string path) {
-  struct stat info {};
-  nlohmann::ordered_json reply;
-  if (::stat(path.c_str(), &info) != 0) {
-    reply["modified_time_ms"] = std::uint64_t{0};
-    reply["size_bytes"] = std::uint64_t{0};
-    reply["exists"] = false;
-    co_return reply;
-  }
-  reply["modified_time_ms"] = unix_millis(info.st_mtim.tv_sec, info.st_mtim.tv_nsec);
-  reply["size_bytes"] = static_cast<std::uint64_t>(info.st_size);
-  reply["exists"] = true;
-  co_return reply;
+  auto work = [path] {
+    struct stat info {};
+    const bool found = !core::has_embedded_nul(path) && ::stat(path.c_str(), &info) == 0;
+    nlohmann::ordered_json reply;
+    reply["modified_time_ms"] = found ? unix_millis(info.st_mtim.tv_sec, info.st_mtim.tv_nsec) : 0;
+    reply["size_bytes"] = found ? static_cast<std::uint64_t>(info.st_size) : 0;
+    reply["exists"] = found;
+    return reply;
+  };
+  co_return co_await runtime::run_blocking(std::move(work));
 }
 
 const shell::FileFilter kImages{"Images",

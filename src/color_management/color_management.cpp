@@ -1,17 +1,13 @@
 #include "color_management/color_management.h"
 
-#include <fcntl.h>
 #include <lcms2.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <memory>
-#include <new>
 #include <vector>
 
 #include "color_management/color_transform.h"
-#include "core/fs_error.h"
+#include "core/file_read.h"
 
 namespace velmora::color_management {
 namespace {
@@ -26,42 +22,12 @@ struct TransformDeleter {
 };
 using Transform = std::unique_ptr<void, TransformDeleter>;
 
-struct OpenFile {
-  int fd;
-  ~OpenFile() {
-    if (fd >= 0) ::close(fd);
-  }
-};
-
 std::string load_error(const std::string& path, const std::string& cause) {
   return "Failed to load printer ICC profile from " + path + ": " + cause;
 }
 
-// The whole file, or the system's description of why it cannot be read.
-core::Result<std::vector<std::uint8_t>> read_whole_file(const std::string& path) {
-  const OpenFile file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
-  const int fd = file.fd;
-  if (fd < 0) return core::Err{core::errno_text(errno)};
-  struct stat info {};
-  if (::fstat(fd, &info) != 0) return core::Err{core::errno_text(errno)};
-  std::vector<std::uint8_t> bytes;
-  try {
-    bytes.reserve(static_cast<std::size_t>(std::max<off_t>(info.st_size, 0)));
-  } catch (const std::bad_alloc&) {
-    return core::Err{core::errno_text(ENOMEM)};
-  }
-  std::uint8_t chunk[65536];
-  for (;;) {
-    const ssize_t got = ::read(fd, chunk, sizeof chunk);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return core::Err{core::errno_text(errno)};
-    if (got == 0) return bytes;
-    bytes.insert(bytes.end(), chunk, chunk + got);
-  }
-}
-
 core::Result<Profile> open_destination(const std::string& path) {
-  auto bytes = read_whole_file(path);
+  auto bytes = core::read_regular_file(path);
   if (!bytes) return core::Err{load_error(path, bytes.error())};
   clear_lcms_message();
   Profile profile(bytes->empty()

@@ -3,7 +3,18 @@
 #include <cfloat>
 #include <cmath>
 
+#include "core/utf8.h"
+
 namespace velmora::core::json_read {
+
+namespace {
+
+// Page texts arrive well-formed, but a text from anywhere else must not make the message throw.
+std::string json_string(std::string_view text) {
+  return Json(text).dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+}  // namespace
 
 std::string describe(const Json& value) {
   constexpr std::size_t kShown = 40;
@@ -19,8 +30,8 @@ std::string describe(const Json& value) {
       return "floating point " + value.dump();
     case Json::value_t::string: {
       const auto& text = value.get_ref<const std::string&>();
-      if (text.size() <= kShown) return "string " + value.dump();
-      return "string " + Json(text.substr(0, kShown)).dump() + "... (" +
+      if (text.size() <= kShown) return "string " + json_string(text);
+      return "string " + json_string(utf8_prefix(text, kShown)) + "... (" +
              std::to_string(text.size()) + " bytes)";
     }
     case Json::value_t::array:

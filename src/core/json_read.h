@@ -174,8 +174,9 @@ struct Reader<T> {
   static Result<T> read_keyed(const Json& value) {
     T record{};
     std::string error;
-    for (const auto& [key, item] : value.items()) {  // an object's keys come sorted
-      for_field(key, [&](const auto& field) { read_value(item, field, record, error); });
+    for (const auto& entry : value.items()) {  // an object's keys come sorted
+      const Json& item = entry.value();
+      for_field(entry.key(), [&](const auto& field) { read_value(item, field, record, error); });
       if (!error.empty()) return Err{std::move(error)};
     }
     std::apply([&](const auto&... fields) { (check_present(value, fields, error) && ...); },
@@ -188,7 +189,9 @@ struct Reader<T> {
   template <class Visit>
   static void for_field(std::string_view name, Visit&& visit) {
     std::apply(
-        [&](const auto&... fields) { ((fields.name == name && (visit(fields), true)) || ...); },
+        [&](const auto&... fields) {
+          (void)((fields.name == name && (visit(fields), true)) || ...);
+        },
         T::fields());
   }
 

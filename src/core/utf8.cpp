@@ -59,6 +59,18 @@ bool is_valid_utf8(std::string_view text) {
   return true;
 }
 
+std::string_view utf8_prefix(std::string_view text, std::size_t max_bytes) {
+  if (text.size() <= max_bytes) return text;
+  const auto continues = [&](std::size_t at) {
+    return (static_cast<std::uint8_t>(text[at]) & 0xC0) == 0x80;
+  };
+  // A sequence is at most four bytes long: stepping back further would only shorten text that is
+  // not well-formed anyway.
+  std::size_t cut = max_bytes;
+  while (cut > 0 && max_bytes - cut < 3 && continues(cut)) --cut;
+  return text.substr(0, continues(cut) ? max_bytes : cut);
+}
+
 std::string utf8_lossy(std::string_view text) {
   std::string out;
   out.reserve(text.size());

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "core/file_read.h"
 #include "photo_db/catalog_commands.h"
 #include "photo_db/command_support.h"
 #include "photo_db/init.h"
@@ -33,9 +34,36 @@ Task<Reply> blocking(StateRef state, std::string_view prefix, F operation) {
   co_return reply_of(std::move(result), prefix);
 }
 
+// The file is read on the pool before the lock is taken; only the addition holds it.
+Task<Reply> import_photo_from_path(std::string path, StateRef state) {
+  auto work = [state, path]() -> DbResult<Photo> {
+    auto file = read_import_file(path);
+    if (!file) return fail(std::move(file).error());
+    auto library = state->library.blocking_lock();
+    return library->add_photo(*file);
+  };
+  auto result = co_await runtime::run_blocking(std::move(work));
+  co_return reply_of(std::move(result), "Failed to import photo: ");
+}
+
+// Leftovers of additions cut short are swept once, by the call that registers the library, under
+// its lock: no addition of this run can be between writing its files and its row then.
+Task<Reply> init_and_sweep(shell::App& app) {
+  auto registered = init_photo_database(app);
+  if (!registered) co_return core::Err{std::move(registered).error()};
+  if (*registered) {
+    auto library = co_await (*registered)->library.lock();
+    if (auto swept = library->remove_orphan_files(); !swept) {
+      std::fprintf(stderr, "Warning: Failed to sweep the photos directory: %s\n",
+                   swept.error().display().c_str());
+    }
+  }
+  co_return nullptr;
+}
+
 bool path_exists(const std::string& path) {
   struct stat info {};
-  return ::stat(path.c_str(), &info) == 0;
+  return !core::has_embedded_nul(path) && ::stat(path.c_str(), &info) == 0;
 }
 
 std::string metadata_text(const std::string& path, bool exists) {
@@ -71,14 +99,7 @@ Task<Reply> check_thumbnail_file(std::string path, StateRef) {
 std::vector<lib::Command> photo_commands() {
   using lib::async_command;
   return {
-      async_command(
-          "init_photo_database",
-          [](shell::App& app) -> Task<Reply> {
-            auto status = init_photo_database(app);
-            if (!status) co_return core::Err{status.error()};
-            co_return nullptr;
-          },
-          lib::AppHandle{}),
+      async_command("init_photo_database", init_and_sweep, lib::AppHandle{}),
       async_command(
           "get_all_photos",
           [](StateRef state) {
@@ -100,14 +121,8 @@ std::vector<lib::Command> photo_commands() {
                             });
           },
           Arg<PhotoUploadRequest>{"request"}, State<PhotoDbState>{}),
-      async_command(
-          "import_photo_from_path",
-          [](std::string path, StateRef state) {
-            return blocking(state, "Failed to import photo: ", [path](PhotoDatabase& db) {
-              return db.import_photo_from_path(path);
-            });
-          },
-          Arg<std::string>{"filePath"}, State<PhotoDbState>{}),
+      async_command("import_photo_from_path", import_photo_from_path, Arg<std::string>{"filePath"},
+                    State<PhotoDbState>{}),
       async_command(
           "delete_photo",
           [](std::string id, StateRef state) {

@@ -15,6 +15,18 @@
 
 namespace velmora::photo_db {
 
+// A file to import as read from its path: the name, the bytes and the format text.
+struct ImportFile {
+  std::string name;
+  std::vector<std::uint8_t> bytes;
+  std::string format;
+};
+
+// Reads a file to import; it needs no library, so it runs before the library lock is taken and a
+// slow read holds up no other library operation. A file that is not a regular one, or is over the
+// size limit of a whole-file read, is an IO error.
+DbResult<ImportFile> read_import_file(const std::string& path);
+
 // The photo library: one SQLite connection and the folder of stored photos and thumbnails. It is
 // used by one thread at a time, behind the library lock of PhotoDbState.
 class PhotoDatabase {
@@ -44,7 +56,12 @@ class PhotoDatabase {
   DbResult<Photo> add_photo(const std::string& original_name, std::span<const std::uint8_t> data,
                             const std::string& format);
   DbResult<Photo> import_photo_from_path(const std::string& path);
+  DbResult<Photo> add_photo(const ImportFile& file);
   DbResult<Photo> upload_photo(PhotoUploadRequest request);
+
+  // Removes the files in the photos folder that carry a name the library gives its files but
+  // that no row names, the leftovers of an addition cut short; answers how many were removed.
+  DbResult<std::size_t> remove_orphan_files();
 
   // Removal and usage records.
   DbStatus delete_photo(std::string_view id);

@@ -1,10 +1,12 @@
 #include <string>
+#include <utility>
 
 #include "core/times.h"
 #include "core/units.h"
 #include "core/uuid.h"
 #include "photo_db/columns.h"
 #include "photo_db/database.h"
+#include "photo_db/finite_sizes.h"
 
 namespace velmora::photo_db {
 namespace {
@@ -34,6 +36,16 @@ DbResult<FrameSize> frame_size_from_row(const Statement& row) {
 // One float multiplication each, so 36 inches are 914.39996 mm, not 914.4.
 float to_mm(float inches) { return inches * core::MM_PER_INCH; }
 
+// Both sides and the millimetres computed from them: a side past about 1.3e37 inches is finite,
+// but its millimetres are not.
+DbStatus check_sides(float width_inches, float height_inches) {
+  for (const auto& [field, inches] :
+       {std::pair{"width_inches", width_inches}, std::pair{"height_inches", height_inches}}) {
+    if (auto finite = require_finite(field, to_mm(inches)); !finite) return finite;
+  }
+  return {};
+}
+
 }  // namespace
 
 DbResult<std::vector<FrameSize>> PhotoDatabase::get_all_frame_sizes() {
@@ -50,6 +62,9 @@ DbResult<std::vector<FrameSize>> PhotoDatabase::get_all_frame_sizes() {
 }
 
 DbResult<FrameSize> PhotoDatabase::create_frame_size(const FrameSizeCreateRequest& request) {
+  if (auto sides = check_sides(request.width_inches, request.height_inches); !sides) {
+    return fail(std::move(sides).error());
+  }
   FrameSize size{core::new_uuid_v4(),
                  request.name,
                  request.width_inches,
@@ -69,6 +84,9 @@ DbResult<FrameSize> PhotoDatabase::create_frame_size(const FrameSizeCreateReques
 }
 
 DbResult<FrameSize> PhotoDatabase::update_frame_size(const FrameSizeUpdateRequest& request) {
+  if (auto sides = check_sides(request.width_inches, request.height_inches); !sides) {
+    return fail(std::move(sides).error());
+  }
   auto updated = conn_.run(
       "UPDATE frame_sizes SET name = ?, width_inches = ?, height_inches = ?, width_mm = ?, "
       "height_mm = ?, description = ?, updated_at = ? WHERE id = ?",

@@ -1,4 +1,5 @@
 #include "core/base64.h"
+#include "core/file_read.h"
 #include "core/times.h"
 #include "core/utf8.h"
 #include "core/uuid.h"
@@ -68,11 +69,22 @@ DbResult<Photo> PhotoDatabase::add_photo(const std::string& original_name,
   return get_photo_by_id(id);
 }
 
-DbResult<Photo> PhotoDatabase::import_photo_from_path(const std::string& path) {
-  auto bytes = read_whole_file(path);
-  if (!bytes) return fail(std::move(bytes).error());
+DbResult<ImportFile> read_import_file(const std::string& path) {
+  auto bytes = core::read_regular_file(path);
+  if (!bytes) return fail(PhotoDbError::io(std::move(bytes).error()));
   const auto name = naming::file_name(path);
-  return add_photo(name.value_or("unknown"), *bytes, format_of_import(name, *bytes));
+  std::string format = format_of_import(name, *bytes);
+  return ImportFile{name.value_or("unknown"), std::move(*bytes), std::move(format)};
+}
+
+DbResult<Photo> PhotoDatabase::import_photo_from_path(const std::string& path) {
+  auto file = read_import_file(path);
+  if (!file) return fail(std::move(file).error());
+  return add_photo(*file);
+}
+
+DbResult<Photo> PhotoDatabase::add_photo(const ImportFile& file) {
+  return add_photo(file.name, file.bytes, file.format);
 }
 
 DbResult<Photo> PhotoDatabase::upload_photo(PhotoUploadRequest request) {

@@ -5,7 +5,6 @@
 #include <system_error>
 
 #include "core/fs_error.h"
-#include "photo_db/state.h"
 
 namespace velmora::photo_db {
 namespace {
@@ -42,7 +41,7 @@ core::Result<std::filesystem::path> find_writable_app_dir(shell::App& app) {
   return core::Err{"Failed to find writable app data directory. Last error: " + last_error};
 }
 
-core::Status init_photo_database(shell::App& app) {
+core::Result<std::shared_ptr<PhotoDbState>> init_photo_database(shell::App& app) {
   auto folder = find_writable_app_dir(app);
   if (!folder) return core::Err{std::move(folder).error()};
   const auto photos_dir = *folder / "photos";
@@ -56,10 +55,12 @@ core::Status init_photo_database(shell::App& app) {
   auto db = PhotoDatabase::open(db_path, photos_dir);
   if (!db) return core::Err{"Failed to initialize photo database: " + db.error().display()};
   // A second registration is refused by the shell and the new library closed with it.
-  app.state().manage(std::make_shared<PhotoDbState>(std::move(*db)));
+  auto state = std::make_shared<PhotoDbState>(std::move(*db));
+  const bool registered = app.state().manage(state);
   std::printf("Photo database initialized successfully\n");
   std::fflush(stdout);
-  return {};
+  if (!registered) return std::shared_ptr<PhotoDbState>();
+  return state;
 }
 
 }  // namespace velmora::photo_db

@@ -4,6 +4,7 @@
 #include "core/uuid.h"
 #include "photo_db/columns.h"
 #include "photo_db/database.h"
+#include "photo_db/finite_sizes.h"
 
 namespace velmora::photo_db {
 namespace {
@@ -25,6 +26,11 @@ DbResult<MatBoard> mat_board_from_row(const Statement& row) {
          take(col::time(row, 5, "created_at"), board.created_at, status));
   if (!status) return fail(std::move(status).error());
   return board;
+}
+
+DbStatus check_sizes(float thickness_mm, const std::vector<float>& widths) {
+  if (auto finite = require_finite("thickness_mm", thickness_mm); !finite) return finite;
+  return require_finite("available_widths", widths);
 }
 
 }  // namespace
@@ -73,6 +79,9 @@ DbResult<std::vector<MatBoard>> PhotoDatabase::get_all_mat_boards() {
 
 // The board and its widths go in together or not at all: a repeated width leaves no board.
 DbResult<MatBoard> PhotoDatabase::create_mat_board(const MatBoardCreateRequest& request) {
+  if (auto sizes = check_sizes(request.thickness_mm, request.available_widths); !sizes) {
+    return fail(std::move(sizes).error());
+  }
   MatBoard board{
       core::new_uuid_v4(),      request.name,         request.color, request.thickness_mm,
       request.available_widths, core::UtcTime::now(), true};
@@ -109,6 +118,9 @@ DbStatus PhotoDatabase::write_mat_board_update(const MatBoardUpdateRequest& requ
 }
 
 DbResult<MatBoard> PhotoDatabase::update_mat_board(const MatBoardUpdateRequest& request) {
+  if (auto sizes = check_sizes(request.thickness_mm, request.available_widths); !sizes) {
+    return fail(std::move(sizes).error());
+  }
   if (auto written = write_mat_board_update(request); !written) {
     return fail(std::move(written).error());
   }

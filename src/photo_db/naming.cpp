@@ -22,6 +22,18 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 8> EXTENSION
 
 bool is_separator(char c) { return c == '/' || c == '\\'; }
 
+// 36 characters, lower-case hex digits in groups of 8-4-4-4-12, version 4, RFC 4122 variant.
+bool is_uuid_v4(std::string_view text) {
+  if (text.size() != 36) return false;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    const char c = text[at];
+    const bool hyphen = at == 8 || at == 13 || at == 18 || at == 23;
+    if (hyphen != (c == '-')) return false;
+    if (!hyphen && !((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  }
+  return text[14] == '4' && std::string_view("89ab").find(text[19]) != std::string_view::npos;
+}
+
 }  // namespace
 
 std::optional<std::string> normalize_extension(std::string_view text) {
@@ -78,6 +90,19 @@ std::optional<std::string> extension_of(std::string_view name) {
   const auto dot = name.rfind('.');
   if (dot == std::string_view::npos || dot == 0) return std::nullopt;
   return std::string(name.substr(dot + 1));
+}
+
+bool is_library_file_name(std::string_view name) {
+  if (name.starts_with("thum_") && name.ends_with(".jpg")) {
+    return is_uuid_v4(name.substr(5, name.size() - 9));
+  }
+  const auto dot = name.find('.');
+  if (dot == std::string_view::npos || !is_uuid_v4(name.substr(0, dot))) return false;
+  const auto extension = name.substr(dot + 1);
+  for (const auto& [accepted, stored] : EXTENSIONS) {
+    if (extension == stored) return true;
+  }
+  return false;
 }
 
 }  // namespace velmora::photo_db::naming

@@ -27,4 +27,8 @@ std::optional<std::string> file_name(std::string_view path);
 // ending in "."); nothing when there is no such ".".
 std::optional<std::string> extension_of(std::string_view name);
 
+// True for the names the library gives its stored files: "{id}.{ext}" with one of the stored
+// extensions and "thum_{id}.jpg", the identifier a lower-case version-4 UUID.
+bool is_library_file_name(std::string_view name);
+
 }  // namespace velmora::photo_db::naming

@@ -17,20 +17,6 @@ using File = std::unique_ptr<std::FILE, FileCloser>;
 
 }  // namespace
 
-DbResult<std::vector<std::uint8_t>> read_whole_file(const std::string& path) {
-  File file(std::fopen(path.c_str(), "rb"));
-  if (!file) return fail(PhotoDbError::io(core::errno_text(errno)));
-  std::vector<std::uint8_t> bytes;
-  std::uint8_t buffer[1 << 16];
-  for (;;) {
-    const std::size_t got = std::fread(buffer, 1, sizeof buffer, file.get());
-    bytes.insert(bytes.end(), buffer, buffer + got);
-    if (got == sizeof buffer) continue;
-    if (std::ferror(file.get())) return fail(PhotoDbError::io(core::errno_text(errno)));
-    return bytes;
-  }
-}
-
 bool remove_stored_file(const std::string& path, std::string_view what) {
   std::error_code error;
   if (std::filesystem::remove(path, error)) return true;

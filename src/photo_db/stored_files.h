@@ -10,9 +10,6 @@
 
 namespace velmora::photo_db {
 
-// The whole file, or the IO error.
-DbResult<std::vector<std::uint8_t>> read_whole_file(const std::string& path);
-
 // Removes a stored file; a failure is a warning line on standard error, "Warning: Failed to
 // delete {what} {path}: {error}". True when the file was removed.
 bool remove_stored_file(const std::string& path, std::string_view what);

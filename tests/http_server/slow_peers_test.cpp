@@ -120,6 +120,25 @@ TEST(SlowPeers, BeyondTheConnectionCapAreToldTheServerIsBusy) {
   EXPECT_EQ(upload->status, 200);
 }
 
+// A burst larger than the cap and the backlog together: every connection gets its answer at once,
+// the page or a word that the server is busy.
+TEST(SlowPeers, BurstOfConnectionsIsAnsweredEveryOne) {
+  ServerFixture fixture;
+  std::vector<std::unique_ptr<RawPeer>> burst;
+  for (int i = 0; i < 250; ++i) {
+    burst.push_back(std::make_unique<RawPeer>(fixture.server->port()));
+    burst.back()->send("GET / HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+  }
+  std::size_t served = 0;
+  for (auto& peer : burst) {
+    const std::string answer = peer->receive_all(10s);
+    const bool ok = answer.starts_with("HTTP/1.1 200 ");
+    EXPECT_TRUE(ok || answer.starts_with("HTTP/1.1 503 ")) << answer.substr(0, 40);
+    served += ok ? 1 : 0;
+  }
+  EXPECT_GE(served, 128u);
+}
+
 // A stop ends every connection, whatever the peer is doing, and a begun upload ends with its
 // failure event.
 TEST(SlowPeers, StopEndsWithinASecond) {

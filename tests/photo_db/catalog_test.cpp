@@ -66,7 +66,6 @@ TEST(FrameSizes, CreationComputesMillimetresInFloat) {
        "8.0,10.0,203.2,254.0"},
       {{{"name", "B"}, {"width_inches", 36}, {"height_inches", 0.1}, {"description", ""}},
        "36.0,0.1,914.39996,2.54"},
-      {json::array({"C", 1e39, -2, "huge"}), "null,-2.0,null,-50.8"},
       {{{"name", "D"}, {"width_inches", 1}, {"height_inches", 2}, {"description", "x"}, {"k", 1}},
        "1.0,2.0,25.4,50.8"},
   };
@@ -207,9 +206,6 @@ TEST(MatBoards, CreationAnswersRequestOrderAndListsAscending) {
        "2.0 [2.0,0.5,1.0]",
        "2.0 [0.5,1.0,2.0]"},
       {json::array({"Empty", "red", 1.25, json::array()}), "1.25 []", "1.25 []"},
-      {{{"name", "Far"}, {"color", ""}, {"thickness_mm", 1e39}, {"available_widths", {1e39, 0.1}}},
-       "null [null,0.1]",
-       "null [0.1,null]"},
   };
   CommandLibrary lib;
   for_each_created<Case>(lib, "create_mat_board", cases, [&](const Case& c, const OJson& created) {
@@ -223,7 +219,7 @@ TEST(MatBoards, CreationAnswersRequestOrderAndListsAscending) {
   });
   const auto listed = names(lib.ok("get_all_mat_boards"));
   EXPECT_EQ(std::vector<std::string>(listed.begin() + 6, listed.end()),
-            (std::vector<std::string>{"Empty", "Far", "white"}));
+            (std::vector<std::string>{"Empty", "white"}));
 }
 
 // The custom board "Mine" with the widths 1 and 2.
@@ -273,6 +269,53 @@ TEST(MatBoards, FailedCreationsAndUpdatesLeaveTheCatalogueAsItWas) {
         json{{"name", "A"}, {"color", "#0"}, {"thickness_mm", 1}, {"available_widths", {"1"}}}}) {
     const auto text = lib.rejected("create_mat_board", {{"request", request}});
     EXPECT_NE(text.find("MatBoardCreateRequest"), std::string::npos) << text;
+  }
+}
+
+// A size beyond the 32-bit float range would be stored as infinity and listed as null.
+TEST(Catalogue, SizesThatAreNotFiniteAreRefusedAndNothingChanges) {
+  CommandLibrary lib;
+  const auto frame = lib.ok("create_frame_size", {{"request", json::array({"F", 1, 1, ""})}});
+  const auto board = create_custom_board(lib);
+  RawDb raw(lib.db_path);
+  const auto catalogue = [&] {
+    return raw.rows("SELECT * FROM frame_sizes ORDER BY id").dump() +
+           raw.rows("SELECT * FROM mat_boards ORDER BY id").dump() +
+           raw.rows("SELECT * FROM mat_board_widths ORDER BY id").dump();
+  };
+  const std::string before = catalogue();
+  const auto refusal = [](std::string action, std::string field) {
+    return "Failed to " + action + ": Invalid operation: " + field +
+           " must be a finite number within the 32-bit float range";
+  };
+  struct Case {
+    std::string command;
+    json request;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"create_frame_size", json::array({"G", 1e308, 1, ""}),
+       refusal("create frame size", "width_inches")},
+      {"create_frame_size", json::array({"G", 1, -1e39, ""}),
+       refusal("create frame size", "height_inches")},
+      // Finite inches whose millimetres are not.
+      {"create_frame_size", json::array({"G", 3e38, 1, ""}),
+       refusal("create frame size", "width_inches")},
+      {"update_frame_size", json::array({frame.at("id"), "F", 1, 1e39, ""}),
+       refusal("update frame size", "height_inches")},
+      {"create_mat_board", json::array({"M", "#000", -1e308, {1}}),
+       refusal("create mat board", "thickness_mm")},
+      {"create_mat_board", json::array({"M", "#000", 1, {1, 1e39}}),
+       refusal("create mat board", "available_widths")},
+      {"update_mat_board", json::array({board.at("id"), "Mine", "#000", 1e39, {1}}),
+       refusal("update mat board", "thickness_mm")},
+      {"update_mat_board", json::array({board.at("id"), "Mine", "#000", 1, {-1e300}}),
+       refusal("update mat board", "available_widths")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.request.dump());
+    EXPECT_EQ(lib.rejected(c.command, {{"request", c.request}}), c.expected);
+    EXPECT_EQ(catalogue(), before);
   }
 }
 

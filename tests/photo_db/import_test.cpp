@@ -6,6 +6,7 @@
 #include "core/base64.h"
 #include "photo_db/image_codec.h"
 #include "photo_db/support.h"
+#include "support/hostile_paths.h"
 
 namespace velmora::photo_db::test {
 namespace {
@@ -191,6 +192,18 @@ TEST(PhotoImport, UnreadablePathOrMissingPhotosFolderIsAnIoError) {
             "Failed to import photo: IO error: No such file or directory (error code 2)");
   EXPECT_FALSE(std::filesystem::exists(lib.photos_dir));
   EXPECT_EQ(lib.ok("get_all_photos").at("total_count"), 0);
+}
+
+// Refused before anything is read, with nothing written, and the library answers the next command.
+TEST(PhotoImport, RefusesWhatIsNotARegularFileOfBoundedSize) {
+  CommandLibrary lib;
+  for (const auto& hostile : testing::hostile_paths(lib.app.root())) {
+    SCOPED_TRACE(hostile.what);
+    EXPECT_EQ(lib.rejected("import_photo_from_path", {{"filePath", hostile.path}}),
+              "Failed to import photo: IO error: " + hostile.cause);
+    EXPECT_EQ(lib.ok("get_all_photos").at("total_count"), 0);
+  }
+  EXPECT_TRUE(folder_entries(lib.photos_dir).empty());
 }
 
 TEST(PhotoImport, FailedInsertRemovesTheFilesItWrote) {

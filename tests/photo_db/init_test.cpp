@@ -150,6 +150,53 @@ TEST(LibraryInit, RepeatedInitKeepsTheFirstLibrary) {
   EXPECT_EQ(lib.ok("get_all_frame_sizes").size(), 7u);
 }
 
+// What a crash between an addition's files and its row leaves behind is removed when the library
+// is next registered; what the rows name and what the library did not name stays.
+TEST(LibraryInit, RegistrationSweepsFilesNoRowNames) {
+  FakeApp before_crash;
+  ASSERT_TRUE(call(before_crash, "init_photo_database").resolved);
+  const auto png = core::base64::encode(solid_image(".png", 8, 8, {1, 2, 3}));
+  const auto kept =
+      call(before_crash, "upload_photo", {{"request", json::array({"a.png", png, "png"})}});
+  ASSERT_TRUE(kept.resolved) << kept.rejection;
+  const auto photos = before_crash.root() / "data" / "photos";
+  const std::string id = "0f8fad5b-d9cb-469f-a165-70867728950e";
+  const std::vector<std::string> orphans = {id + ".jpg", id + ".webp", "thum_" + id + ".jpg"};
+  const std::vector<std::string> strangers = {
+      "holiday.jpg",
+      id + ".txt",
+      id + ".jpeg",                                // never a stored extension
+      "0F8FAD5B-D9CB-469F-A165-70867728950E.jpg",  // upper case
+      "0f8fad5b-d9cb-169f-a165-70867728950e.jpg",  // version 1
+      "thum_" + id + ".png",
+      id,  // no extension
+  };
+  for (const auto& name : orphans) write_text(photos / name, "partial");
+  for (const auto& name : strangers) write_text(photos / name, "user's");
+  std::filesystem::create_symlink(photos / "holiday.jpg", photos / ("1" + id.substr(1) + ".png"));
+  std::filesystem::create_directory(photos / ("2" + id.substr(1) + ".gif"));
+
+  // A repeated start in the same run sweeps nothing: an addition may be between its files and
+  // its row.
+  ASSERT_TRUE(call(before_crash, "init_photo_database").resolved);
+  EXPECT_TRUE(std::filesystem::exists(photos / orphans[0]));
+
+  FakeApp after_crash;
+  std::filesystem::copy(
+      before_crash.root() / "data", after_crash.root() / "data",
+      std::filesystem::copy_options::recursive | std::filesystem::copy_options::copy_symlinks);
+  ASSERT_TRUE(call(after_crash, "init_photo_database").resolved);
+  auto expected = strangers;
+  for (const char* key : {"file_path", "thumbnail_path"}) {
+    expected.push_back(std::filesystem::path(kept.value.at(key).get<std::string>()).filename());
+  }
+  expected.push_back("1" + id.substr(1) + ".png");
+  expected.push_back("2" + id.substr(1) + ".gif");
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(folder_entries(after_crash.root() / "data" / "photos"), expected);
+  EXPECT_EQ(call(after_crash, "get_all_photos").value.at("total_count"), 1);
+}
+
 TEST(LibraryLock, ImportsQueueInOrderAndNothingOverlaps) {
   CommandLibrary lib;
   const auto source = lib.app.root() / "source.png";

@@ -7,17 +7,20 @@ import {
   useLayoutEffect,
   useRef,
   useState,
+  type RefObject,
 } from "react";
 import {
   FRESH_OFFSETS,
   offsetsForLayout,
   offsetsOfViewport,
   placementLayoutKey,
+  type OffsetMemory,
 } from "./dragOffsets";
 import {
   offsetsMmOf,
   placeImage,
   viewportReport,
+  type OffsetsMm,
   type Placement,
   type Point,
   type Rect,
@@ -38,6 +41,27 @@ export interface PlacementInputs extends WindowInputs {
   isLandscapeMode: boolean;
   savedViewport: PrintViewport | null | undefined;
   onViewportComputed: ((viewport: PrintViewport) => void) | undefined;
+}
+
+// The print preview shows the offsets the home page keeps; the editing view its own, which last
+// while the frame, the mat and the frame's turn stay as they are.
+function offsetsToPlace(
+  memory: RefObject<OffsetMemory>,
+  inputs: PlacementInputs,
+): OffsetsMm {
+  if (inputs.isPreview) return offsetsOfViewport(inputs.savedViewport);
+  memory.current = offsetsForLayout(
+    memory.current,
+    placementLayoutKey({
+      frameName: inputs.frameName,
+      frameWidthMm: inputs.previewFrameMm.width,
+      frameHeightMm: inputs.previewFrameMm.height,
+      matMm: inputs.matMm,
+      matBoardName: inputs.matBoardName,
+      isLandscapeMode: inputs.isLandscapeMode,
+    }),
+  );
+  return memory.current.offsets;
 }
 
 export function usePhotoPlacement(inputs: PlacementInputs) {
@@ -67,23 +91,11 @@ export function usePhotoPlacement(inputs: PlacementInputs) {
   useLayoutEffect(() => {
     const current = latest.current;
     if (!image || !isImageLoaded) return;
-    // The print preview shows the offsets the home page keeps; the editing view its own.
-    let offsets = offsetsOfViewport(current.savedViewport);
-    if (!current.isPreview) {
-      memory.current = offsetsForLayout(
-        memory.current,
-        placementLayoutKey({
-          frameName: current.frameName,
-          frameWidthMm: current.previewFrameMm.width,
-          frameHeightMm: current.previewFrameMm.height,
-          matMm: current.matMm,
-          matBoardName: current.matBoardName,
-          isLandscapeMode: current.isLandscapeMode,
-        }),
-      );
-      offsets = memory.current.offsets;
-    }
-    const placement = placeImage(image, current, offsets);
+    const placement = placeImage(
+      image,
+      current,
+      offsetsToPlace(memory, current),
+    );
     lastPlacement.current = placement;
     setImagePosition(placement.imagePosition);
     setImageSize(placement.imageSize);

@@ -20,6 +20,7 @@ import {
   installLibraryShell,
   photoList,
   silenceConsole,
+  unregistered,
   type LibraryShell,
 } from "./testing/libraryShell";
 
@@ -129,7 +130,7 @@ describe("Add Photos through the native dialog", () => {
     });
     await renderPanel();
     addPhotos();
-    await expectToast("Upload Complete", "Successfully uploaded 1 photos.");
+    await expectToast("Upload Complete", "Successfully uploaded 1 photo.");
     expect(tileNames()).toEqual(["A.JPG", "a.jpg"]);
     addPhotos();
     await expectToast("Duplicate Photos", "All selected photos already exist.");
@@ -137,7 +138,7 @@ describe("Add Photos through the native dialog", () => {
     expect(tileNames()).toEqual(["A.JPG", "a.jpg"]);
   });
 
-  it("imports the new photos with an accepted extension and says nothing of the others", async () => {
+  it("imports the new photos with an accepted extension and names the others with the reason", async () => {
     shell.answer({
       select_photo_files: () => [
         "/p/a.JPG",
@@ -148,7 +149,11 @@ describe("Add Photos through the native dialog", () => {
     });
     await renderPanel();
     addPhotos();
-    await expectToast("Upload Complete", "Successfully uploaded 1 photos.");
+    await expectToast("Upload Complete", "Successfully uploaded 1 photo.");
+    await expectToast(
+      "Photos Not Added",
+      "3 photos were not added:\na.JPG: already in the library\nc.heic: not a supported photo type\nnotes.txt: not a supported photo type",
+    );
     expect(shell.calls("import_photo_from_path")).toEqual([
       { filePath: "/p/b.tif" },
     ]);
@@ -156,15 +161,16 @@ describe("Add Photos through the native dialog", () => {
     expect(hasToast("Duplicate Photos")).toBe(false);
   });
 
-  it("stops without a message when no picked path has an accepted extension", async () => {
+  it("reports a pick of which nothing has an accepted extension", async () => {
     shell.answer({ select_photo_files: () => ["/p/c.heic"] });
     await renderPanel();
     addPhotos();
-    await waitFor(() =>
-      expect(shell.calls("select_photo_files")).toHaveLength(1),
+    await expectToast(
+      "Photo Not Added",
+      "1 photo was not added:\nc.heic: not a supported photo type",
     );
-    await act(async () => {});
-    expect(screen.queryAllByRole("status")).toEqual([]);
+    expect(hasToast("Upload Complete")).toBe(false);
+    expect(shell.calls("import_photo_from_path")).toEqual([]);
     expect(chooserClick).not.toHaveBeenCalled();
   });
 
@@ -212,6 +218,10 @@ describe("Add Photos through the native dialog", () => {
 
     await act(async () => gates.forEach((gate) => gate.resolve()));
     await expectToast("Upload Complete", "Successfully uploaded 8 photos.");
+    await expectToast(
+      "Photo Not Added",
+      "1 photo was not added:\nphoto1.jpg: Failed to import photo: not an image",
+    );
     expect(mostInFlight).toBe(4);
     expect(placeholderCount()).toBe(0);
     expect(tileNames()).toHaveLength(9);
@@ -220,13 +230,17 @@ describe("Add Photos through the native dialog", () => {
 });
 
 describe("the page's file chooser", () => {
-  it("uploads the images of a selection and passes over other files in silence", async () => {
+  it("uploads the images of a selection and names the other files", async () => {
     await renderPanel();
     choose([
       image("kid.png", "image/png"),
       new File(["text"], "notes.txt", { type: "text/plain" }),
     ]);
-    await expectToast("Upload Complete", "Successfully uploaded 1 photos.");
+    await expectToast("Upload Complete", "Successfully uploaded 1 photo.");
+    await expectToast(
+      "Photo Not Added",
+      "1 photo was not added:\nnotes.txt: not an image file",
+    );
     expect(shell.calls("upload_photo")).toEqual([
       {
         request: {
@@ -289,12 +303,12 @@ describe("the page's file chooser", () => {
   it("uploads a file named like a shown photo when its size differs", async () => {
     await renderPanel();
     choose([sizedImage("A.jpg", 999)]);
-    await expectToast("Upload Complete", "Successfully uploaded 1 photos.");
+    await expectToast("Upload Complete", "Successfully uploaded 1 photo.");
     expect(tileNames()).toEqual(["A.jpg", "a.jpg"]);
     expect(hasToast("Duplicate Photo")).toBe(false);
   });
 
-  it("switches to memory-only mode at the first failed upload and numbers memory photos from 1", async () => {
+  it("reports a failed upload in the batch's toast and keeps the library", async () => {
     shell.answer({
       upload_photo: ({ request }) => {
         const name = (request as { original_name: string }).original_name;
@@ -303,16 +317,33 @@ describe("the page's file chooser", () => {
           : backendPhoto("ok", name);
       },
     });
-    const panel = await renderPanel();
+    await renderPanel();
     choose([image("bad.jpg"), image("good.jpg")]);
-    await expectToast("Upload Failed", "Failed to upload bad.jpg");
+    await expectToast("Upload Complete", "Successfully uploaded 1 photo.");
+    await expectToast(
+      "Photo Not Added",
+      "1 photo was not added:\nbad.jpg: Failed to upload photo: disk full",
+    );
+    expect(tileNames()).toEqual(["good.jpg", "a.jpg"]);
+    expect(
+      screen.queryByText("Database Error - Working in Memory Mode"),
+    ).toBeNull();
+  });
+
+  it("keeps photos in memory, numbered from 1, once the library turns out unusable, until Retry lists it", async () => {
+    shell.answer({
+      upload_photo: () => Promise.reject(unregistered("upload_photo")),
+      get_debug_info: () => null,
+      init_photo_database: () => null,
+    });
+    const panel = await renderPanel();
+    choose([image("first.jpg")]);
     expect(
       await screen.findByText("Database Error - Working in Memory Mode"),
     ).toBeInTheDocument();
     expect(
       screen.getByText("Photos will not be saved permanently"),
     ).toBeInTheDocument();
-    await waitFor(() => expect(shell.calls("upload_photo")).toHaveLength(2));
     await waitFor(() => expect(placeholderCount()).toBe(0));
     expect(screen.getByText("No photos in memory")).toBeInTheDocument();
     expect(
@@ -322,7 +353,7 @@ describe("the page's file chooser", () => {
     choose([image("m1.jpg"), image("m2.png", "image/png")]);
     await expectToast("Upload Complete", "Successfully uploaded 2 photos.");
     expect(tileNames()).toEqual(["m1.jpg", "m2.png"]);
-    expect(shell.calls("upload_photo")).toHaveLength(2);
+    expect(shell.calls("upload_photo")).toHaveLength(1);
     for (const name of ["m1.jpg", "m2.png"])
       fireEvent.click(screen.getByRole("listitem", { name }));
     expect(

@@ -74,18 +74,37 @@ describe("dropping files on the window", () => {
   });
 
   it.each([["/in/b.tif"], ["/in/b.TIFF"], ["/in/b.webp"]])(
-    "imports %s and drops duplicates and other files without a word",
+    "imports %s and names the duplicates and other files with their reasons",
     async (path) => {
       await renderPanel();
       await waitFor(() =>
         expect(shell.isListening(DRAG_DROP_EVENTS.drop)).toBe(true),
       );
       await drop(["/other/A.jpg", path, "/in/c.heic"]);
-      await expectToast("Upload Complete", "Successfully uploaded 1 photos.");
+      await expectToast("Upload Complete", "Successfully uploaded 1 photo.");
+      await expectToast(
+        "Photos Not Added",
+        "2 photos were not added:\nA.jpg: already in the library\nc.heic: not a supported photo type",
+      );
       expect(importedPaths()).toEqual([path]);
       expect(tileNames()).toEqual([path.slice(4), "a.jpg"]);
     },
   );
+
+  it("imports a drop while another panel is shown, with the overlay over it", async () => {
+    const panel = await renderPanel();
+    panel.hidePanel();
+    await waitFor(() =>
+      expect(shell.isListening(DRAG_DROP_EVENTS.drop)).toBe(true),
+    );
+    act(() => shell.emit(DRAG_DROP_EVENTS.enter, { paths: ["/in/b.jpg"] }));
+    expect(screen.getByText("Drop photos here")).toBeInTheDocument();
+    await drop(["/in/b.jpg"]);
+    await expectToast("Upload Complete", "Successfully uploaded 1 photo.");
+    expect(importedPaths()).toEqual(["/in/b.jpg"]);
+    panel.showPanel();
+    expect(tileNames()).toEqual(["b.jpg", "a.jpg"]);
+  });
 
   it("imports a dropped photo named like a shown one when its size differs", async () => {
     await renderPanel();
@@ -93,7 +112,7 @@ describe("dropping files on the window", () => {
       expect(shell.isListening(DRAG_DROP_EVENTS.drop)).toBe(true),
     );
     await drop(["/card2/a.jpg"]);
-    await expectToast("Upload Complete", "Successfully uploaded 1 photos.");
+    await expectToast("Upload Complete", "Successfully uploaded 1 photo.");
     expect(importedPaths()).toEqual(["/card2/a.jpg"]);
     expect(tileNames()).toEqual(["a.jpg", "a.jpg"]);
   });
@@ -137,7 +156,11 @@ describe("dropping files on the window", () => {
           : btoa("png bytes"),
     });
     await drop(["/in/x.png", "/in/locked.png"]);
-    await expectToast("Upload Complete", "Successfully uploaded 1 photos.");
+    await expectToast("Upload Complete", "Successfully uploaded 1 photo.");
+    await expectToast(
+      "Photo Not Added",
+      "1 photo was not added:\nlocked.png: permission denied",
+    );
     expect(importedPaths()).toEqual([]);
     expect(tileNames()).toEqual(["x.png"]);
     expect(logs.error).toHaveBeenCalledWith(

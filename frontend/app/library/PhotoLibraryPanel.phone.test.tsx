@@ -24,6 +24,7 @@ import {
 const QR = "data:image/png;base64,iVBORw0KGgo=";
 const STARTED = "file-upload-started";
 const UPLOADED = "file-uploaded";
+const FAILED = "file-upload-failed";
 const upload = {
   file_id: "5d1c0b8e-0000-4000-8000-000000000001",
   filename: "IMG_0001.jpg",
@@ -57,6 +58,9 @@ const phoneButton = () =>
   screen.getByRole("button", {
     name: /Upload from phone|Starting server...|Server is running/,
   });
+
+const phoneButtonOrNone = () =>
+  screen.queryByRole("button", { name: /Upload from phone|Server is running/ });
 
 // Presses the phone button and lets the wait for the QR code pass on the fake clock.
 async function startServer() {
@@ -162,6 +166,55 @@ describe("photos sent from a phone", () => {
       expect(shell.calls("import_photo_from_path")).toHaveLength(1),
     );
     expect(placeholderCount()).toBe(1);
+  });
+
+  it.each([
+    [
+      "with its name and reason",
+      {
+        file_id: upload.file_id,
+        filename: "IMG_0001.jpg",
+        error: "File too large",
+      },
+      "IMG_0001.jpg was not received: File too large",
+    ],
+    [
+      "without either",
+      { file_id: upload.file_id },
+      "A photo was not received: the upload did not complete",
+    ],
+  ])(
+    "ends the placeholder of an upload the server could not receive, %s",
+    async (_, payload, message) => {
+      await renderPanel();
+      await startServer();
+      await send(STARTED, upload);
+      expect(placeholderCount()).toBe(1);
+      await send(FAILED, payload);
+      await expectToast("Upload Failed", message);
+      expect(placeholderCount()).toBe(0);
+      expect(shell.calls("import_photo_from_path")).toEqual([]);
+    },
+  );
+
+  it("imports uploads while another panel is shown, which shows the running server on return", async () => {
+    const panel = await renderPanel();
+    await startServer();
+    panel.hidePanel();
+    expect(phoneButtonOrNone()).toBeNull();
+    await send(STARTED, upload);
+    await send(UPLOADED, upload);
+    await waitFor(() =>
+      expect(shell.calls("import_photo_from_path")).toEqual([
+        { filePath: upload.file_path },
+      ]),
+    );
+    panel.showPanel();
+    expect(tileNames()).toEqual(["IMG_0001.jpg", "a.jpg"]);
+    expect(placeholderCount()).toBe(0);
+    expect(phoneButton()).toHaveAttribute("title", "Server is running");
+    expect(screen.getByAltText("QR Code")).toHaveAttribute("src", QR);
+    expect(shell.calls("get_all_photos")).toHaveLength(1);
   });
 
   it("reports a received file that cannot be imported and drops its placeholder", async () => {

@@ -95,7 +95,7 @@ describe("removing one photo", () => {
     expect(shell.calls("read_file_as_base64").length).toBe(reads + 1);
   });
 
-  it("switches to memory-only mode when the back end refuses the deletion", async () => {
+  it("puts the tile back and keeps the library when the back end refuses the deletion", async () => {
     shell.answer({
       delete_photo: () => Promise.reject("Failed to delete photo: locked"),
     });
@@ -103,27 +103,31 @@ describe("removing one photo", () => {
     removeTile("a.jpg");
     await expectToast("Delete Failed", "Failed to delete photo.");
     expect(panel.onPhotoDeleted).not.toHaveBeenCalled();
+    expect(tileNames()).toContain("a.jpg");
     expect(
-      screen.getByText("Database Error - Working in Memory Mode"),
-    ).toBeInTheDocument();
+      screen.queryByText("Database Error - Working in Memory Mode"),
+    ).toBeNull();
     expect(logs.error).toHaveBeenCalledWith(
       "Failed to delete photo from database:",
       "Failed to delete photo: locked",
     );
   });
 
-  it("offers no removal on a tile whose photo is still arriving", async () => {
+  it("offers neither removal nor selection on a tile whose photo is still arriving", async () => {
     const gate = deferred<never>();
     shell.answer({
       select_photo_files: () => ["/in/slow.jpg"],
       import_photo_from_path: () => gate.promise,
     });
-    await renderPanel();
+    const panel = await renderPanel();
     fireEvent.click(screen.getByRole("button", { name: /Add Photos/ }));
     await waitFor(() => expect(placeholderCount()).toBe(1));
     expect(
       within(tile("slow.jpg")).queryByRole("button", { name: "Remove photo" }),
     ).toBeNull();
+    fireEvent.click(tile("slow.jpg"));
+    expect(panel.onSelectPhoto).not.toHaveBeenCalled();
+    expect(shell.calls("record_photo_selection")).toEqual([]);
   });
 });
 

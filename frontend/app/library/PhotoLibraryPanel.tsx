@@ -1,25 +1,15 @@
-import { useCallback, useEffect, useRef, type ChangeEvent } from "react";
+import { useRef, type ChangeEvent } from "react";
 import { ConfirmDialog } from "../ui/ConfirmDialog";
-import { useToast } from "../ui/toastContext";
 import { addChosenFiles } from "./chosenFiles";
-import { DropOverlay } from "./DropOverlay";
-import { indexShownPhotos } from "./duplicates";
 import { EmptyLibrary } from "./EmptyLibrary";
-import type { ImportContext } from "./importContext";
+import { useLibrary } from "./LibraryProvider";
 import { LibraryToolbar } from "./LibraryToolbar";
 import type { LibraryPhoto } from "./libraryPhoto";
 import { MemoryModeBanner } from "./MemoryModeBanner";
-import { addDroppedPaths, addPhotosFromDialog } from "./pathImports";
-import { handleUploaded, handleUploadStarted } from "./phoneUploads";
+import { addPhotosFromDialog } from "./pathImports";
 import { PhotoGrid } from "./PhotoGrid";
 import { QrCodePanel } from "./QrCodePanel";
-import { useDragDrop } from "./useDragDrop";
-import { useMemoryPhotos } from "./useMemoryPhotos";
-import { useMobileUpload } from "./useMobileUpload";
-import { usePhotoLibrary } from "./usePhotoLibrary";
 import { usePhotoRemoval } from "./usePhotoRemoval";
-import { usePlaceholders } from "./usePlaceholders";
-import { useShellEvents } from "./useShellEvents";
 
 interface PhotoLibraryPanelProps {
   selectedPhoto: LibraryPhoto | null;
@@ -41,48 +31,18 @@ export function PhotoLibraryPanel({
   onSelectPhoto,
   onPhotoDeleted,
 }: PhotoLibraryPanelProps) {
-  const library = usePhotoLibrary();
-  const memory = useMemoryPhotos();
-  const pending = usePlaceholders();
-  const { showInfo, showError } = useToast();
-  const mobile = useMobileUpload(showInfo, showError);
+  const {
+    library,
+    memory,
+    placeholders,
+    mobile,
+    isMemoryMode,
+    shownPhotos,
+    context,
+  } = useLibrary();
+  const { showInfo, showError } = context;
   const fileInput = useRef<HTMLInputElement>(null);
 
-  const isMemoryMode = library.error !== null;
-  const shownPhotos = isMemoryMode ? memory.memoryPhotos : library.photos;
-  const context: ImportContext = {
-    isMemoryMode,
-    shownPhotos: indexShownPhotos(shownPhotos),
-    addPlaceholders: pending.addPlaceholders,
-    removePlaceholder: pending.removePlaceholder,
-    removePlaceholderByKey: pending.removePlaceholderByKey,
-    addPhotoToState: library.addPhotoToState,
-    uploadPhoto: library.uploadPhoto,
-    addPhotoToMemory: memory.addPhotoToMemory,
-    showInfo,
-    showError,
-  };
-  // Shell events arrive between renders; they act on the panel as it was last drawn.
-  const latest = useRef(context);
-  useEffect(() => {
-    latest.current = context;
-  });
-
-  const { isDragging } = useDragDrop(
-    useCallback(
-      (paths: string[]) => addDroppedPaths(latest.current, paths),
-      [],
-    ),
-  );
-  useShellEvents(
-    {
-      "file-upload-started": (payload) =>
-        handleUploadStarted(latest.current, payload),
-      "file-uploaded": (payload) =>
-        void handleUploaded(latest.current, payload),
-    },
-    mobile.isServerRunning,
-  );
   const removal = usePhotoRemoval({
     isMemoryMode,
     shownPhotos,
@@ -104,13 +64,14 @@ export function PhotoLibraryPanel({
     event.target.value = "";
     if (files.length > 0) void addChosenFiles(context, files);
   };
+  // A placeholder has nothing to edit yet: its photo is still on its way in.
   const selectPhoto = (photo: LibraryPhoto) => {
-    if (photo.id === selectedPhoto?.id) return;
+    if (photo.isPlaceholder || photo.id === selectedPhoto?.id) return;
     onSelectPhoto(photo);
     void library.recordSelection(photo.id);
   };
 
-  const tiles = [...pending.placeholders, ...shownPhotos];
+  const tiles = [...placeholders, ...shownPhotos];
   return (
     <div className="relative h-full">
       <div className="left-panel-scrollbar flex h-full flex-col gap-3 overflow-y-auto p-3">
@@ -130,7 +91,7 @@ export function PhotoLibraryPanel({
           onChange={handleFilesChosen}
         />
         {isMemoryMode && (
-          <MemoryModeBanner onRetry={() => void library.refreshPhotos()} />
+          <MemoryModeBanner onRetry={() => void library.retryLibrary()} />
         )}
         {mobile.showQrPanel && (
           <QrCodePanel
@@ -161,7 +122,6 @@ export function PhotoLibraryPanel({
           </button>
         )}
       </div>
-      {isDragging && <DropOverlay />}
       <ConfirmDialog
         isOpen={removal.removalDialog.isOpen}
         title="Remove Photo"

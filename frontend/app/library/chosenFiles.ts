@@ -1,7 +1,7 @@
 // Photos picked in the page's own file chooser: uploaded to the library, or kept in memory
 // while the library cannot be used.
 import { isShownFile } from "./duplicates";
-import { runBatch, type ImportContext } from "./importContext";
+import { REFUSAL_REASONS, runBatch, type ImportContext } from "./importContext";
 
 function reportDuplicates(context: ImportContext, duplicates: File[]): void {
   if (duplicates.length === 1) {
@@ -17,14 +17,17 @@ function reportDuplicates(context: ImportContext, duplicates: File[]): void {
   }
 }
 
-function adderFor(context: ImportContext): (file: File) => Promise<boolean> {
+function adderFor(
+  context: ImportContext,
+): (file: File) => Promise<true | string> {
   if (context.isMemoryMode) {
-    return async (file) => (await context.addPhotoToMemory(file)) !== null;
+    return async (file) =>
+      (await context.addPhotoToMemory(file)) !== null || "could not be read";
   }
   return async (file) => {
-    const photo = await context.uploadPhoto(file);
-    if (!photo) return false;
-    if (photo.id) context.addPhotoToState(photo);
+    const result = await context.uploadPhoto(file);
+    if ("failure" in result) return result.failure;
+    if (result.photo.id) context.addPhotoToState(result.photo);
     return true;
   };
 }
@@ -44,18 +47,18 @@ export async function addChosenFiles(
   const isDuplicate = (file: File) => isShownFile(context.shownPhotos, file);
   reportDuplicates(context, images.filter(isDuplicate));
   const fresh = images.filter((file) => !isDuplicate(file));
-  if (fresh.length === 0) return;
+  const notImages = files
+    .filter((file) => !images.includes(file))
+    .map((file) => ({ name: file.name, reason: REFUSAL_REASONS.notImage }));
+  if (fresh.length === 0 && notImages.length === 0) return;
   const add = adderFor(context);
   await runBatch(
     context,
     fresh.map((file) => ({
       key: file.name,
       name: file.name,
-      run: async () => {
-        if (await add(file)) return true;
-        context.showError("Upload Failed", `Failed to upload ${file.name}`);
-        return false;
-      },
+      run: () => add(file),
     })),
+    notImages,
   );
 }

@@ -1,5 +1,8 @@
-// What the roads that bring photos in need of the panel, taken as it is when a batch starts.
+// What the roads that bring photos in need of the library, taken as it is when a batch starts,
+// and the batch itself: placeholders while it runs, then one report of what arrived and one of
+// what did not.
 import type { ShownPhotos } from "./duplicates";
+import type { UploadResult } from "./usePhotoLibrary";
 import type { Photo } from "./photoRecord";
 import { runImportPool } from "./importPool";
 import type { PlaceholderItem } from "./usePlaceholders";
@@ -13,26 +16,77 @@ export interface ImportContext {
   removePlaceholder: (id: string) => void;
   removePlaceholderByKey: (key: string) => void;
   addPhotoToState: (photo: Photo) => void;
-  uploadPhoto: (file: File) => Promise<Photo | null>;
+  uploadPhoto: (file: File) => Promise<UploadResult>;
   addPhotoToMemory: (file: File) => Promise<string | null>;
   showInfo: Notify;
   showError: Notify;
 }
 
-export interface BatchItem extends PlaceholderItem {
-  run: () => Promise<boolean>;
+// A file that was not added, with the reason in a few words.
+export interface Refusal {
+  name: string;
+  reason: string;
 }
 
-// Shows a placeholder per item while the batch runs through the import pool, and reports the
-// number that arrived.
+export const REFUSAL_REASONS = {
+  unsupported: "not a supported photo type",
+  duplicate: "already in the library",
+  notImage: "not an image file",
+} as const;
+
+// An item ends added (true) or refused with its reason.
+export interface BatchItem extends PlaceholderItem {
+  run: () => Promise<true | string>;
+}
+
+export const REFUSALS_NAMED = 3;
+const REASON_LENGTH = 80;
+
+export const photoCount = (count: number) =>
+  count === 1 ? "1 photo" : `${count} photos`;
+
+// The first line of a reason, cut short enough for a notification.
+function oneLine(reason: string): string {
+  const line = reason.split("\n")[0].trim();
+  return line.length > REASON_LENGTH
+    ? `${line.slice(0, REASON_LENGTH - 1)}…`
+    : line;
+}
+
+export function refusalMessage(refusals: Refusal[]): string {
+  const count = refusals.length;
+  const lines = refusals
+    .slice(0, REFUSALS_NAMED)
+    .map((refusal) => `${refusal.name}: ${oneLine(refusal.reason)}`);
+  if (count > REFUSALS_NAMED) lines.push(`and ${count - REFUSALS_NAMED} more`);
+  const verb = count === 1 ? "was" : "were";
+  return [`${photoCount(count)} ${verb} not added:`, ...lines].join("\n");
+}
+
+export function reportRefusals(
+  context: ImportContext,
+  refusals: Refusal[],
+): void {
+  if (refusals.length === 0) return;
+  const title = refusals.length === 1 ? "Photo Not Added" : "Photos Not Added";
+  context.showError(title, refusalMessage(refusals));
+}
+
+// Runs the items through the import pool behind one placeholder each; `refused` are the files
+// turned away before the batch, reported together with the items that fail.
 export async function runBatch(
   context: ImportContext,
   items: BatchItem[],
+  refused: Refusal[] = [],
 ): Promise<number> {
+  const refusals = [...refused];
   const ids = context.addPlaceholders(items);
   const tasks = items.map((item, i) => async () => {
     try {
-      return await item.run();
+      const outcome = await item.run();
+      if (outcome === true) return true;
+      refusals.push({ name: item.name, reason: outcome });
+      return false;
     } finally {
       context.removePlaceholder(ids[i]);
     }
@@ -41,8 +95,9 @@ export async function runBatch(
   if (count > 0) {
     context.showInfo(
       "Upload Complete",
-      `Successfully uploaded ${count} photos.`,
+      `Successfully uploaded ${photoCount(count)}.`,
     );
   }
+  reportRefusals(context, refusals);
   return count;
 }

@@ -1,8 +1,13 @@
 // Photos named by local paths: the native file dialog and files dropped onto the window.
 import { invoke } from "../shell/bridge";
-import { readPathAsFile } from "./fileReading";
 import { newPaths } from "./duplicates";
-import { runBatch, type ImportContext } from "./importContext";
+import { errorText, readPathAsFile } from "./fileReading";
+import {
+  REFUSAL_REASONS,
+  runBatch,
+  type ImportContext,
+  type Refusal,
+} from "./importContext";
 import type { Photo } from "./photoRecord";
 import {
   droppedFileName,
@@ -13,7 +18,7 @@ import {
 export async function importPathIntoLibrary(
   context: ImportContext,
   path: string,
-): Promise<boolean> {
+): Promise<true | string> {
   try {
     const photo = await invoke<Photo>("import_photo_from_path", {
       filePath: path,
@@ -22,24 +27,56 @@ export async function importPathIntoLibrary(
     return true;
   } catch (error) {
     console.error("Failed to import photo:", path, error);
-    return false;
+    return errorText(error);
   }
 }
 
 async function addDroppedFileToMemory(
   context: ImportContext,
   path: string,
-): Promise<boolean> {
+): Promise<true | string> {
   try {
     const file = await readPathAsFile(path, droppedFileName(path));
-    return (await context.addPhotoToMemory(file)) !== null;
+    if ((await context.addPhotoToMemory(file)) !== null) return true;
+    return "could not be read";
   } catch (error) {
     console.error("Failed to process dropped file:", path, error);
-    return false;
+    return errorText(error);
   }
 }
 
-const asItems = (paths: string[], run: (path: string) => Promise<boolean>) =>
+interface SortedPaths {
+  fresh: string[];
+  refused: Refusal[];
+  duplicates: number;
+}
+
+// The paths to import, and the others with the reason each is turned away.
+async function sortPaths(
+  context: ImportContext,
+  paths: string[],
+): Promise<SortedPaths> {
+  const sorted: SortedPaths = { fresh: [], refused: [], duplicates: 0 };
+  const accepted = paths.filter(hasAcceptedExtension);
+  const fresh = new Set(await newPaths(context.shownPhotos, accepted));
+  for (const path of paths) {
+    const name = photoBaseName(path);
+    if (!hasAcceptedExtension(path)) {
+      sorted.refused.push({ name, reason: REFUSAL_REASONS.unsupported });
+    } else if (!fresh.has(path)) {
+      sorted.refused.push({ name, reason: REFUSAL_REASONS.duplicate });
+      sorted.duplicates += 1;
+    } else {
+      sorted.fresh.push(path);
+    }
+  }
+  return sorted;
+}
+
+const asItems = (
+  paths: string[],
+  run: (path: string) => Promise<true | string>,
+) =>
   paths.map((path) => ({
     key: path,
     name: photoBaseName(path),
@@ -57,19 +94,18 @@ export async function addPhotosFromDialog(
     return false;
   }
   if (!Array.isArray(answer) || answer.length === 0) return false;
-  const accepted = answer.filter(
-    (path): path is string =>
-      typeof path === "string" && hasAcceptedExtension(path),
+  const paths = answer.filter(
+    (path): path is string => typeof path === "string",
   );
-  if (accepted.length === 0) return true;
-  const fresh = await newPaths(context.shownPhotos, accepted);
-  if (fresh.length === 0) {
+  const { fresh, refused, duplicates } = await sortPaths(context, paths);
+  if (fresh.length === 0 && duplicates > 0 && duplicates === refused.length) {
     context.showInfo("Duplicate Photos", "All selected photos already exist.");
     return true;
   }
   await runBatch(
     context,
     asItems(fresh, (path) => importPathIntoLibrary(context, path)),
+    refused,
   );
   return true;
 }
@@ -80,17 +116,14 @@ export async function addDroppedPaths(
   paths: string[],
 ): Promise<void> {
   try {
-    const fresh = await newPaths(
-      context.shownPhotos,
-      paths.filter(hasAcceptedExtension),
-    );
-    if (fresh.length === 0) return;
+    const { fresh, refused } = await sortPaths(context, paths);
     const add = context.isMemoryMode
       ? addDroppedFileToMemory
       : importPathIntoLibrary;
     await runBatch(
       context,
       asItems(fresh, (path) => add(context, path)),
+      refused,
     );
   } catch {
     context.showError("Upload Failed", "Failed to process dropped files");

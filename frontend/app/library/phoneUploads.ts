@@ -1,4 +1,5 @@
-// Files sent from a phone: announced when the upload begins, imported once it is saved.
+// Files sent from a phone: announced when the upload begins, then either imported once saved or
+// reported when the server could not receive them.
 import { invoke } from "../shell/bridge";
 import { errorText, readPathAsFile } from "./fileReading";
 import type { ImportContext } from "./importContext";
@@ -9,6 +10,7 @@ interface UploadPayload {
   file_id?: unknown;
   filename?: unknown;
   file_path?: unknown;
+  error?: unknown;
 }
 
 const text = (value: unknown): string | undefined =>
@@ -83,4 +85,17 @@ export async function handleUploaded(
     const key = uploadKey(payload);
     if (key) context.removePlaceholderByKey(key);
   }
+}
+
+export function handleUploadFailed(
+  context: ImportContext,
+  value: unknown,
+): void {
+  const payload = asPayload(value);
+  if (!payload) return;
+  const key = uploadKey(payload);
+  if (key) context.removePlaceholderByKey(key);
+  const name = text(payload.filename) ?? "A photo";
+  const reason = text(payload.error) ?? "the upload did not complete";
+  context.showError("Upload Failed", `${name} was not received: ${reason}`);
 }

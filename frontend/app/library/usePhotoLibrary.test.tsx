@@ -6,6 +6,7 @@ import {
   installLibraryShell,
   photoList,
   silenceConsole,
+  unregistered,
   type LibraryShell,
 } from "./testing/libraryShell";
 
@@ -172,24 +173,6 @@ describe("usePhotoLibrary changes", () => {
     expect(ids((await mounted(module)).result.current.photos)).toEqual(["a"]);
   });
 
-  it("starts memory-only mode when the back end refuses a deletion of an unknown id", async () => {
-    const refusal =
-      "Failed to delete photo: Database error: Query returned no rows";
-    shell.answer({ delete_photo: () => Promise.reject(refusal) });
-    const { result } = await mounted(await loadHook());
-    let removed: boolean | undefined;
-    await act(async () => {
-      removed = await result.current.deletePhoto("missing");
-    });
-    expect(removed).toBe(false);
-    expect(ids(result.current.photos)).toEqual(["b", "a"]);
-    expect(result.current.error).toBe(refusal);
-    expect(logs.error).toHaveBeenCalledWith(
-      "Failed to delete photo from database:",
-      refusal,
-    );
-  });
-
   it.each([
     ["succeeds", () => null, true],
     ["fails", () => Promise.reject("locked"), false],
@@ -224,7 +207,7 @@ describe("usePhotoLibrary uploads", () => {
       await act(async () => {
         answer = await result.current.uploadPhoto(file);
       });
-      expect(answer).toEqual(backendPhoto("u"));
+      expect(answer).toEqual({ photo: backendPhoto("u") });
       expect(shell.calls("upload_photo")).toEqual([
         { request: { original_name: "Kid.png", data: btoa("hello"), format } },
       ]);
@@ -232,7 +215,7 @@ describe("usePhotoLibrary uploads", () => {
     },
   );
 
-  it("answers null and starts memory-only mode when the upload fails", async () => {
+  it("answers the failure's text when the upload fails", async () => {
     shell.answer({
       upload_photo: () =>
         Promise.reject("Failed to upload photo: Invalid image data"),
@@ -242,13 +225,146 @@ describe("usePhotoLibrary uploads", () => {
     await act(async () => {
       answer = await result.current.uploadPhoto(new File(["x"], "x.jpg"));
     });
-    expect(answer).toBeNull();
-    expect(result.current.error).toBe(
-      "Failed to upload photo: Invalid image data",
-    );
+    expect(answer).toEqual({
+      failure: "Failed to upload photo: Invalid image data",
+    });
     expect(logs.error).toHaveBeenCalledWith(
       "Failed to upload photo:",
       "Failed to upload photo: Invalid image data",
     );
+  });
+});
+
+const UNREGISTERED = unregistered;
+const NO_ROWS =
+  "Failed to delete photo: Database error: Query returned no rows";
+
+describe("usePhotoLibrary memory-only mode", () => {
+  type Hook = Awaited<ReturnType<typeof mounted>>["result"]["current"];
+  it.each<
+    [
+      string,
+      Record<string, () => unknown>,
+      (hook: Hook) => Promise<unknown>,
+      boolean,
+      string[],
+    ]
+  >([
+    [
+      "a failed list load",
+      { get_all_photos: () => Promise.reject(UNREGISTERED("get_all_photos")) },
+      (hook) => hook.refreshPhotos(),
+      true,
+      ["b", "a"],
+    ],
+    [
+      "an upload the back end refuses",
+      {
+        upload_photo: () =>
+          Promise.reject("Failed to upload photo: Invalid image data"),
+      },
+      (hook) => hook.uploadPhoto(new File(["x"], "x.jpg")),
+      false,
+      ["b", "a"],
+    ],
+    [
+      "an upload while the library is not registered",
+      { upload_photo: () => Promise.reject(UNREGISTERED("upload_photo")) },
+      (hook) => hook.uploadPhoto(new File(["x"], "x.jpg")),
+      true,
+      ["b", "a"],
+    ],
+    [
+      "a deletion the back end refuses, which puts the photo back in place",
+      { delete_photo: () => Promise.reject(NO_ROWS) },
+      (hook) => hook.deletePhoto("b"),
+      false,
+      ["b", "a"],
+    ],
+    [
+      "a deletion while the library is not registered",
+      { delete_photo: () => Promise.reject(UNREGISTERED("delete_photo")) },
+      (hook) => hook.deletePhoto("a"),
+      true,
+      ["b", "a"],
+    ],
+    [
+      "a deletion that succeeds",
+      {},
+      (hook) => hook.deletePhoto("b"),
+      false,
+      ["a"],
+    ],
+  ])(
+    "after %s: memory-only mode %s",
+    async (_, answers, act_on, memoryMode, listed) => {
+      const module = await loadHook();
+      const view = await mounted(module);
+      shell.answer(answers);
+      await act(async () => {
+        await act_on(view.result.current);
+      });
+      expect(view.result.current.error !== null).toBe(memoryMode);
+      expect(ids(view.result.current.photos)).toEqual(listed);
+      view.unmount();
+      shell.answer({ get_all_photos: () => Promise.reject("not asked") });
+      const cached = await mounted(module);
+      if (cached.result.current.error === null) {
+        expect(ids(cached.result.current.photos)).toEqual(listed);
+      }
+    },
+  );
+});
+
+describe("usePhotoLibrary Retry", () => {
+  async function failedStartUp() {
+    let initCalls = 0;
+    let initOk = false;
+    shell.answer({
+      get_debug_info: () => null,
+      init_photo_database: () => {
+        initCalls += 1;
+        return initOk ? null : Promise.reject("Failed to open database");
+      },
+      get_all_photos: () =>
+        initOk
+          ? photoList([backendPhoto("r")])
+          : Promise.reject(UNREGISTERED("get_all_photos")),
+    });
+    const module = await loadHook();
+    const startup = await import("../shell/databaseStartup");
+    await startup.startDatabase().catch(() => undefined);
+    const view = await mounted(module);
+    return {
+      view,
+      startup,
+      initCalls: () => initCalls,
+      repair: () => (initOk = true),
+    };
+  }
+
+  it.each([
+    ["still fails", false, 2, true, []],
+    ["now succeeds", true, 2, false, ["r"]],
+  ])(
+    "runs the failed start-up again and lists when it %s",
+    async (_, repaired, calls, memoryMode, listed) => {
+      const run = await failedStartUp();
+      expect(run.view.result.current.error).not.toBeNull();
+      if (repaired) run.repair();
+      await act(() => run.view.result.current.retryLibrary());
+      expect(run.initCalls()).toBe(calls);
+      expect(run.view.result.current.error !== null).toBe(memoryMode);
+      expect(ids(run.view.result.current.photos)).toEqual(listed);
+    },
+  );
+
+  it("does not start the library again once it has started", async () => {
+    const run = await failedStartUp();
+    run.repair();
+    await act(() => run.view.result.current.retryLibrary());
+    await act(() => run.view.result.current.retryLibrary());
+    expect(run.initCalls()).toBe(2);
+    expect(shell.calls("get_all_photos")).toHaveLength(3);
   });
 });

@@ -1,8 +1,9 @@
 // The library photos in step with the back end's photo library. The list is kept for the whole
 // page, so that coming back to the Library panel shows it without asking the back end again.
-import { useCallback, useEffect, useState } from "react";
+import { useCallback, useEffect, useRef, useState } from "react";
 import { invoke } from "../shell/bridge";
-import { formatOfType, readFileAsDataUrl } from "./fileReading";
+import { retryDatabase } from "../shell/databaseStartup";
+import { errorText, formatOfType, readFileAsDataUrl } from "./fileReading";
 import { freshOperationState, type LibraryPhoto } from "./libraryPhoto";
 import type { Photo, PhotoList } from "./photoRecord";
 
@@ -61,6 +62,26 @@ async function listFor(useCache: boolean): Promise<LibraryPhoto[]> {
 const withoutId = (list: LibraryPhoto[], id: string) =>
   list.filter((photo) => photo.id !== id);
 
+// A refused deletion puts the photo back where it stood, unless a later change brought it back.
+function putBack(list: LibraryPhoto[], removed: LibraryPhoto[], id: string) {
+  const photo = removed.find((item) => item.id === id);
+  if (!photo || list.some((item) => item.id === id)) return list;
+  const at = Math.min(removed.indexOf(photo), list.length);
+  return [...list.slice(0, at), photo, ...list.slice(at)];
+}
+
+// The shell's refusal of a library command while the library's state is not registered, that is
+// while the library's start-up has not succeeded: the only per-item failure that means the library
+// cannot be used at all.
+export function isLibraryUnavailable(rejection: unknown): boolean {
+  return (
+    typeof rejection === "string" &&
+    /\bstate \S+ is not registered$/.test(rejection)
+  );
+}
+
+export type UploadResult = { photo: Photo } | { failure: string };
+
 function inFront(list: LibraryPhoto[], photo: LibraryPhoto): LibraryPhoto[] {
   return list.some((item) => item.id === photo.id) ? list : [photo, ...list];
 }
@@ -79,6 +100,11 @@ export function usePhotoLibrary() {
   const [photos, setPhotos] = useState<LibraryPhoto[]>([]);
   const [isLoading, setIsLoading] = useState(true);
   const [error, setError] = useState<unknown>(null);
+  // The list as last drawn, so that a refused deletion can put its photo back in place.
+  const shown = useRef(photos);
+  useEffect(() => {
+    shown.current = photos;
+  });
 
   const loadPhotos = useCallback(async (useCache: boolean) => {
     setIsLoading(true);
@@ -102,15 +128,30 @@ export function usePhotoLibrary() {
     await loadPhotos(false);
   }, [loadPhotos]);
 
-  const uploadPhoto = useCallback(async (file: File) => {
-    try {
-      return await sendUpload(file);
-    } catch (rejection) {
-      console.error("Failed to upload photo:", rejection);
-      setError(rejection);
-      return null;
-    }
+  // Retry: the library's start-up runs again when it has not succeeded, then the list is loaded.
+  // A failed start-up has written its own console line, and the list load then fails in turn.
+  const retryLibrary = useCallback(async () => {
+    await retryDatabase().catch(() => undefined);
+    await refreshPhotos();
+  }, [refreshPhotos]);
+
+  // A failure of one photo is that photo's; only an unusable library starts memory-only mode.
+  const noteFailure = useCallback((rejection: unknown) => {
+    if (isLibraryUnavailable(rejection)) setError(rejection);
   }, []);
+
+  const uploadPhoto = useCallback(
+    async (file: File): Promise<UploadResult> => {
+      try {
+        return { photo: await sendUpload(file) };
+      } catch (rejection) {
+        console.error("Failed to upload photo:", rejection);
+        noteFailure(rejection);
+        return { failure: errorText(rejection) };
+      }
+    },
+    [noteFailure],
+  );
 
   const addPhotoToState = useCallback((photo: Photo) => {
     const record = toLibraryPhoto(photo);
@@ -118,18 +159,27 @@ export function usePhotoLibrary() {
     if (photoListCache) photoListCache = inFront(photoListCache, record);
   }, []);
 
-  const deletePhoto = useCallback(async (photoId: string) => {
-    setPhotos((list) => withoutId(list, photoId));
-    if (photoListCache) photoListCache = withoutId(photoListCache, photoId);
-    try {
-      await invoke("delete_photo", { photoId });
-      return true;
-    } catch (rejection) {
-      console.error("Failed to delete photo from database:", rejection);
-      setError(rejection);
-      return false;
-    }
-  }, []);
+  const deletePhoto = useCallback(
+    async (photoId: string) => {
+      const removed = shown.current;
+      setPhotos((list) => withoutId(list, photoId));
+      const cached = photoListCache;
+      if (cached) photoListCache = withoutId(cached, photoId);
+      try {
+        await invoke("delete_photo", { photoId });
+        return true;
+      } catch (rejection) {
+        console.error("Failed to delete photo from database:", rejection);
+        setPhotos((list) => putBack(list, removed, photoId));
+        if (cached && photoListCache) {
+          photoListCache = putBack(photoListCache, cached, photoId);
+        }
+        noteFailure(rejection);
+        return false;
+      }
+    },
+    [noteFailure],
+  );
 
   const recordSelection = useCallback(async (photoId: string) => {
     try {
@@ -146,6 +196,7 @@ export function usePhotoLibrary() {
     isLoading,
     error,
     refreshPhotos,
+    retryLibrary,
     uploadPhoto,
     addPhotoToState,
     deletePhoto,

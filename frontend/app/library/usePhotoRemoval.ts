@@ -1,6 +1,7 @@
 import { useState } from "react";
 import { invoke } from "../shell/bridge";
 import { errorText } from "./fileReading";
+import { photoCount } from "./importContext";
 import type { LibraryPhoto } from "./libraryPhoto";
 import { thumbnailCache } from "./thumbnailCache";
 
@@ -60,7 +61,10 @@ export function usePhotoRemoval(options: RemovalOptions) {
     }
     try {
       const count = await invoke<number>("delete_all_photos");
-      showInfo("All Photos Deleted", `Successfully deleted ${count} photos.`);
+      showInfo(
+        "All Photos Deleted",
+        `Successfully deleted ${photoCount(count)}.`,
+      );
       reportSelectedGone();
       await options.refreshPhotos();
     } catch (error) {

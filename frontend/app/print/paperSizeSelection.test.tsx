@@ -115,6 +115,11 @@ describe("custom paper", () => {
     for (const text of ["1", "12", "12.", "12.5"]) type(width(), text);
     expect(width().value).toBe("12.5");
     expect(paper(panel.state.record)).toEqual([12.5, 200]);
+    type(width(), "12.");
+    expect(width().value).toBe("12.");
+    expect(paper(panel.state.record)).toEqual([12, 200]);
+    type(width(), "12.3");
+    expect(paper(panel.state.record)).toEqual([12.3, 200]);
   });
 
   it.each(["0", "00", "1001", "5000", "12.55"])(

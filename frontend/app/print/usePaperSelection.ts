@@ -26,6 +26,9 @@ function paperChoiceOf(width: number, height: number): PaperChoice {
   return { name: "" };
 }
 
+const keptText = (current: string, written: string) =>
+  readMillimetres(current) === Number(written) ? current : written;
+
 // The paper list and the two custom fields, kept in line with the record's paper sides.
 export function usePaperSelection(
   settings: PrintSettings,
@@ -44,9 +47,12 @@ export function usePaperSelection(
   useEffect(() => {
     const choice = paperChoiceOf(width, height);
     setSelectedPaperName(choice.name);
-    if (choice.customTexts) {
-      setCustomWidthText(choice.customTexts[0]);
-      setCustomHeightText(choice.customTexts[1]);
+    // A field that already reads as its side keeps its text, so a point typed on the way to a
+    // decimal ("215." after "215.9") is not taken away.
+    const [widthText, heightText] = choice.customTexts ?? [];
+    if (widthText !== undefined && heightText !== undefined) {
+      setCustomWidthText((text) => keptText(text, widthText));
+      setCustomHeightText((text) => keptText(text, heightText));
     }
   }, [width, height]);
 

@@ -3,12 +3,12 @@ import { ErrorBoundary } from "./ErrorBoundary";
 import { HomePage } from "./HomePage";
 import { ToastProvider } from "../ui/ToastProvider";
 import { blockContextMenuAndSelection } from "./pageGuards";
+import { startDatabase } from "./databaseStartup";
 import {
   errorText,
   HOME_PAGE_MARK,
   loadImageLibrary,
   signalStartup,
-  startDatabase,
 } from "./startup";
 
 export function App() {

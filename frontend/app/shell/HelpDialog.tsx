@@ -48,22 +48,22 @@ const CANVAS: GuideEntry[] = [
   {
     icon: MousePointer2,
     name: "Pan",
-    text: "Click and drag to move the image within the frame.",
+    text: "Click and drag the photo to move it within the frame.",
   },
   {
     icon: ZoomIn,
     name: "Zoom",
-    text: "Use mouse scroll or zoom slider to adjust image scale.",
-  },
-  {
-    icon: RotateCcw,
-    name: "Rotate",
-    text: "Rotate image by 90° increments using the rotation button.",
+    text: "Choose Fit, 100%, 150% or 200% in the toolbar's zoom list.",
   },
   {
     icon: Crop,
-    name: "Crop",
-    text: "Enable crop mode to select and apply a custom crop area.",
+    name: "Crop & Rotate",
+    text: "Draw a crop area, pick a print shape, and turn the photo up to 180° either way.",
+  },
+  {
+    icon: RotateCcw,
+    name: "Reset",
+    text: "Return the photo to its original state and clear every edit.",
   },
 ];
 
@@ -72,13 +72,13 @@ const ADJUSTMENTS: GuideEntry[] = [
     icon: SunMedium,
     iconClass: "text-amber-500",
     name: "Brightness / Contrast / Saturation",
-    text: "Use sliders in the toolbar to fine-tune image appearance.",
+    text: "Press Adjustments in the toolbar and use its sliders to fine-tune image appearance.",
   },
   {
     icon: WandSparkles,
     iconClass: "text-purple-500",
     name: "Auto Enhance",
-    text: "One-click automatic enhancement for optimal print quality.",
+    text: "One-click automatic enhancement for optimal print quality; Restore undoes it.",
   },
 ];
 
@@ -108,11 +108,14 @@ function ProTips() {
       <h4 className="mb-2 font-medium text-blue-900">💡 Pro Tips</h4>
       <ul className="space-y-1 text-sm text-blue-800">
         <li>
-          • Use keyboard shortcut <KeyCap>R</KeyCap> to reset image adjustments
+          • Drag photos from your file manager onto the window to add them
         </li>
-        <li>• Double-click on canvas to fit image to frame</li>
         <li>
-          • Hold <KeyCap>Shift</KeyCap> while zooming for finer control
+          • Use the phone button in the Library panel to send photos from your
+          phone
+        </li>
+        <li>
+          • Press <KeyCap>Esc</KeyCap> to close this guide
         </li>
       </ul>
     </div>

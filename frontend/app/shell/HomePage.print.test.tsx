@@ -22,6 +22,10 @@ vi.mock(
   async () => (await import("./testing/homeStandIns")).libraryPanelModule,
 );
 vi.mock(
+  "../library/LibraryProvider",
+  async () => (await import("./testing/homeStandIns")).libraryProviderModule,
+);
+vi.mock(
   "../catalog/PreviewPanel",
   async () => (await import("./testing/homeStandIns")).previewPanelModule,
 );

@@ -2,6 +2,10 @@ import { useCallback, useMemo, useState } from "react";
 import { PreviewPanel } from "../catalog/PreviewPanel";
 import { CanvasArea } from "../editor/CanvasArea";
 import { isMatTooLarge, MAT_TOO_LARGE } from "../imaging/previewLoader";
+import {
+  LibraryDropOverlay,
+  LibraryProvider,
+} from "../library/LibraryProvider";
 import { PhotoLibraryPanel } from "../library/PhotoLibraryPanel";
 import { PrinterSettingsPanel } from "../print/PrinterSettingsPanel";
 import { AboutDialog } from "./AboutDialog";
@@ -25,8 +29,17 @@ import { useStoredChoices } from "./useStoredChoices";
 import { useWindowDecorations } from "./useWindowDecorations";
 
 // The one page: it owns every piece of state that more than one panel needs and hands it to
-// the side panels and the canvas.
+// the side panels and the canvas. The photo library it holds above the panels, so that photos
+// arrive whichever panel is shown.
 export function HomePage() {
+  return (
+    <LibraryProvider>
+      <HomeScreen />
+    </LibraryProvider>
+  );
+}
+
+function HomeScreen() {
   const [activePanel, setActivePanel] = useState<PanelName>("library");
   const [isAboutOpen, setIsAboutOpen] = useState(false);
   const [isHelpOpen, setIsHelpOpen] = useState(false);
@@ -115,6 +128,7 @@ export function HomePage() {
       sidePanel={
         <SidePanel
           activePanel={activePanel}
+          overlay={<LibraryDropOverlay />}
           library={
             <PhotoLibraryPanel
               selectedPhoto={selectedPhoto}

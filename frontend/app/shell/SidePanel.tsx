@@ -6,6 +6,7 @@ interface SidePanelProps {
   library?: ReactNode;
   preview?: ReactNode;
   print?: ReactNode;
+  overlay?: ReactNode;
 }
 
 // The 240-pixel column beside the rail. Only the active panel exists: switching drops the
@@ -15,6 +16,7 @@ export function SidePanel({
   library,
   preview,
   print,
+  overlay,
 }: SidePanelProps) {
   const panel = {
     library: <div className="h-full">{library}</div>,
@@ -24,9 +26,10 @@ export function SidePanel({
   return (
     <aside
       data-panel={activePanel}
-      className="left-panel-scrollbar h-full w-[240px] shrink-0 overflow-y-auto border-r border-apple-border bg-white"
+      className="left-panel-scrollbar relative h-full w-[240px] shrink-0 overflow-y-auto border-r border-apple-border bg-white"
     >
       <Fragment key={activePanel}>{panel}</Fragment>
+      {overlay}
     </aside>
   );
 }

@@ -3,8 +3,6 @@ import { ensureImageLibraryLoaded } from "../imaging/imageLibrary";
 import { scheduleBackgroundLoad } from "../imaging/imageLibraryStartup";
 
 // Work done once per page load, shared by every App instance.
-let databaseInitialized = false;
-let databaseInitPromise: Promise<void> | null = null;
 let startupSignalled = false;
 
 export const READY_DELAY_MS = 300;
@@ -13,28 +11,6 @@ export const READY_DELAY_AFTER_DATABASE_FAILURE_MS = 5000;
 export const READY_REPORT_MARK = "velmora:ready-report";
 // And one at the home page's first drawing.
 export const HOME_PAGE_MARK = "velmora:home-page";
-
-async function initializeDatabase(): Promise<void> {
-  try {
-    await invoke("get_debug_info");
-  } catch (rejection) {
-    console.warn("App: Failed to get debug info:", rejection);
-  }
-  try {
-    await invoke("init_photo_database");
-    databaseInitialized = true;
-  } catch (rejection) {
-    console.error("App: Failed to initialize photo database:", rejection);
-    throw rejection;
-  }
-}
-
-// The photo library's start-up in the back end; a second caller joins the first job.
-export function startDatabase(): Promise<void> {
-  if (databaseInitialized) return Promise.resolve();
-  if (!databaseInitPromise) databaseInitPromise = initializeDatabase();
-  return databaseInitPromise;
-}
 
 // The image runtime's start-up: App's call and the background timer share one load.
 scheduleBackgroundLoad();

@@ -82,6 +82,10 @@ export function silenceConsole() {
   };
 }
 
+// The shell's refusal of a library command before the library's start-up has succeeded.
+export const unregistered = (command: string) =>
+  `invalid argument \`state\` of command \`${command}\`: state PhotoDbState is not registered`;
+
 // The answer of get_file_metadata for a file of `size` bytes, or for a missing file.
 export function fileMetadata(size: number | null) {
   return {

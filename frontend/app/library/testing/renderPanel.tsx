@@ -2,22 +2,35 @@ import { render, screen, waitFor, within } from "@testing-library/react";
 import { expect, vi } from "vitest";
 import type { LibraryPhoto } from "../libraryPhoto";
 
-// Loads the panel with fresh modules, as a page load would: the photo list cache starts empty.
+// Loads the panel under the page's library, with fresh modules as a page load would: the photo
+// list cache starts empty.
 export async function renderPanel(selectedPhoto: LibraryPhoto | null = null) {
   vi.resetModules();
-  const [{ PhotoLibraryPanel }, { ToastProvider }] = await Promise.all([
+  const [
+    { PhotoLibraryPanel },
+    { LibraryDropOverlay, LibraryProvider },
+    { ToastProvider },
+  ] = await Promise.all([
     import("../PhotoLibraryPanel"),
+    import("../LibraryProvider"),
     import("../../ui/ToastProvider"),
   ]);
   const onSelectPhoto = vi.fn();
   const onPhotoDeleted = vi.fn();
-  const panel = (selected: LibraryPhoto | null) => (
+  // The panel can be taken away and shown again under the same library, as another side panel
+  // takes its place.
+  const panel = (selected: LibraryPhoto | null, isShown = true) => (
     <ToastProvider>
-      <PhotoLibraryPanel
-        selectedPhoto={selected}
-        onSelectPhoto={onSelectPhoto}
-        onPhotoDeleted={onPhotoDeleted}
-      />
+      <LibraryProvider>
+        {isShown && (
+          <PhotoLibraryPanel
+            selectedPhoto={selected}
+            onSelectPhoto={onSelectPhoto}
+            onPhotoDeleted={onPhotoDeleted}
+          />
+        )}
+        <LibraryDropOverlay />
+      </LibraryProvider>
     </ToastProvider>
   );
   const view = render(panel(selectedPhoto));
@@ -29,6 +42,8 @@ export async function renderPanel(selectedPhoto: LibraryPhoto | null = null) {
     onSelectPhoto,
     onPhotoDeleted,
     select: (photo: LibraryPhoto | null) => view.rerender(panel(photo)),
+    hidePanel: () => view.rerender(panel(selectedPhoto, false)),
+    showPanel: () => view.rerender(panel(selectedPhoto)),
   };
 }
 
@@ -42,12 +57,15 @@ export const placeholderCount = () =>
     .queryAllByRole("listitem")
     .filter((tile) => within(tile).queryByText("Loading...")).length;
 
+// A message of several lines is matched as the page shows its text, with the line breaks as
+// single spaces.
 export const toastShown = (title: string, message: string) =>
   screen
     .queryAllByRole("status")
     .some(
       (item) =>
-        within(item).queryByText(title) && within(item).queryByText(message),
+        within(item).queryByText(title) &&
+        within(item).queryByText(message.replace(/\s+/g, " ")),
     );
 
 export async function expectToast(title: string, message: string) {

@@ -1,3 +1,4 @@
+import type { ReactNode } from "react";
 import { vi } from "vitest";
 import type { PrinterInfo } from "../../print/printSettings";
 import type { LibraryPhoto } from "../../library/libraryPhoto";
@@ -17,6 +18,11 @@ const standIn = (slot: keyof typeof latest) =>
   };
 
 export const libraryPanelModule = { PhotoLibraryPanel: standIn("library") };
+// The page's library has its own tests; here it only passes its children through.
+export const libraryProviderModule = {
+  LibraryProvider: ({ children }: { children: ReactNode }) => children,
+  LibraryDropOverlay: () => null,
+};
 export const previewPanelModule = { PreviewPanel: standIn("preview") };
 export const printerPanelModule = { PrinterSettingsPanel: standIn("print") };
 export const canvasModule = { CanvasArea: standIn("canvas") };

@@ -1,0 +1,79 @@
+// The photo library as the whole page holds it: the library list, the photos kept in memory, the
+// placeholders of items on their way in, the phone upload server, and the subscriptions to drops
+// and upload events. It lives above the side panels, so that whatever panel is shown a drop or a
+// phone upload is imported, and the Library panel shows the true state when it comes back.
+import { useCallback, useEffect, useRef } from "react";
+import { useToast } from "../ui/toastContext";
+import { indexShownPhotos } from "./duplicates";
+import type { ImportContext } from "./importContext";
+import { addDroppedPaths } from "./pathImports";
+import {
+  handleUploaded,
+  handleUploadFailed,
+  handleUploadStarted,
+} from "./phoneUploads";
+import { useDragDrop } from "./useDragDrop";
+import { useMemoryPhotos } from "./useMemoryPhotos";
+import { useMobileUpload } from "./useMobileUpload";
+import { usePhotoLibrary } from "./usePhotoLibrary";
+import { usePlaceholders } from "./usePlaceholders";
+import { useShellEvents } from "./useShellEvents";
+
+export function useLibraryService() {
+  const library = usePhotoLibrary();
+  const memory = useMemoryPhotos();
+  const pending = usePlaceholders();
+  const { showInfo, showError } = useToast();
+  const mobile = useMobileUpload(showInfo, showError);
+
+  const isMemoryMode = library.error !== null;
+  const shownPhotos = isMemoryMode ? memory.memoryPhotos : library.photos;
+  const context: ImportContext = {
+    isMemoryMode,
+    shownPhotos: indexShownPhotos(shownPhotos),
+    addPlaceholders: pending.addPlaceholders,
+    removePlaceholder: pending.removePlaceholder,
+    removePlaceholderByKey: pending.removePlaceholderByKey,
+    addPhotoToState: library.addPhotoToState,
+    uploadPhoto: library.uploadPhoto,
+    addPhotoToMemory: memory.addPhotoToMemory,
+    showInfo,
+    showError,
+  };
+  // Shell events arrive between renders; they act on the library as it was last drawn.
+  const latest = useRef(context);
+  useEffect(() => {
+    latest.current = context;
+  });
+
+  const { isDragging } = useDragDrop(
+    useCallback(
+      (paths: string[]) => addDroppedPaths(latest.current, paths),
+      [],
+    ),
+  );
+  useShellEvents(
+    {
+      "file-upload-started": (payload) =>
+        handleUploadStarted(latest.current, payload),
+      "file-uploaded": (payload) =>
+        void handleUploaded(latest.current, payload),
+      "file-upload-failed": (payload) =>
+        handleUploadFailed(latest.current, payload),
+    },
+    mobile.isServerRunning,
+  );
+
+  return {
+    library,
+    memory,
+    placeholders: pending.placeholders,
+    mobile,
+    isDragging,
+    isMemoryMode,
+    shownPhotos,
+    context,
+  };
+}
+
+export type LibraryService = ReturnType<typeof useLibraryService>;
