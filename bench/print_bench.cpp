@@ -1,15 +1,22 @@
 // The print path for a Letter page at 300 and 600 dpi (2550 x 3300 and 5100 x 6600 pixels, JPEG
 // quality 95, photo-like content): decoding, the conversion to a printer profile with lookup
 // tables, and the whole print from base64 to a job queued on the private test scheduler: the
-// 600 dpi page on its IPP printer, the 300 dpi page on a 300 dpi queue that writes a file.
+// 600 dpi page on its IPP printer, the 300 dpi page on a 300 dpi queue that writes a file. Beside
+// the unconverted page, which goes into the job as it is, `lp` queues the same JPEG file; the
+// print's peak memory is what the process holds above where it was before the call.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "color_management/color_management.h"
@@ -42,6 +49,38 @@ PixelImage photo_like(std::uint32_t width, std::uint32_t height) {
   }
   return image;
 }
+
+double resident_mb() {
+  long pages = 0, resident = 0;
+  if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(statm);
+  }
+  return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)) / 1e6;
+}
+
+// The highest resident size above the one at its start, sampled every millisecond.
+class PeakAbove {
+ public:
+  PeakAbove()
+      : start_(resident_mb()), sampler_([this] {
+          while (!done_) {
+            peak_ = std::max(peak_.load(), resident_mb());
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          }
+        }) {}
+  double stop() {
+    done_ = true;
+    sampler_.join();
+    return std::max(peak_.load(), resident_mb()) - start_;
+  }
+
+ private:
+  double start_;
+  std::atomic<double> peak_{0};
+  std::atomic<bool> done_{false};
+  std::thread sampler_;
+};
 
 struct Page {
   std::vector<std::uint8_t> jpeg;
@@ -134,16 +173,36 @@ void print(benchmark::State& state) {
   const std::string queue = queue_for(width);
   const auto settings = letter(queue, state.range(1) != 0);
   std::ostream quiet(nullptr);
+  double peak = 0;
   for (auto _ : state) {
+    PeakAbove memory;
     const auto printed = velmora::printing::print_photo_cups(p.base64, settings, quiet);
+    peak = std::max(peak, memory.stop());
     if (!printed.ok()) state.SkipWithError(printed.error().c_str());
   }
+  state.counters["peak_above_start_MB"] = peak;
   cups.wait_for_job(cups.last_job_id(queue), queue);
   if (const fs::path file = kept_job(queue); fs::exists(file)) {
     state.counters["job_vs_page_jpeg"] =
         static_cast<double>(fs::file_size(file)) / static_cast<double>(p.jpeg.size());
   }
   state.counters["page_jpeg_MB"] = static_cast<double>(p.jpeg.size()) / 1e6;
+}
+
+// `lp` queueing the same page's JPEG file on the same queue: the floor of handing it over.
+void lp(benchmark::State& state) {
+  auto& cups = velmora::testing::TestCups::get();
+  const Page& p = page(static_cast<std::uint32_t>(state.range(0)));
+  const fs::path file = fs::path(cups.value("CUPS_TEST_HOME")) / "bench-page.jpg";
+  std::ofstream(file, std::ios::binary)
+      .write(reinterpret_cast<const char*>(p.jpeg.data()),
+             static_cast<std::streamsize>(p.jpeg.size()));
+  const std::string queue = queue_for(static_cast<std::uint32_t>(state.range(0)));
+  for (auto _ : state) {
+    velmora::testing::run_program({"lp", "-d", queue, "-t", "Photo Print", file.string()});
+  }
+  cups.wait_for_job(cups.last_job_id(queue), queue);
+  fs::remove(file);
 }
 
 BENCHMARK(decode)->Arg(2550)->Arg(5100)->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -154,6 +213,12 @@ BENCHMARK(print)
     ->Args({2550, 1})
     ->Args({5100, 0})
     ->Args({5100, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->UseRealTime();
+BENCHMARK(lp)
+    ->ArgName("width")
+    ->Arg(5100)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5)
     ->UseRealTime();

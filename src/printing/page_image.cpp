@@ -2,6 +2,7 @@
 
 #include <vips/vips.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -83,9 +84,13 @@ core::Result<Image> normalise(Image image) {
   return image;
 }
 
-}  // namespace
+// The image opened on its header, checked against the decode limit.
+struct Opened {
+  Image image;
+  bool is_jpeg = false;
+};
 
-core::Result<DecodedPage> decode_page(std::span<const std::uint8_t> bytes) {
+core::Result<Opened> open_page(std::span<const std::uint8_t> bytes) {
   image_codec::begin_operation();
   const char* loader = vips_foreign_find_load_buffer(bytes.data(), bytes.size());
   if (loader == nullptr || !accepted_loader(loader, bytes)) {
@@ -103,25 +108,69 @@ core::Result<DecodedPage> decode_page(std::span<const std::uint8_t> bytes) {
   const bool embeddable = jpeg && header->BandFmt == VIPS_FORMAT_UCHAR &&
                           (header->Bands == 1 || header->Bands == 3) &&
                           vips_image_get_interpretation(header.get()) != VIPS_INTERPRETATION_CMYK;
+  return Opened{std::move(header), embeddable};
+}
 
-  auto image = normalise(std::move(header));
-  if (!image) return core::Err{std::move(image).error()};
-  DecodedPage page;
-  page.image.width = static_cast<std::uint32_t>(vips_image_get_width(image->get()));
-  page.image.height = static_cast<std::uint32_t>(vips_image_get_height(image->get()));
-  page.image.channels = vips_image_get_bands(image->get());
-  page.image.sample = sample_of(vips_image_get_format(image->get()));
-  page.image.pixels.resize(VIPS_IMAGE_SIZEOF_IMAGE(image->get()));
+// Decodes the whole of `image` into a buffer of its own.
+core::Result<PixelImage> pixels_of(Image image) {
+  auto normalised = normalise(std::move(image));
+  if (!normalised) return core::Err{std::move(normalised).error()};
+  VipsImage* in = normalised->get();
+  PixelImage out;
+  out.width = static_cast<std::uint32_t>(vips_image_get_width(in));
+  out.height = static_cast<std::uint32_t>(vips_image_get_height(in));
+  out.channels = vips_image_get_bands(in);
+  out.sample = sample_of(vips_image_get_format(in));
+  out.pixels.resize(VIPS_IMAGE_SIZEOF_IMAGE(in));
   // Decoded straight into the page's own buffer: a second page-sized copy costs as much again.
-  Image target(vips_image_new_from_memory(page.image.pixels.data(), page.image.pixels.size(),
-                                          vips_image_get_width(image->get()),
-                                          vips_image_get_height(image->get()), page.image.channels,
-                                          vips_image_get_format(image->get())));
-  if (!target || vips_image_write(image->get(), target.get()) != 0) {
+  Image target(vips_image_new_from_memory(out.pixels.data(), out.pixels.size(),
+                                          vips_image_get_width(in), vips_image_get_height(in),
+                                          out.channels, vips_image_get_format(in)));
+  if (!target || vips_image_write(in, target.get()) != 0) return core::Err{vips_failure()};
+  return out;
+}
+
+}  // namespace
+
+core::Result<DecodedPage> decode_page(std::span<const std::uint8_t> bytes) {
+  auto opened = open_page(bytes);
+  if (!opened) return core::Err{std::move(opened).error()};
+  auto image = pixels_of(std::move(opened->image));
+  if (!image) return core::Err{std::move(image).error()};
+  return DecodedPage{std::move(*image), opened->is_jpeg};
+}
+
+core::Result<LoadedPage> load_page(std::span<const std::uint8_t> bytes, bool decode_jpeg) {
+  auto opened = open_page(bytes);
+  if (!opened) return core::Err{std::move(opened).error()};
+  LoadedPage page;
+  page.is_jpeg = opened->is_jpeg;
+  if (opened->is_jpeg && !decode_jpeg) {
+    const VipsImage* header = opened->image.get();
+    page.width = static_cast<std::uint32_t>(header->Xsize);
+    page.height = static_cast<std::uint32_t>(header->Ysize);
+    page.layout = color_management::layout_name(PixelImage{0, 0, header->Bands, Sample::U8, {}});
+    return page;
+  }
+  auto image = pixels_of(std::move(opened->image));
+  if (!image) return core::Err{std::move(image).error()};
+  page.width = image->width;
+  page.height = image->height;
+  page.layout = color_management::layout_name(*image);
+  page.image = std::move(*image);
+  return page;
+}
+
+core::Result<PixelImage> decode_first_pixels(std::span<const std::uint8_t> bytes,
+                                             std::uint32_t count) {
+  auto opened = open_page(bytes);
+  if (!opened) return core::Err{std::move(opened).error()};
+  VipsImage* row = nullptr;
+  const int width = std::min(static_cast<int>(count), opened->image->Xsize);
+  if (vips_crop(opened->image.get(), &row, 0, 0, width, 1, nullptr) != 0) {
     return core::Err{vips_failure()};
   }
-  page.is_jpeg = embeddable;
-  return page;
+  return pixels_of(Image(row));
 }
 
 core::Result<std::vector<std::uint8_t>> encode_jpeg(std::span<const std::uint8_t> rgb,

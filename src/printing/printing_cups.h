@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -17,8 +18,11 @@ inline constexpr const char* PRINT_DOCUMENT_NAME = "Photo Print";
 
 // The page as it goes to the printer.
 struct PageSource {
-  const color_management::PixelImage& image;
-  // The JPEG the image was decoded from, when it can stand in for the pixels; else empty.
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  // The pixels; absent while only the JPEG below is known, which is then decoded if needed.
+  std::optional<color_management::PixelImage> image;
+  // The page's own JPEG, when it can stand in for the pixels; else empty.
   std::vector<std::uint8_t> jpeg;
   bool colour_converted = false;
 };

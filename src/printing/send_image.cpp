@@ -26,44 +26,76 @@ void trace_settings(const std::string& name, const PrintSettings& settings, std:
   trace << "Creating printer DC with orientation: " + settings.orientation + "\n";
 }
 
-// The page as the 32-bit pixels the document takes, with the JPEG that stands in for them.
-spooler::Bitmap bitmap_of(PageSource& page, bool pixel_for_pixel, std::ostream& trace) {
+using SendStatus = core::Result<void, SendFailure>;
+
+// What is drawn: the page's size, the size it is drawn at, whether its own JPEG goes into the
+// document, and its first pixels for the trace.
+struct Drawing {
+  PixelSize image, size;
+  bool embeds_jpeg = false;
+  color_management::PixelImage head;
+};
+
+// Decodes what the drawing needs of a page that is still a JPEG: nothing but the first pixels
+// when the JPEG stands in for them, else the whole page.
+core::Result<Drawing, SendFailure> prepare(PageSource& page, const spooler::DeviceContext& device,
+                                           const PrintSettings& settings) {
+  Drawing drawing;
+  drawing.image = {static_cast<std::int32_t>(page.width), static_cast<std::int32_t>(page.height)};
+  const PixelSize paper = paper_pixels(settings.paper_width_mm, settings.paper_height_mm,
+                                       device.dpi_x(), device.dpi_y());
+  drawing.size = destination_size(drawing.image, paper);
+  drawing.embeds_jpeg = !page.jpeg.empty() && drawing.size == drawing.image;
+  if (!drawing.embeds_jpeg && !page.image) {
+    auto decoded = decode_page(page.jpeg);
+    if (!decoded) return core::Err{SendFailure("Failed to load image: " + decoded.error(), true)};
+    page.image = std::move(decoded->image);
+  }
+  if (page.image) {
+    drawing.head = color_management::first_pixels(*page.image, 4);
+  } else {
+    auto head = decode_first_pixels(page.jpeg, 4);
+    if (!head) return core::Err{SendFailure("Failed to load image: " + head.error(), true)};
+    drawing.head = std::move(*head);
+  }
+  return drawing;
+}
+
+// The page as the document takes it: 32-bit pixels, or the JPEG that stands in for them.
+spooler::Bitmap bitmap_of(PageSource& page, const Drawing& drawing, std::ostream& trace) {
   spooler::Bitmap bitmap;
-  bitmap.width = page.image.width;
-  bitmap.height = page.image.height;
-  // The pixels go straight to B, G, R, A order in one pass; the trace shows the first four
-  // pixels before and after the exchange.
-  const auto head = color_management::first_pixels(page.image, 4);
-  bitmap.bgrx = color_management::to_bgra8(page.image);
-  trace << "Original image pixel format: RGBA, size: " +
-               pair_text(page.image.width, page.image.height) + "\n";
-  trace << "First 16 bytes (RGBA): " + first_bytes_text(color_management::to_rgba8(head)) + "\n";
-  trace << "After BGRA conversion, first 16 bytes: " + first_bytes_text(bitmap.bgrx) + "\n";
-  if (!page.jpeg.empty() && pixel_for_pixel) {
+  bitmap.width = page.width;
+  bitmap.height = page.height;
+  // The trace shows the first four pixels before and after the exchange to B, G, R, A order.
+  trace << "Original image pixel format: RGBA, size: " + pair_text(page.width, page.height) + "\n";
+  trace << "First 16 bytes (RGBA): " + first_bytes_text(color_management::to_rgba8(drawing.head)) +
+               "\n";
+  trace << "After BGRA conversion, first 16 bytes: " +
+               first_bytes_text(color_management::to_bgra8(drawing.head)) + "\n";
+  if (drawing.embeds_jpeg) {
     bitmap.jpeg = std::move(page.jpeg);
-  } else if (page.colour_converted && page.image.channels == 3 &&
-             page.image.sample == color_management::Sample::U8) {
+    return bitmap;
+  }
+  const color_management::PixelImage& image = *page.image;
+  if (page.colour_converted && image.channels == 3 &&
+      image.sample == color_management::Sample::U8) {
     // Lossless pixels would make the job several times larger and slower to build.
-    if (auto jpeg = encode_jpeg(page.image.pixels, page.image.width, page.image.height,
-                                kConvertedPageQuality)) {
+    if (auto jpeg = encode_jpeg(image.pixels, image.width, image.height, kConvertedPageQuality)) {
       bitmap.jpeg = std::move(*jpeg);
+      return bitmap;
     }
   }
+  bitmap.bgrx = color_management::to_bgra8(image);
   return bitmap;
 }
 
-using SendStatus = core::Result<void, SendFailure>;
-
 // Draws the page and ends the page and the document, in that order whatever happens.
-SendStatus draw_and_end(spooler::Document& document, PageSource& page,
+SendStatus draw_and_end(spooler::Document& document, PageSource& page, const Drawing& drawing,
                         const spooler::DeviceContext& device, const PrintSettings& settings,
                         std::ostream& trace) {
-  const PixelSize image{static_cast<std::int32_t>(page.image.width),
-                        static_cast<std::int32_t>(page.image.height)};
-  const PixelSize paper = paper_pixels(settings.paper_width_mm, settings.paper_height_mm,
-                                       device.dpi_x(), device.dpi_y());
-  const PixelSize size = destination_size(image, paper);
-  spooler::Bitmap bitmap = bitmap_of(page, size == image, trace);
+  const PixelSize image = drawing.image;
+  const PixelSize size = drawing.size;
+  spooler::Bitmap bitmap = bitmap_of(page, drawing, trace);
   trace << "Received image size: " + pair_text(image.width, image.height) + " pixels\n";
   trace << "Printer DPI: " + pair_text(device.dpi_x(), device.dpi_y()) + "\n";
   trace << "Target paper size: " + float_text(settings.paper_width_mm) + "x" +
@@ -117,6 +149,8 @@ SendStatus send_image_to_printer(PageSource page, const std::string& printer_nam
   if (device->horzres() <= 0 || device->vertres() <= 0) {
     return core::Err{SendFailure("Failed to get printable area from printer")};
   }
+  auto drawing = prepare(page, *device, settings);
+  if (!drawing) return core::Err{std::move(drawing).error()};
   const auto document = spooler::Document::start(*device, PRINT_DOCUMENT_NAME,
                                                  {.colour_converted = page.colour_converted});
   if (!document) return core::Err{SendFailure("Failed to start print document")};
@@ -124,7 +158,7 @@ SendStatus send_image_to_printer(PageSource page, const std::string& printer_nam
     document->end_document();
     return core::Err{SendFailure("Failed to start print page")};
   }
-  return draw_and_end(*document, page, *device, settings, trace);
+  return draw_and_end(*document, page, *drawing, *device, settings, trace);
 }
 
 }  // namespace velmora::printing

@@ -89,8 +89,8 @@ struct JobOptions {
   bool colour_converted = false;  // the page already holds the printer's colours
 };
 
-// The picture of a draw call: 32-bit pixels in B, G, R, x byte order, and optionally a JPEG whose
-// decoded pixels are exactly these, embedded in the document in their place.
+// The picture of a draw call, `width` x `height` pixels: 32-bit pixels in B, G, R, x byte order, or
+// a JPEG of that size embedded in the document as it is, or both (the JPEG stands in for them).
 struct Bitmap {
   std::vector<std::uint8_t> bgrx;
   std::uint32_t width = 0;

@@ -120,9 +120,17 @@ int Document::draw(Bitmap bitmap, int left, int top, int width, int height) {
   Stream& stream = *stream_;
   stream.bitmap = std::move(bitmap);
   const Bitmap& picture = stream.bitmap;
-  stream.picture = cairo_image_surface_create_for_data(
-      stream.bitmap.bgrx.data(), CAIRO_FORMAT_RGB24, static_cast<int>(picture.width),
-      static_cast<int>(picture.height), static_cast<int>(picture.width * 4));
+  if (picture.bgrx.empty() && picture.jpeg.empty()) return 0;
+  // Without pixels the JPEG alone is the picture, carried by a surface of one pixel scaled to the
+  // JPEG's size: the document is byte for byte the one a surface of the whole size gives, and
+  // cairo never copies a page-sized surface (as it does when it lets go of one it has drawn).
+  const bool jpeg_only = picture.bgrx.empty();
+  const int surface_width = jpeg_only ? 1 : static_cast<int>(picture.width);
+  const int surface_height = jpeg_only ? 1 : static_cast<int>(picture.height);
+  stream.picture = jpeg_only ? cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1)
+                             : cairo_image_surface_create_for_data(
+                                   stream.bitmap.bgrx.data(), CAIRO_FORMAT_RGB24, surface_width,
+                                   surface_height, surface_width * 4);
   if (cairo_surface_status(stream.picture) != CAIRO_STATUS_SUCCESS) return 0;
   if (!picture.jpeg.empty() &&
       cairo_surface_set_mime_data(stream.picture, CAIRO_MIME_TYPE_JPEG, picture.jpeg.data(),
@@ -132,8 +140,8 @@ int Document::draw(Bitmap bitmap, int left, int top, int width, int height) {
   cairo_t* cr = stream.cr;
   cairo_save(cr);
   cairo_translate(cr, left, top);
-  cairo_scale(cr, static_cast<double>(width) / picture.width,
-              static_cast<double>(height) / picture.height);
+  cairo_scale(cr, static_cast<double>(width) / surface_width,
+              static_cast<double>(height) / surface_height);
   cairo_set_source_surface(cr, stream.picture, 0, 0);
   cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
   cairo_paint(cr);

@@ -318,3 +318,55 @@ test("the custom paper fields take millimetres with one decimal as typed in the 
   assert.ok(!guide.includes("mouse scroll"), guide);
   saveArtifact("library-roads-help.png", await driver.takeScreenshot());
 });
+
+// Every notification the page shows from now on, by its text, in window.__toasts.
+const recordToasts = (driver) =>
+  driver.executeScript(`
+    window.__toasts = [];
+    new MutationObserver(() => {
+      for (const toast of document.querySelectorAll("[role=status]")) {
+        if (!window.__toasts.includes(toast.textContent)) window.__toasts.push(toast.textContent);
+      }
+    }).observe(document.body, { subtree: true, childList: true });`);
+
+test("an upload the server cannot take ends its placeholder with the reason", async () => {
+  const { driver } = session;
+  await showPanel("Library");
+  const qr = await waitFor("the QR code", () =>
+    driver.executeScript(
+      "return document.querySelector('img[alt=\"QR Code\"]')?.src",
+    ),
+  );
+  const address = await phoneAddress(qr);
+  const earlier = await libraryNames();
+  await recordToasts(driver);
+  // One byte over the largest file the server takes.
+  const form = new FormData();
+  form.append("file", new Blob([Buffer.alloc(20_971_521, 0xff)]), "huge.jpg");
+  const token = address.searchParams.get("token") ?? "";
+  await fetch(
+    `http://127.0.0.1:9181/upload?token=${encodeURIComponent(token)}`,
+    {
+      method: "POST",
+      body: form,
+    },
+  ).catch(() => null);
+  const toasts = await waitFor("the failure's notification", async () => {
+    const shown = await driver.executeScript("return window.__toasts");
+    return (
+      shown.some((text) => text.includes("huge.jpg was not received:")) && shown
+    );
+  });
+  assert.ok(
+    toasts.some((text) => text.startsWith("Upload Failed")),
+    JSON.stringify(toasts),
+  );
+  assert.equal(
+    await driver.executeScript(
+      "return [...document.querySelectorAll('[role=listitem]')].filter((t) => t.textContent.includes('Loading...')).length",
+    ),
+    0,
+    "a placeholder stayed",
+  );
+  assert.deepEqual(await libraryNames(), earlier);
+});

@@ -24,6 +24,16 @@ std::vector<std::string> names_of(const std::vector<velmora::testing::EmittedEve
   return names;
 }
 
+// The events once `count` have come (a part's end is told a moment after its peer is cut off).
+std::vector<velmora::testing::EmittedEvent> events_once(const ServerFixture& fixture,
+                                                        std::size_t count) {
+  const auto until = Clock::now() + 5s;
+  while (fixture.events().size() < count && Clock::now() < until) {
+    std::this_thread::sleep_for(10ms);
+  }
+  return fixture.events();
+}
+
 // Every part that started ended once, with a failure for `reason`.
 void expect_each_failed(const std::vector<velmora::testing::EmittedEvent>& events,
                         std::size_t parts, const std::string& reason) {
@@ -100,7 +110,7 @@ TEST(SlowPeers, AreCutOffAtTheirDeadlines) {
     for (auto& peer : *group) EXPECT_TRUE(peer->closed_within(5s));
   }
   // The stalled uploads had begun their part: each ends with its failure.
-  expect_each_failed(fixture.events(), 2, "the phone sent nothing for too long");
+  expect_each_failed(events_once(fixture, 4), 2, "the phone sent nothing for too long");
   EXPECT_TRUE(fixture.saved_files().empty());
 }
 
@@ -162,9 +172,7 @@ TEST(AbortedUpload, EndsItsStartedPartWithAFailure) {
     peer.send(upload_head(fixture.state, body.size()) + body.substr(0, 50000));
     std::this_thread::sleep_for(100ms);
   }
-  const auto until = Clock::now() + 5s;
-  while (fixture.events().size() < 2 && Clock::now() < until) std::this_thread::sleep_for(10ms);
-  const auto events = fixture.events();
+  const auto events = events_once(fixture, 2);
   ASSERT_EQ(names_of(events),
             (std::vector<std::string>{"file-upload-started", "file-upload-failed"}));
   EXPECT_EQ(events[1].payload["file_id"], events[0].payload["file_id"]);

@@ -12,8 +12,10 @@
 #include <vector>
 
 #include "icc_fixtures.h"
+#include "printing/page_image.h"
 #include "printing/printer_cups.h"
 #include "printing/printing_cups.h"
+#include "printing/trace_format.h"
 #include "test_cups.h"
 #include "test_images.h"
 
@@ -123,8 +125,15 @@ TEST_F(Spooler, LetterPageAtTheQueueResolutionPrintsPixelForPixel) {
   EXPECT_EQ(images[0].encoding, "jpeg");
   EXPECT_EQ(images[0].x_ppi, "600");
   EXPECT_EQ(images[0].y_ppi, "600");
-  // The page's own JPEG went into the job, not pixels encoded anew.
+  // The page's own JPEG went into the job byte for byte, not pixels encoded anew.
   EXPECT_LE(fs::file_size(printed.file), page.size() * 11 / 10);
+  const fs::path extracted = fs::path(TestCups::get().value("CUPS_TEST_HOME")) / "extracted";
+  testing::run_program({"pdfimages", "-j", printed.file.string(), extracted.string()});
+  std::ifstream embedded(extracted.string() + "-000.jpg", std::ios::binary);
+  EXPECT_TRUE(std::equal(page.begin(), page.end(), std::istreambuf_iterator<char>(embedded),
+                         std::istreambuf_iterator<char>(),
+                         [](std::uint8_t a, char b) { return a == static_cast<std::uint8_t>(b); }));
+  fs::remove(extracted.string() + "-000.jpg");
 
   auto& cups = TestCups::get();
   EXPECT_EQ(cups.job_attribute(printed.job_id, "job-name"), "Photo Print");
@@ -145,8 +154,12 @@ TEST_F(Spooler, LetterPageAtTheQueueResolutionPrintsPixelForPixel) {
   const auto lines = trace_lines(printed.trace);
   ASSERT_EQ(lines.size(), 19u) << printed.trace;
   EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 7), expected);
-  EXPECT_EQ(lines[7].rfind("First 16 bytes (RGBA): [", 0), 0u);
-  EXPECT_EQ(lines[8].rfind("After BGRA conversion, first 16 bytes: [", 0), 0u);
+  // The first pixels of the page as a whole decode gives them.
+  const auto head = color_management::first_pixels(decode_page(page)->image, 4);
+  EXPECT_EQ(lines[7],
+            "First 16 bytes (RGBA): " + first_bytes_text(color_management::to_rgba8(head)));
+  EXPECT_EQ(lines[8], "After BGRA conversion, first 16 bytes: " +
+                          first_bytes_text(color_management::to_bgra8(head)));
   // Letter at 600 dpi on margins of 6.35 mm left and right, 1.02 mm top and 11.68 mm bottom.
   const std::vector<std::string> rest = {
       "Received image size: 5100x6600 pixels",

@@ -29,6 +29,8 @@ export interface CanvasAreaProps {
   selectedPhoto: LibraryPhoto | null;
   printSettings: PrintSettings;
   onImageAdjustmentsChange: (adjustments: PhotoAdjustments) => void;
+  // Told whether the photo shown is auto-enhanced, so that the print replays it.
+  onAutoEnhanceChange?: (isAutoEnhanced: boolean) => void;
   onImageCrop: (dataUrl: string, cropRect: CropRect) => void;
   onImageReset: () => void;
   selectedMatBoard: MatBoardOption | null;
@@ -66,6 +68,7 @@ export function CanvasArea(props: CanvasAreaProps) {
     props.selectedMatBoard,
     props.selectedMatWidth,
     (message, cause) => showError(FAILURE_TITLES[cause], message),
+    props.onAutoEnhanceChange,
   );
   const scene = useCanvasScene(props, zoom, processing);
   const enhance = useEnhanceToggle({

@@ -2,6 +2,7 @@
 import { release, type CV, type Mat } from "./cv";
 import { requireImageLibrary } from "./imageOperations";
 import { canvasPixels, matFromPixels } from "./canvasPixels";
+import { decodeTiffDataUrl, isTiffDataUrl } from "./tiffDecode";
 
 function newCanvas(width: number, height: number): HTMLCanvasElement {
   const canvas = document.createElement("canvas");
@@ -95,8 +96,33 @@ export function matToDataURL(
   }
 }
 
-// Loads a data URL into a new image element (anonymous cross-origin mode).
-export function loadImageElement(url: string): Promise<HTMLImageElement> {
+// A TIFF picture as a PNG data URL, which every image element and canvas can show.
+async function tiffAsPng(url: string): Promise<string> {
+  const pixels = await decodeTiffDataUrl(url);
+  const canvas = newCanvas(pixels.width, pixels.height);
+  try {
+    const context = canvas.getContext("2d");
+    if (!context) throw new Error("Cannot get canvas context");
+    context.putImageData(
+      new ImageData(pixels.data, pixels.width, pixels.height),
+      0,
+      0,
+    );
+    const png = canvas.toDataURL("image/png");
+    if (png === "data:,") throw new Error("Canvas is too large to encode");
+    return png;
+  } finally {
+    canvas.width = 0;
+    canvas.height = 0;
+  }
+}
+
+// The data URL itself when the web view decodes it; a TIFF one as PNG.
+export function displayableUrl(url: string): Promise<string> {
+  return isTiffDataUrl(url) ? tiffAsPng(url) : Promise.resolve(url);
+}
+
+function loadDecodable(url: string): Promise<HTMLImageElement> {
   return new Promise((resolve, reject) => {
     const image = new Image();
     image.crossOrigin = "anonymous";
@@ -104,4 +130,9 @@ export function loadImageElement(url: string): Promise<HTMLImageElement> {
     image.onerror = (event) => reject(event);
     image.src = url;
   });
+}
+
+// Loads a data URL into a new image element (anonymous cross-origin mode); TIFF pictures too.
+export async function loadImageElement(url: string): Promise<HTMLImageElement> {
+  return loadDecodable(await displayableUrl(url));
 }

@@ -1,7 +1,7 @@
 // Chooses the image the editor works on for the selected photo, checks that the web view can
 // decode it, and checks the frame and mat selection against each other first.
 import { thumbnailCache } from "../library/thumbnailCache";
-import { loadImageElement } from "./canvasImages";
+import { displayableUrl, loadImageElement } from "./canvasImages";
 
 const MM_PER_INCH = 25.4;
 
@@ -85,8 +85,9 @@ export async function loadPreviewImage(
   const source = await chooseSource(request.photo);
   try {
     if (!source) throw new Error("No image source");
-    await loadImageElement(source);
-    return { success: true, imageUrl: source };
+    const shown = await displayableUrl(source);
+    await loadImageElement(shown);
+    return { success: true, imageUrl: shown };
   } catch (event) {
     console.error("Preview Load: Failed to load image:", event);
     return { success: false, error: decodeFailure(request.photo, source) };

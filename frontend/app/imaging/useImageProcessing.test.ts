@@ -72,6 +72,7 @@ const SETTINGS = { brightness: 0 };
 function setup(photo: EditorPhoto | null = PHOTO) {
   const onAdjustmentsChange = vi.fn();
   const onError = vi.fn();
+  const onAutoEnhanceChange = vi.fn();
   const hook = renderHook(
     ({ p }) =>
       useImageProcessing(
@@ -82,10 +83,11 @@ function setup(photo: EditorPhoto | null = PHOTO) {
         null,
         0,
         onError,
+        onAutoEnhanceChange,
       ),
     { initialProps: { p: photo } },
   );
-  return { hook, onAdjustmentsChange, onError };
+  return { hook, onAdjustmentsChange, onError, onAutoEnhanceChange };
 }
 
 const settle = async (index: number, result: PreviewResult) => {
@@ -313,37 +315,67 @@ describe("adjustments and enhancement", () => {
     expect(hook.result.current.processedImageUrl).toBe("jpeg(data:b+b7)");
   });
 
-  it("enhances, keeps isAutoEnhanced through adjustments, and restores the loaded image", async () => {
+  it("enhances under the user's adjustments, keeps them, and Restore brings them back", async () => {
     engine.enhance = async (mat) =>
       fakeMat(`enhanced(${(mat as { source: string }).source})`);
-    const { hook, onAdjustmentsChange } = await decodedHook();
+    const { hook, onAdjustmentsChange, onAutoEnhanceChange } =
+      await decodedHook();
+    const adjust = (brightness: number) =>
+      act(() =>
+        hook.result.current.applyAdjustments({
+          brightness,
+          contrast: 0,
+          saturation: 0,
+        }),
+      );
+    adjust(3);
+    onAdjustmentsChange.mockClear();
     await act(() => hook.result.current.autoEnhance());
     expect(hook.result.current).toMatchObject({
-      processedImageUrl: "jpeg(enhanced(data:a))",
+      processedImageUrl: "jpeg(enhanced(data:a)+b3)",
       isAutoEnhanced: true,
       isProcessing: false,
     });
-    expect(onAdjustmentsChange).toHaveBeenLastCalledWith({
-      brightness: 0,
-      contrast: 0,
-      saturation: 0,
-    });
-    act(() =>
-      hook.result.current.applyAdjustments({
-        brightness: 3,
-        contrast: 0,
-        saturation: 0,
-      }),
-    );
+    expect(onAdjustmentsChange).not.toHaveBeenCalled();
+    expect(onAutoEnhanceChange).toHaveBeenLastCalledWith(true);
+    adjust(5);
     expect(hook.result.current).toMatchObject({
-      processedImageUrl: "jpeg(data:a+b3)",
+      processedImageUrl: "jpeg(enhanced(data:a)+b5)",
       isAutoEnhanced: true,
     });
     act(() => hook.result.current.restoreAutoEnhance());
     expect(hook.result.current).toMatchObject({
-      processedImageUrl: "data:a",
+      processedImageUrl: "jpeg(data:a+b5)",
       isAutoEnhanced: false,
     });
+    expect(onAutoEnhanceChange).toHaveBeenLastCalledWith(false);
+    expect(onAutoEnhanceChange).toHaveBeenCalledTimes(2);
+  });
+
+  it("restores the loaded image itself when no adjustments were made", async () => {
+    engine.enhance = async (mat) =>
+      fakeMat(`enhanced(${(mat as { source: string }).source})`);
+    const { hook } = await decodedHook();
+    await act(() => hook.result.current.autoEnhance());
+    expect(hook.result.current.processedImageUrl).toBe(
+      "jpeg(enhanced(data:a))",
+    );
+    act(() => hook.result.current.restoreAutoEnhance());
+    expect(hook.result.current.processedImageUrl).toBe("data:a");
+  });
+
+  it("reports the enhancement gone when a new picture loads", async () => {
+    engine.enhance = async (mat) =>
+      fakeMat(`enhanced(${(mat as { source: string }).source})`);
+    const { hook, onAutoEnhanceChange } = await decodedHook();
+    await act(() => hook.result.current.autoEnhance());
+    hook.rerender({ p: { id: "p1", dataUrl: "data:cropped" } });
+    await settle(engine.loads.length - 1, {
+      success: true,
+      imageUrl: "data:cropped",
+    });
+    expect(hook.result.current.isAutoEnhanced).toBe(false);
+    expect(onAutoEnhanceChange.mock.calls).toEqual([[true], [false]]);
   });
 
   it("reports a failed enhancement", async () => {

@@ -61,6 +61,7 @@ export function useImageProcessing(
   selectedMatBoard: unknown,
   selectedMatWidth: number | null | undefined,
   onError: ImageErrorReporter,
+  onAutoEnhanceChange?: (isAutoEnhanced: boolean) => void,
 ) {
   const [isImageLibraryReady, setImageLibraryReady] = useState(false);
   const [isProcessing, setIsProcessing] = useState(false);
@@ -72,6 +73,11 @@ export function useImageProcessing(
 
   const loadedImage = useRef<HTMLImageElement | null>(null);
   const decoded = useRef<Mat | null>(null);
+  // Auto Enhance's picture before the adjustments, which are applied on top of it as the
+  // print applies them.
+  const enhanced = useRef<Mat | null>(null);
+  const lastAdjustments = useRef<ImageAdjustments | null>(null);
+  const reportedEnhance = useRef(false);
   const remembered = useRef<{ id: string; dataUrl?: string } | null>(null);
   const original = useRef<string | null>(null);
   // Each load gets a generation; only the newest may change the state or retry.
@@ -83,6 +89,7 @@ export function useImageProcessing(
     photo,
     onAdjustmentsChange,
     onError,
+    onAutoEnhanceChange,
     selectedFrameSize,
     selectedMatBoard,
     selectedMatWidth,
@@ -91,6 +98,7 @@ export function useImageProcessing(
     photo,
     onAdjustmentsChange,
     onError,
+    onAutoEnhanceChange,
     selectedFrameSize,
     selectedMatBoard,
     selectedMatWidth,
@@ -100,19 +108,28 @@ export function useImageProcessing(
     release(decoded.current);
     decoded.current = mat;
   };
+  const replaceEnhanced = (mat: Mat | null) => {
+    release(enhanced.current);
+    enhanced.current = mat;
+  };
+
+  // The picture the adjustments start from: Auto Enhance's while it is on, else the loaded one.
+  const adjustmentBase = (): Mat =>
+    enhanced.current
+      ? enhanced.current.clone()
+      : matFromImage(loadedImage.current as HTMLImageElement);
 
   const applyAdjustments = useCallback((adjustments: ImageAdjustments) => {
     if (loading.current) pendingAdjustments.current = adjustments;
+    lastAdjustments.current = adjustments;
     if (!isImageLibraryAvailable() || !decoded.current || !loadedImage.current)
       return;
     setIsProcessing(true);
     const made: (Mat | null)[] = [];
     try {
-      const source = matFromImage(loadedImage.current);
+      const source = adjustmentBase();
       made.push(source);
-      const copy = source.clone();
-      made.push(copy);
-      const result = applyImageAdjustments(copy, adjustments);
+      const result = applyImageAdjustments(source, adjustments);
       made.push(result);
       setProcessedImageUrl(matToDataURL(result));
       setIsProcessing(false);
@@ -132,6 +149,7 @@ export function useImageProcessing(
     setOriginalImageUrl(url);
     setProcessedImageUrl(url);
     setIsProcessing(false);
+    replaceEnhanced(null);
     setIsAutoEnhanced(false);
     const pending = pendingAdjustments.current;
     pendingAdjustments.current = null;
@@ -218,8 +236,16 @@ export function useImageProcessing(
       generation.current += 1;
       if (retryTimer.current) clearTimeout(retryTimer.current);
       replaceDecoded(null);
+      replaceEnhanced(null);
     };
   }, []);
+
+  // The home page keeps whether the photo is auto-enhanced, so that the print is too.
+  useEffect(() => {
+    if (reportedEnhance.current === isAutoEnhanced) return;
+    reportedEnhance.current = isAutoEnhanced;
+    latest.current.onAutoEnhanceChange?.(isAutoEnhanced);
+  }, [isAutoEnhanced]);
 
   useEffect(() => {
     if (!photo) return;
@@ -287,26 +313,26 @@ export function useImageProcessing(
     try {
       const source = matFromImage(loadedImage.current);
       made.push(source);
-      const copy = source.clone();
-      made.push(copy);
-      const enhanced = await autoEnhanceImage(copy, {
+      const result = await autoEnhanceImage(source, {
         ...DEFAULT_AUTO_ENHANCE_OPTIONS,
       });
-      made.push(enhanced);
       // A newer load has replaced the picture this enhancement started from.
-      if (!isCurrent(load)) return;
-      const url = matToDataURL(enhanced);
-      replaceDecoded(enhanced.clone());
-      setProcessedImageUrl(url);
+      if (!isCurrent(load)) {
+        made.push(result);
+        return;
+      }
+      replaceEnhanced(result);
+      const adjustments = lastAdjustments.current;
+      const shown = adjustments
+        ? applyImageAdjustments(result, adjustments)
+        : result;
+      if (shown !== result) made.push(shown);
+      setProcessedImageUrl(matToDataURL(shown));
       setIsProcessing(false);
       setIsAutoEnhanced(true);
-      latest.current.onAdjustmentsChange({
-        brightness: 0,
-        contrast: 0,
-        saturation: 0,
-      });
     } catch {
       if (!isCurrent(load)) return;
+      replaceEnhanced(null);
       setIsProcessing(false);
       latest.current.onError(
         "Auto enhancement failed. Please try again or use manual adjustments.",
@@ -317,11 +343,15 @@ export function useImageProcessing(
     }
   }, []);
 
+  // The picture without Auto Enhance, with the user's adjustments as they are.
   const restoreAutoEnhance = useCallback(() => {
     if (!original.current) return;
-    setProcessedImageUrl(original.current);
+    replaceEnhanced(null);
     setIsAutoEnhanced(false);
-  }, []);
+    const adjustments = lastAdjustments.current;
+    if (adjustments) applyAdjustments(adjustments);
+    else setProcessedImageUrl(original.current);
+  }, [applyAdjustments]);
 
   return {
     isImageLibraryReady,

@@ -63,7 +63,7 @@ const PIXEL_OPERATIONS: Record<string, PixelOperation> = {
       services.encodeJpeg(cv, picture, PRINT_JPEG_QUALITY),
     ),
   [PRINT_PAGE]: (cv, image, data, services) =>
-    carryOutPageOrder(image, data.order, (photo, layout) =>
+    carryOutPageOrder(cv, image, data.order, (photo, layout) =>
       services.composePage(cv, photo, layout),
     ),
 };

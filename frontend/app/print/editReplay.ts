@@ -78,6 +78,16 @@ function editSteps(state: OperationState): ImageTask[] {
   return steps;
 }
 
+// The crops with their turns alone, for a print whose adjustments follow later steps. Takes the
+// image over as `replayEditOperations` does.
+export async function replayCrops(
+  image: Mat,
+  operationState: OperationState | null | undefined,
+): Promise<Mat> {
+  if (!operationState) return image;
+  return runTasks(image, cropsOf(operationState).map(cropStep));
+}
+
 // Takes the image over and hands back the edited one: each image it replaces is deleted as
 // soon as its successor exists, and on failure the one it holds. Without edits to replay the
 // image itself comes back.

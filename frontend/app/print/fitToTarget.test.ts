@@ -101,6 +101,47 @@ describe("fitToTarget", () => {
     expect(valuesOf(result)).toEqual(regionValues(halved, 1, 0, 3, 2));
   });
 
+  // Constant over 4 × 4 blocks, so that shrinking by 2 or 4 on either axis is exact.
+  const squares: PixelFn = (x, y) => [
+    Math.floor(x / 4) * 80,
+    Math.floor(y / 4) * 80,
+    9,
+    255,
+  ];
+  it.each([
+    [
+      "square pixels: the square photo covers a wide target and loses rows",
+      [4, 2, 1],
+      (x: number, y: number) => squares(2 * x, 2 * (y + 1)),
+    ],
+    [
+      "half as many rows as columns per mm (600 × 300 dpi): nothing lost",
+      [4, 2, 0.5],
+      (x: number, y: number) => squares(2 * x, 4 * y),
+    ],
+    [
+      "twice as many rows as columns per mm (300 × 600 dpi): nothing lost",
+      [2, 4, 2],
+      (x: number, y: number) => squares(4 * x, 2 * y),
+    ],
+  ])(
+    "scales each axis by its own resolution: %s",
+    async (_name, [width, height, rowsPerColumn], expected) => {
+      const result = await fitToTarget(
+        makeImage(cv, 8, 8, 4, squares),
+        width,
+        height,
+        0,
+        0,
+        rowsPerColumn,
+      );
+      expect([result.cols, result.rows]).toEqual([width, height]);
+      expect(valuesOf(result)).toEqual(
+        regionValues(expected, 0, 0, width, height),
+      );
+    },
+  );
+
   it("enlarges a photo smaller than its target to cover it exactly", async () => {
     const grey: PixelFn = () => [120, 120, 120, 255];
     const result = await fitToTarget(makeImage(cv, 3, 2, 4, grey), 7, 5, 0, 0);

@@ -41,25 +41,44 @@ interface Fit {
   cut: Region | null;
 }
 
-// The size the photo is resized to and, when it overhangs the target, the part kept.
-function fitOf(
-  image: Mat,
-  targetWidth: number,
-  targetHeight: number,
-  offsetX: number,
-  offsetY: number,
-): Fit {
-  const scale = Math.max(targetWidth / image.cols, targetHeight / image.rows);
+// The size the photo is resized to and, when it overhangs the target, the part kept. On a
+// printer whose rows lie closer or further apart than its columns, a source pixel covers
+// `rowsPerColumn` page rows for every page column, so that the photo keeps its shape in
+// millimetres.
+function fitOf(image: Mat, target: FitTarget): Fit {
+  const { width: targetWidth, height: targetHeight } = target;
+  const rowsPerColumn = target.rowsPerColumn ?? 1;
+  const scale = Math.max(
+    targetWidth / image.cols,
+    targetHeight / (image.rows * rowsPerColumn),
+  );
   const width = Math.round(image.cols * scale);
-  const height = Math.round(image.rows * scale);
+  const height = Math.round(image.rows * scale * rowsPerColumn);
   const overhangs = width > targetWidth || height > targetHeight;
   return {
     width,
     height,
     cut: overhangs
-      ? coverCut(width, height, targetWidth, targetHeight, offsetX, offsetY)
+      ? coverCut(
+          width,
+          height,
+          targetWidth,
+          targetHeight,
+          target.offsetX,
+          target.offsetY,
+        )
       : null,
   };
+}
+
+// The target in page pixels, the canvas's offsets in page pixels, and the page's rows per
+// column (its vertical resolution over its horizontal one; 1 when absent).
+export interface FitTarget {
+  width: number;
+  height: number;
+  offsetX: number;
+  offsetY: number;
+  rowsPerColumn?: number;
 }
 
 // Takes the image over and hands back one of exactly the target's size; the photo is resized
@@ -71,9 +90,20 @@ export function fitToTarget(
   targetHeight: number,
   offsetX: number,
   offsetY: number,
+  rowsPerColumn = 1,
 ): Promise<Mat> {
+  return fitToTargetOf(image, {
+    width: targetWidth,
+    height: targetHeight,
+    offsetX,
+    offsetY,
+    rowsPerColumn,
+  });
+}
+
+export function fitToTargetOf(image: Mat, target: FitTarget): Promise<Mat> {
   const cv = requireImageLibrary();
-  const fit = fitOf(image, targetWidth, targetHeight, offsetX, offsetY);
+  const fit = fitOf(image, target);
   return runTasks(image, [
     (photo) =>
       photo.cols === fit.width && photo.rows === fit.height

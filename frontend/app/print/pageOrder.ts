@@ -1,12 +1,17 @@
-// What the printed page is made of once the photo is edited and enhanced: the size the photo is
-// fitted to, where the canvas moved it, and the sheet with its marks. The page thread writes
-// the order; the image worker, or the page thread itself when the worker fails, carries it out.
+// What the printed page is made of once the photo is cut and turned: the steps that finish the
+// photo, the size it is fitted to, where the canvas moved it, and the sheet with its marks. The
+// page thread writes the order; the image worker, or the page thread itself when the worker
+// fails, carries it out.
 import type { PrintViewport } from "../editor/printViewport";
-import { release, type Mat } from "../imaging/cv";
+import { release, type CV, type Mat } from "../imaging/cv";
+import type { EnhancementOptions } from "../imaging/printPipeline";
+import type { OperationState } from "../library/libraryPhoto";
 import { cropMarkFrame, type FrameMillimetres } from "./cropMarks";
-import { fitToTarget } from "./fitToTarget";
+import { fitToTargetOf, type FitTarget } from "./fitToTarget";
+import { runTasks } from "./safeDeleteMat";
 import type { PageLayout } from "./printPage";
 import type { PrintSettings } from "./printSettings";
+import { finishSteps, isPrintFinish, type PrintFinish } from "./printSteps";
 import {
   computePrintTarget,
   pageSizeOf,
@@ -14,32 +19,52 @@ import {
   type PageSize,
 } from "./printTarget";
 
-interface FitTarget {
-  width: number;
-  height: number;
-  offsetX: number;
-  offsetY: number;
-}
-
+// An order without finishing steps has the photo only fitted.
 export interface PageOrder {
+  finish?: PrintFinish;
   fit: FitTarget;
   layout: PageLayout;
+}
+
+const DEFAULT_COMPENSATION = 15;
+
+export function printEnhancementOptions(
+  operationState: OperationState | null | undefined,
+  settings: PrintSettings,
+): EnhancementOptions {
+  return {
+    autoMode: operationState?.autoEnhance ?? false,
+    printOptimize: true,
+    targetDPI: computePrintTarget(settings).dpiX,
+    sharpen: true,
+    denoise: true,
+    preserveSkinTones: true,
+    printBrightnessCompensation:
+      settings.print_brightness_compensation ?? DEFAULT_COMPENSATION,
+  };
 }
 
 export function pageOrderOf(
   settings: PrintSettings,
   frameSize: FrameMillimetres | null | undefined,
   viewport: PrintViewport | null | undefined,
+  operationState?: OperationState | null,
 ): PageOrder {
   const target = computePrintTarget(settings);
   const offsets = viewportOffsets(viewport, target);
   const page = pageSizeOf(settings, target);
   return {
+    finish: {
+      autoEnhance: operationState?.autoEnhance ?? false,
+      adjustments: operationState?.adjustments ?? null,
+      enhancement: printEnhancementOptions(operationState, settings),
+    },
     fit: {
       width: target.targetWidthPx,
       height: target.targetHeightPx,
       offsetX: offsets.x,
       offsetY: offsets.y,
+      rowsPerColumn: target.dpiY / target.dpiX,
     },
     layout: { page, marks: cropMarkFrame(target, frameSize, page) },
   };
@@ -47,9 +72,11 @@ export function pageOrderOf(
 
 // The photo fitted to the order's target: takes the image over, as the fit does.
 export function fitToOrder(image: Mat, order: PageOrder): Promise<Mat> {
-  const { width, height, offsetX, offsetY } = order.fit;
-  return fitToTarget(image, width, height, offsetX, offsetY);
+  return fitToTargetOf(image, order.fit);
 }
+
+const isPositive = (value: unknown) =>
+  typeof value === "number" && Number.isFinite(value) && value > 0;
 
 const isCount = (value: unknown) =>
   Number.isInteger(value) && Number(value) >= 0;
@@ -69,7 +96,8 @@ function isFitTarget(value: unknown): value is FitTarget {
   return (
     isSize(value) &&
     Number.isInteger(fit?.offsetX) &&
-    Number.isInteger(fit?.offsetY)
+    Number.isInteger(fit?.offsetY) &&
+    (fit?.rowsPerColumn === undefined || isPositive(fit.rowsPerColumn))
   );
 }
 
@@ -77,6 +105,7 @@ function isPageOrder(value: unknown): value is PageOrder {
   const order = value as Partial<PageOrder> | null;
   const layout = order?.layout as Partial<PageLayout> | undefined;
   return (
+    (order?.finish === undefined || isPrintFinish(order.finish)) &&
     isFitTarget(order?.fit) &&
     isSize(layout?.page) &&
     (layout.marks === null || isSize(layout.marks))
@@ -85,15 +114,19 @@ function isPageOrder(value: unknown): value is PageOrder {
 
 type PageComposer = (photo: Mat, layout: PageLayout) => Promise<string>;
 
-// The worker's side: the photo fitted and handed to the composer. The fit takes the photo over,
-// so whatever holds it afterwards is deleted here.
+// The worker's side: the photo finished, fitted and handed to the composer. The steps take the
+// photo over, so whatever holds it afterwards is deleted here.
 export async function carryOutPageOrder(
+  cv: CV,
   image: Mat,
   order: unknown,
   compose: PageComposer,
 ): Promise<string> {
   if (!isPageOrder(order)) throw new Error("Invalid page order");
-  const photo = await fitToOrder(image, order);
+  const photo = await runTasks(image, [
+    ...(order.finish ? finishSteps(cv, order.finish) : []),
+    (finished) => fitToOrder(finished, order),
+  ]);
   try {
     return await compose(photo, order.layout);
   } finally {

@@ -12,8 +12,12 @@ import * as canvasImages from "../imaging/canvasImages";
 import type { CV, Mat } from "../imaging/cv";
 import * as imageLibrary from "../imaging/imageLibrary";
 import * as workerBridge from "../imaging/imageWorkerBridge";
-import * as printEnhance from "../imaging/printEnhance";
-import type { EnhancementResult } from "../imaging/printEnhance";
+import { applyImageAdjustments } from "../imaging/imageOperations";
+import { colourPart } from "../imaging/pixelMaps";
+import { DEFAULT_AUTO_ENHANCE_OPTIONS } from "../imaging/toneEnhance";
+import { enhanceImageInWorker } from "../imaging/workerProtocol";
+import * as printPipeline from "../imaging/printPipeline";
+import type { PrintEnhancement } from "../imaging/printPipeline";
 import {
   makeImage,
   realRuntime,
@@ -53,9 +57,9 @@ vi.mock(import("../imaging/bandedDecode"), () => ({
     return copy;
   }),
 }));
-vi.mock(import("../imaging/printEnhance"), async (original) => ({
+vi.mock(import("../imaging/printPipeline"), async (original) => ({
   ...(await original()),
-  enhanceImageProfessional: vi.fn(),
+  enhanceForPrint: vi.fn(),
 }));
 // The image worker, when it is on, runs the worker's own message handling in this thread behind
 // a structured clone with transfer; its page is drawn on the same recorded canvases as the page
@@ -105,14 +109,13 @@ vi.mock(import("../imaging/imageLibrary"), async (original) => {
 });
 
 const SOURCE = "data:image/jpeg;base64,SOURCE";
-const ENHANCED = "data:image/jpeg;base64,ENHANCED";
 const coordinates: PixelFn = (x, y) => [x * 10, y * 20, 90, 255];
 const enhancedColours: PixelFn = (x, y) => [250 - x * 10, 5, y * 20, 255];
 
 let runtime: CV;
 let mats: MatTracker;
 let canvases: FakeCanvases;
-const enhance = vi.mocked(printEnhance.enhanceImageProfessional);
+const enhance = vi.mocked(printPipeline.enhanceForPrint);
 
 beforeAll(async () => {
   runtime = await realRuntime();
@@ -124,27 +127,22 @@ function picture(url: string, width: number, height: number, pixel: PixelFn) {
   pictures.set(url, makeImage(runtime, width, height, 4, pixel));
 }
 
-const result = (changes: Partial<EnhancementResult>): EnhancementResult => ({
-  success: true,
-  dataUrl: ENHANCED,
-  appliedSettings: {
-    brightness: 15,
-    contrast: 0,
-    saturation: 0,
-    sharpening: true,
-    denoising: false,
-  },
-  processingTime: 1,
-  ...changes,
-});
+// The print enhancement stands in with a picture of its own, of the photo's size.
+function enhancedPicture(cv: CV, image: Mat): PrintEnhancement {
+  const rgba = makeImage(cv, image.cols, image.rows, 4, enhancedColours);
+  try {
+    return { rgb: colourPart(cv, rgba) } as PrintEnhancement;
+  } finally {
+    rgba.delete();
+  }
+}
 
 beforeEach(() => {
   vi.clearAllMocks();
   mats = trackMats(runtime);
   canvases = fakeCanvases();
   picture(SOURCE, 10, 6, coordinates);
-  picture(ENHANCED, 10, 6, enhancedColours);
-  enhance.mockResolvedValue(result({}));
+  enhance.mockImplementation(enhancedPicture);
   vi.spyOn(console, "warn").mockImplementation(() => undefined);
   vi.spyOn(console, "error").mockImplementation(() => undefined);
 });
@@ -245,7 +243,12 @@ describe.each([
       .mock.calls;
     expect(type).toBe(PRINT_PAGE);
     expect(data.order).toEqual({
-      fit: { width: 6, height: 6, offsetX: 0, offsetY: 0 },
+      finish: {
+        autoEnhance: false,
+        adjustments: null,
+        enhancement: { ...PRINT_OPTIONS, targetDPI: MM_DPI },
+      },
+      fit: { width: 6, height: 6, offsetX: 0, offsetY: 0, rowsPerColumn: 1 },
       layout: { page: { width: 9, height: 8 }, marks: null },
     });
     expect(transfer).toEqual((data.image as PixelImage).pieces);
@@ -258,7 +261,6 @@ describe.each([
 
   it("centres the fitted photo on a white page of the paper's size and encodes it as JPEG", async () => {
     picture(SOURCE, 20, 30, () => [40, 80, 120, 255]);
-    picture(ENHANCED, 20, 30, () => [60, 90, 130, 255]);
     // A 4 × 6 inch photo on Letter at 300 dpi.
     const page = await replayOperationsForPrintProfessional(
       SOURCE,
@@ -302,9 +304,9 @@ describe.each([
 
   it("enhances the photo as replayed: cut, turned and adjusted", async () => {
     let enhancedInput: number[] = [];
-    enhance.mockImplementation(async (image) => {
+    enhance.mockImplementation((_cv, image) => {
       enhancedInput = valuesOf(image);
-      return result({ success: false, dataUrl: "" });
+      throw new Error("no enhancement");
     });
     picture(SOURCE, 12, 6, coordinates);
     const cropRect = {
@@ -326,6 +328,33 @@ describe.each([
       coordinates(x, y).map((v, c) => (c < 3 ? Math.min(255, v + 51) : v));
     expect(enhancedInput).toEqual(region(lifted, 3, 0, 6, 6));
     expect(photoOnPage().pixels).toEqual(region(lifted, 3, 0, 6, 6));
+  });
+
+  it("prints the screen's Auto Enhance, with the adjustments applied after it", async () => {
+    enhance.mockImplementation(() => {
+      throw new Error("no print enhancement");
+    });
+    picture(SOURCE, 6, 6, coordinates);
+    const adjustments = { brightness: 20, contrast: 10, saturation: -30 };
+    await replayOperationsForPrintProfessional(
+      SOURCE,
+      edits({ autoEnhance: true, adjustments }),
+      small(),
+      null,
+    );
+    const enhanced = enhanceImageInWorker(
+      runtime,
+      pictures.get(SOURCE) as Mat,
+      DEFAULT_AUTO_ENHANCE_OPTIONS,
+    );
+    const onScreen = applyImageAdjustments(enhanced, adjustments);
+    const printed = photoOnPage().pixels.filter((_, i) => i % 4 !== 3);
+    expect(printed).toEqual(valuesOf(onScreen));
+    expect(printed).not.toEqual(
+      region(coordinates, 0, 0, 6, 6).filter((_, i) => i % 4 !== 3),
+    );
+    enhanced.delete();
+    onScreen.delete();
   });
 
   it.each([
@@ -359,7 +388,7 @@ describe.each([
     async (_name, settings, state, expected) => {
       picture(SOURCE, 2, 3, coordinates);
       await replayOperationsForPrintProfessional(SOURCE, state, settings, null);
-      expect(enhance.mock.calls[0][1]).toEqual({
+      expect(enhance.mock.calls[0][2]).toEqual({
         ...PRINT_OPTIONS,
         ...expected,
       });
@@ -368,7 +397,6 @@ describe.each([
 
   it("draws red marks at the corners of the frame around a matted photo, over the photo", async () => {
     picture(SOURCE, 3, 4, coordinates);
-    picture(ENHANCED, 3, 4, enhancedColours);
     // An 8 × 10 inch frame with a 1-inch mat on Letter at 30 dpi: the frame is 240 × 300
     // pixels at (7.5, 15) on a page of 255 × 330.
     await replayOperationsForPrintProfessional(
@@ -387,7 +415,6 @@ describe.each([
 
   it("draws no marks when the photo is the whole frame", async () => {
     picture(SOURCE, 3, 4, coordinates);
-    picture(ENHANCED, 3, 4, enhancedColours);
     await replayOperationsForPrintProfessional(
       SOURCE,
       undefined,
@@ -421,67 +448,83 @@ describe("when the page cannot be composed", () => {
     expect(canvasImages.loadImageElement).not.toHaveBeenCalled();
   });
 
-  it("hands back the source unchanged when the runtime is not usable", async () => {
+  it("rejects when the runtime is not usable, without touching the photo", async () => {
     vi.stubGlobal("cv", {});
-    expect(
-      await replayOperationsForPrintProfessional(
-        SOURCE,
-        undefined,
-        small(),
-        null,
-      ),
-    ).toBe(SOURCE);
+    await expect(
+      replayOperationsForPrintProfessional(SOURCE, undefined, small(), null),
+    ).rejects.toThrow("Image Library is not ready");
     expect(canvasImages.loadImageElement).not.toHaveBeenCalled();
   });
 
-  it.each([
-    [
-      "the original does not decode",
-      () => pictures.delete(SOURCE),
-      small(),
-      "Failed to load image",
-    ],
-    [
-      "an image step fails",
-      () => undefined,
-      small({
-        paper_width_mm: 0,
-        photo_width_mm: 0,
-        paper_height_mm: 0,
-        photo_height_mm: 0,
-      }),
-      expect.any(String),
-    ],
-    [
-      "the page lies beyond the canvas area limit",
-      () => (canvases.encode = () => "data:,"),
-      small(),
-      "Canvas is too large to encode",
-    ],
-  ])(
-    "hands back the source unchanged when %s",
-    async (_name, arrange, settings, message) => {
-      arrange();
-      expect(
-        await replayOperationsForPrintProfessional(
-          SOURCE,
-          edits({}),
-          settings,
-          null,
-        ),
-      ).toBe(SOURCE);
-      expect(console.error).toHaveBeenCalledWith(
-        TAG,
-        "replayOperationsForPrintProfessional failed:",
-        expect.objectContaining({ message }),
-      );
-    },
-  );
+  // Whether the worker or the page thread makes it, a page that cannot be made is never
+  // replaced by the original file or by the photo alone.
+  describe.each([
+    ["by the image worker", true],
+    ["on the page thread", false],
+  ])("%s", (_route, inWorker) => {
+    beforeEach(() => {
+      worker.on = inWorker;
+    });
+    afterEach(() => {
+      worker.on = false;
+    });
 
-  it("composes the page from the unenhanced photo when the enhancement gives no result", async () => {
-    enhance.mockResolvedValue(
-      result({ success: false, dataUrl: "", error: "OpenCV is not ready" }),
+    it.each([
+      [
+        "the original does not decode",
+        () => pictures.delete(SOURCE),
+        small(),
+        "Failed to load image",
+      ],
+      [
+        "an image step fails",
+        () => undefined,
+        small({
+          paper_width_mm: 0,
+          photo_width_mm: 0,
+          paper_height_mm: 0,
+          photo_height_mm: 0,
+        }),
+        expect.any(String),
+      ],
+      [
+        "the page lies beyond the canvas area limit",
+        () => (canvases.encode = () => "data:,"),
+        small(),
+        "Canvas is too large to encode",
+      ],
+      [
+        "the page has no 2D context",
+        () => (canvases.withoutContext = (canvas) => canvas.width === 9),
+        small(),
+        "Failed to get canvas context",
+      ],
+    ])(
+      "rejects with the reason when %s",
+      async (_name, arrange, settings, message) => {
+        arrange();
+        await expect(
+          replayOperationsForPrintProfessional(
+            SOURCE,
+            edits({}),
+            settings,
+            null,
+          ),
+        ).rejects.toThrow(expect.objectContaining({ message }));
+        expect(console.error).toHaveBeenCalledWith(
+          TAG,
+          "replayOperationsForPrintProfessional failed:",
+          expect.objectContaining({ message }),
+        );
+      },
     );
+  });
+
+  it("composes the page from the unenhanced photo when the print enhancement fails", async () => {
+    const failure = new Error("out of memory");
+    enhance.mockImplementation(() => {
+      throw failure;
+    });
     const page = await replayOperationsForPrintProfessional(
       SOURCE,
       undefined,
@@ -490,43 +533,10 @@ describe("when the page cannot be composed", () => {
     );
     expect(console.warn).toHaveBeenCalledWith(
       TAG,
-      "Professional enhancement returned no result, using original",
+      "Professional enhancement failed, continuing with manual adjustments:",
+      failure,
     );
     expect(photoOnPage().pixels).toEqual(region(coordinates, 2, 0, 6, 6));
     expect(page).toBe("data:image/jpeg;base64,9x8");
-  });
-
-  it("composes the page from the unenhanced photo when the enhanced one does not decode", async () => {
-    pictures.delete(ENHANCED);
-    await replayOperationsForPrintProfessional(
-      SOURCE,
-      undefined,
-      small(),
-      null,
-    );
-    expect(console.warn).toHaveBeenCalledWith(
-      TAG,
-      "Professional enhancement failed, continuing with manual adjustments:",
-      new Error("Failed to load image"),
-    );
-    expect(photoOnPage().pixels).toEqual(region(coordinates, 2, 0, 6, 6));
-  });
-
-  it("hands over the fitted photo alone when the page has no 2D context", async () => {
-    canvases.withoutContext = (canvas) => canvas.width === 9;
-    const photo = await replayOperationsForPrintProfessional(
-      SOURCE,
-      undefined,
-      small(),
-      null,
-    );
-    expect(console.error).toHaveBeenCalledWith(
-      TAG,
-      "Failed to get canvas context",
-    );
-    expect(photo).toBe("data:image/jpeg;base64,6x6");
-    expect(canvases.encodings).toEqual([
-      expect.objectContaining({ type: "image/jpeg", quality: 0.95 }),
-    ]);
   });
 });

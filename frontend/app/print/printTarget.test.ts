@@ -40,6 +40,16 @@ describe("computePrintTarget", () => {
       [600, 900, 150, 150],
     ],
     [
+      "a printer resolution above 600 dpi composes at 600",
+      { printer_dpi_x: 1200, printer_dpi_y: 1200 },
+      [2400, 3600, 600, 600],
+    ],
+    [
+      "each axis capped on its own",
+      { printer_dpi_x: 2400, printer_dpi_y: 300 },
+      [2400, 1800, 600, 300],
+    ],
+    [
       "one axis from the printer, the other from the settings",
       { printer_dpi_x: 600, dpi: 200 },
       [2400, 1200, 600, 200],

@@ -4,6 +4,10 @@ import type { PrintSettings } from "./printSettings";
 
 export const MM_PER_INCH = 25.4;
 export const DEFAULT_DPI = 300;
+// The page is never composed finer than this on either axis: a finer printer resolution would
+// need pages of hundreds of megabytes. The page keeps its size in millimetres, and the back end
+// scales it to the device's resolution.
+export const MAX_COMPOSE_DPI = 600;
 
 export type TargetSettings = Pick<
   PrintSettings,
@@ -38,9 +42,17 @@ export function resolutionOf(
   return printerDpi || dpi || DEFAULT_DPI;
 }
 
+// The resolution the page is composed at on one axis.
+export function composeResolution(
+  printerDpi: number | undefined,
+  dpi: number,
+): number {
+  return Math.min(resolutionOf(printerDpi, dpi), MAX_COMPOSE_DPI);
+}
+
 export function computePrintTarget(settings: TargetSettings): PrintTarget {
-  const dpiX = resolutionOf(settings.printer_dpi_x, settings.dpi);
-  const dpiY = resolutionOf(settings.printer_dpi_y, settings.dpi);
+  const dpiX = composeResolution(settings.printer_dpi_x, settings.dpi);
+  const dpiY = composeResolution(settings.printer_dpi_y, settings.dpi);
   const targetWidthMm =
     settings.photo_width_mm > 0
       ? settings.photo_width_mm

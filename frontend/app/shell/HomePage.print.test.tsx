@@ -355,6 +355,40 @@ describe("HomePage print", () => {
     expect(latest.print.isPrinting).toBe(false);
   });
 
+  it("sends nothing when the page cannot be composed, and says why", async () => {
+    composition.mockRejectedValueOnce(new Error("Failed to load image"));
+    await start();
+    await select(libraryPhoto("a"));
+    await choosePanel("Print");
+    await press();
+    expect(await screen.findByText("Print Failed")).toBeInTheDocument();
+    expect(
+      screen.getByText("Print failed: Error: Failed to load image"),
+    ).toBeInTheDocument();
+    expect(commandsCalled()).not.toContain("print_photo_cross_platform");
+    expect(latest.print.isPrinting).toBe(false);
+  });
+
+  it("prints Auto Enhance while the canvas shows it, keeping the adjustments", async () => {
+    await start();
+    await select(libraryPhoto("a"));
+    const adjustments = { brightness: 10, contrast: -5, saturation: 20 };
+    await act(async () => latest.canvas.onImageAdjustmentsChange(adjustments));
+    await act(async () => latest.canvas.onAutoEnhanceChange(true));
+    await choosePanel("Print");
+    await press();
+    expect(composition.mock.calls[0][1]).toMatchObject({
+      autoEnhance: true,
+      adjustments,
+    });
+    await act(async () => latest.canvas.onAutoEnhanceChange(false));
+    await press();
+    expect(composition.mock.calls[1][1]).toMatchObject({
+      autoEnhance: false,
+      adjustments,
+    });
+  });
+
   // The 8 × 10 in frame is 203.2 mm wide: a 4 in mat on each side leaves no opening.
   it.each([
     [4, "Mat Width is too large for the selected Frame Size"],

@@ -168,6 +168,7 @@ function HomeScreen() {
             selectedPhoto={selectedPhoto}
             printSettings={printSettings}
             onImageAdjustmentsChange={selection.onImageAdjustmentsChange}
+            onAutoEnhanceChange={selection.onAutoEnhanceChange}
             onImageCrop={selection.onImageCrop}
             onImageReset={selection.onImageReset}
             shouldResetCanvas={shouldResetCanvas}

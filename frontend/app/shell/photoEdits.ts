@@ -46,6 +46,16 @@ export function withAdjustments(
   };
 }
 
+// Whether the print replays Auto Enhance; an equal photo is kept as it is.
+export function withAutoEnhance(
+  photo: LibraryPhoto,
+  autoEnhance: boolean,
+): LibraryPhoto {
+  const state = photo.operationState ?? freshOperationState();
+  if (state.autoEnhance === autoEnhance) return photo;
+  return { ...photo, operationState: { ...state, autoEnhance } };
+}
+
 export function withCrop(
   photo: LibraryPhoto,
   dataUrl: string,

@@ -19,6 +19,7 @@ import {
   isCropDataUrl,
   settingsWithAdjustments,
   withAdjustments,
+  withAutoEnhance,
   withCrop,
   withoutEdits,
 } from "./photoEdits";
@@ -77,6 +78,12 @@ export function usePhotoSelection(
     [setPrintSettings],
   );
 
+  const onAutoEnhanceChange = useCallback((autoEnhance: boolean) => {
+    setSelectedPhoto((photo) =>
+      photo ? withAutoEnhance(photo, autoEnhance) : photo,
+    );
+  }, []);
+
   const onImageCrop = useCallback(
     (dataUrl: string, cropRect: CropRect) => {
       if (!selectedRef.current) return;
@@ -110,6 +117,7 @@ export function usePhotoSelection(
     onSelectPhoto,
     onPhotoDeleted,
     onImageAdjustmentsChange,
+    onAutoEnhanceChange,
     onImageCrop,
     onImageReset,
   };
