@@ -248,7 +248,7 @@ describe("CanvasArea Auto Enhance", () => {
     expect(button("Auto Enhance")).toBeEnabled();
   });
 
-  it("keeps the photo in sight while enhancing and until the enhanced picture has loaded", async () => {
+  it("keeps the photo shown while enhancing and until the enhanced picture has loaded, the buttons busy until 800 ms after", async () => {
     let settle = () => undefined as void;
     hook.state.autoEnhance = vi.fn(
       () => new Promise<void>((resolve) => (settle = resolve)),
@@ -256,11 +256,9 @@ describe("CanvasArea Auto Enhance", () => {
     const { rerender } = renderCanvas();
     await finishLoad(0, 800, 1000);
     act(() => vi.advanceTimersByTime(300));
-    expect(screen.queryByTestId("canvas-overlay")).toBeNull();
     fireEvent.click(button("Auto Enhance"));
     const inSight = () => {
-      expect(screen.getByText("Enhancing image...")).toBeInTheDocument();
-      expect(screen.getByTestId("canvas-overlay")).toHaveClass("bg-white/30");
+      expect(screen.queryByTestId("canvas-overlay")).toBeNull();
       expect(stage()).toHaveStyle({ opacity: "1" });
       expect(screen.getByTestId("photo")).toBeInTheDocument();
     };
@@ -275,13 +273,14 @@ describe("CanvasArea Auto Enhance", () => {
     await act(async () => settle());
     rerender({});
     inSight();
+    expect(konva.image?.image).toEqual({ width: 800, height: 1000 });
     await finishLoad(1, 400, 500);
     expect(konva.image?.image).toEqual({ width: 400, height: 500 });
     act(() => vi.advanceTimersByTime(799));
-    inSight();
+    expect(button("Enhancing...")).toBeDisabled();
     act(() => vi.advanceTimersByTime(1));
-    expect(screen.queryByTestId("canvas-overlay")).toBeNull();
-    expect(stage()).toHaveStyle({ opacity: "1" });
+    expect(button("Auto Enhance")).toBeEnabled();
+    inSight();
   });
 
   it("restores at once while auto-enhanced", () => {

@@ -123,7 +123,6 @@ export function CanvasArea(props: CanvasAreaProps) {
           <CanvasEditorView
             scene={scene}
             zoom={zoom}
-            isEnhancing={enhance.isEnhancing}
             notice={props.matError ?? null}
           />
         ) : (

@@ -1,37 +1,23 @@
-import { ImageIcon, WandSparkles } from "lucide-react";
+import { ImageIcon } from "lucide-react";
 import { cx } from "../ui/classNames";
 
 interface CanvasOverlayProps {
   isOpaque: boolean;
-  isEnhancing: boolean;
 }
 
-function veilOf(isOpaque: boolean, isEnhancing: boolean): string {
-  if (isOpaque) return "bg-white/95 opacity-100";
-  // The photo being enhanced stays in sight under the notice.
-  if (isEnhancing) return "bg-white/30 opacity-100";
-  return "bg-white/95 opacity-0";
-}
-
-// Covers the stage while the picture is not ready or is being enhanced, so that it cannot be
-// dragged meanwhile.
-export function CanvasOverlay({ isOpaque, isEnhancing }: CanvasOverlayProps) {
+// Covers the stage while the picture is not ready, so that it cannot be dragged meanwhile.
+export function CanvasOverlay({ isOpaque }: CanvasOverlayProps) {
   return (
     <div
       data-testid="canvas-overlay"
       className={cx(
-        "absolute inset-0 flex items-center justify-center transition-opacity duration-500",
-        veilOf(isOpaque, isEnhancing),
+        "absolute inset-0 flex items-center justify-center bg-white/95 transition-opacity duration-500",
+        isOpaque ? "opacity-100" : "opacity-0",
       )}
     >
-      <div className="flex items-center gap-3 rounded-lg bg-white/90 px-4 py-2 text-apple-secondary">
-        {isEnhancing && (
-          <WandSparkles size={24} className="animate-pulse text-orange-500" />
-        )}
+      <div className="flex items-center gap-3 text-apple-secondary">
         <div className="h-6 w-6 animate-spin rounded-full border-2 border-apple-border border-t-apple-blue" />
-        <span className="text-sm font-medium">
-          {isEnhancing ? "Enhancing image..." : "Loading image..."}
-        </span>
+        <span className="text-sm font-medium">Loading image...</span>
       </div>
     </div>
   );

@@ -1,5 +1,5 @@
-// The Auto Enhance button: enhance while the stage keeps showing the photo under "Enhancing
-// image...", or restore the unenhanced picture when it is showing the enhanced one.
+// The Auto Enhance button: enhance while the stage keeps showing the photo (the button shows
+// that it is busy), or restore the unenhanced picture when it is showing the enhanced one.
 import { useEffect, useRef, useState } from "react";
 
 export const ENHANCE_LINGER_MS = 800;
