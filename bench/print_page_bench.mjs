@@ -46,9 +46,10 @@ const DRAW_PHOTO = `
   }
   return canvas.toDataURL("image/jpeg", 0.9).split(",")[1];`;
 
-// Presses Print and resolves with the time to the notice and the longest gap between turns of
-// a timer probe.
-const PRINT_ONCE = `
+// A script that presses the button and resolves, once `outcome` (script text) gives a value,
+// with {outcome, ms, longest}: the time to it and the longest gap between turns of a timer
+// probe meanwhile (how long the page could not answer).
+const timedPress = (button, outcome) => `
   const done = arguments[arguments.length - 1];
   const gaps = [];
   let last = performance.now();
@@ -61,16 +62,22 @@ const PRINT_ONCE = `
   };
   setTimeout(probe, 0);
   const start = performance.now();
-  document.querySelector("button[title='Print the selected photo']").click();
+  document.querySelector(${JSON.stringify(button)}).click();
   const check = () => {
-    const text = document.body.textContent;
-    if (text.includes("Print Success") || text.includes("Print Failed")) {
-      probing = false;
-      const ok = text.includes("Print Success");
-      done({ ok, ms: performance.now() - start, longest: Math.max(...gaps) });
-    } else requestAnimationFrame(check);
+    const outcome = (() => { ${outcome} })();
+    if (outcome === undefined) return requestAnimationFrame(check);
+    probing = false;
+    done({ outcome, ms: performance.now() - start, longest: Math.max(...gaps) });
   };
   check();`;
+
+// Presses Print: the outcome is whether the notice says success.
+const PRINT_ONCE = timedPress(
+  "button[title='Print the selected photo']",
+  `const text = document.body.textContent;
+   if (text.includes("Print Success")) return true;
+   if (text.includes("Print Failed")) return false;`,
+);
 
 // Blocks of colour over a gradient, for the TIFF original.
 const tiffPixel = (x, y) => [
@@ -129,13 +136,43 @@ async function measure(driver, label) {
   for (let i = 0; i < PRINTS; i++) {
     await ready();
     const result = await driver.executeAsyncScript(PRINT_ONCE);
-    if (!result.ok) throw new Error(`the print failed (${label})`);
+    if (!result.outcome) throw new Error(`the print failed (${label})`);
     times.push(result.ms);
     stretches.push(result.longest);
     console.log(`${label}: print ${i + 1}/${PRINTS} measured`);
   }
   console.log(`${label}: Print -> success notice: ${fmt(times)}`);
   console.log(`${label}: longest page-thread stretch:  ${fmt(stretches)}`);
+}
+
+// Presses Auto Enhance in the editor until its Restore button shows, and restores.
+const ENHANCE_ONCE = timedPress(
+  "button[title='Intelligently enhance image for optimal print quality']",
+  `const restore = document.querySelector("button[title='Restore original image']");
+   if (restore) return restore.click() ?? true;`,
+);
+
+async function measureAutoEnhance(session) {
+  const { driver } = session;
+  await driver.navigate().refresh();
+  await waitUntilRevealed(session);
+  await press(driver, '[role=listitem][aria-label="photo.jpg"] img');
+  const times = [];
+  const stretches = [];
+  for (let i = 0; i < PRINTS; i++) {
+    await waitFor("Auto Enhance ready", () =>
+      driver
+        .findElements({
+          css: "button[title='Intelligently enhance image for optimal print quality']:not([disabled])",
+        })
+        .then((found) => found.length > 0),
+    );
+    const result = await driver.executeAsyncScript(ENHANCE_ONCE);
+    times.push(result.ms);
+    stretches.push(result.longest);
+  }
+  console.log(`12 MP photo, Auto Enhance in the editor: ${fmt(times)}`);
+  console.log(`longest page-thread stretch meanwhile:    ${fmt(stretches)}`);
 }
 
 async function main() {
@@ -167,6 +204,7 @@ async function main() {
         await prepare(session, photo, queue);
         await measure(driver, label);
       }
+      await measureAutoEnhance(session);
     } finally {
       await session.quit();
     }
