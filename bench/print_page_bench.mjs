@@ -1,7 +1,8 @@
-// A print of a 12-megapixel photo in the real application, to the printer of a private CUPS
-// scheduler (an IPP Everywhere printer of 600 dpi, so the page is Letter at 600 dpi): the time
-// from pressing Print to the success notice, and the longest time the page thread went without
-// running a queued timer meanwhile (how long the page could not answer).
+// Prints of a 12-megapixel photo in the real application, to the queues of a private CUPS
+// scheduler: a JPEG and a TIFF original on the 600 dpi queue (Letter at 600 dpi), and the JPEG on
+// the 1200 dpi queue (composed at 600 dpi, scaled to the device by the back end). For each, the
+// time from pressing Print to the success notice, and the longest time the page thread went
+// without running a queued timer meanwhile (how long the page could not answer).
 import { execFileSync } from "node:child_process";
 import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -15,8 +16,14 @@ import {
   waitFor,
   waitUntilRevealed,
 } from "../tests/e2e/harness.mjs";
+import { tiffRgb } from "../tests/e2e/tiff_file.mjs";
 
 const PRINTS = 3;
+const CASES = [
+  ["12 MP JPEG, Letter at 600 dpi", "photo.jpg", "test-ipp"],
+  ["12 MP TIFF (8-bit RGB), Letter at 600 dpi", "photo.tif", "test-ipp"],
+  ["12 MP JPEG, Letter on the 1200 dpi queue", "photo.jpg", "test-1200"],
+];
 const CUPS_SCRIPT = new URL(
   "../tests/printing/cups_test_server.sh",
   import.meta.url,
@@ -39,9 +46,10 @@ const DRAW_PHOTO = `
   }
   return canvas.toDataURL("image/jpeg", 0.9).split(",")[1];`;
 
-// Presses Print and resolves with the time to the notice and the longest gap between turns of
-// a timer probe.
-const PRINT_ONCE = `
+// A script that presses the button and resolves, once `outcome` (script text) gives a value,
+// with {outcome, ms, longest}: the time to it and the longest gap between turns of a timer
+// probe meanwhile (how long the page could not answer).
+const timedPress = (button, outcome) => `
   const done = arguments[arguments.length - 1];
   const gaps = [];
   let last = performance.now();
@@ -54,16 +62,118 @@ const PRINT_ONCE = `
   };
   setTimeout(probe, 0);
   const start = performance.now();
-  document.querySelector("button[title='Print the selected photo']").click();
+  document.querySelector(${JSON.stringify(button)}).click();
   const check = () => {
-    const text = document.body.textContent;
-    if (text.includes("Print Success") || text.includes("Print Failed")) {
-      probing = false;
-      const ok = text.includes("Print Success");
-      done({ ok, ms: performance.now() - start, longest: Math.max(...gaps) });
-    } else requestAnimationFrame(check);
+    const outcome = (() => { ${outcome} })();
+    if (outcome === undefined) return requestAnimationFrame(check);
+    probing = false;
+    done({ outcome, ms: performance.now() - start, longest: Math.max(...gaps) });
   };
   check();`;
+
+// Presses Print: the outcome is whether the notice says success.
+const PRINT_ONCE = timedPress(
+  "button[title='Print the selected photo']",
+  `const text = document.body.textContent;
+   if (text.includes("Print Success")) return true;
+   if (text.includes("Print Failed")) return false;`,
+);
+
+// Blocks of colour over a gradient, for the TIFF original.
+const tiffPixel = (x, y) => [
+  (x >> 4) & 255,
+  (y >> 4) & 255,
+  ((x >> 7) * 37 + (y >> 7) * 53) & 255,
+];
+
+async function importPhoto(driver, path, bytes) {
+  writeFileSync(path, bytes);
+  const imported = await callFromPage(driver, "import_photo_from_path", {
+    filePath: path,
+  });
+  if (!imported.ok) throw new Error(`import failed: ${imported.value}`);
+}
+
+const press = (driver, css) =>
+  waitFor(css, () =>
+    driver
+      .findElement({ css })
+      .then((e) => e.click().then(() => true))
+      .catch(() => null),
+  );
+
+// Reloads the page with the queue as the stored printer and the photo selected in the Print
+// panel, once the queue's resolution has been asked.
+async function prepare(session, photo, queue) {
+  const { driver } = session;
+  await driver.executeScript(
+    `const s = JSON.parse(localStorage.getItem("lumbrix_settings") || "{}");
+     s.printer_name = arguments[0];
+     delete s.printer_dpi_x;
+     localStorage.setItem("lumbrix_settings", JSON.stringify(s));`,
+    queue,
+  );
+  await driver.navigate().refresh();
+  await waitUntilRevealed(session);
+  await press(driver, `[role=listitem][aria-label="${photo}"] img`);
+  await press(driver, "button[title=Print]");
+  await waitFor("the queue's resolution", () =>
+    driver.executeScript(
+      'return JSON.parse(localStorage.getItem("lumbrix_settings")).printer_dpi_x > 0',
+    ),
+  );
+}
+
+async function measure(driver, label) {
+  const times = [];
+  const stretches = [];
+  const ready = () =>
+    waitFor("the page ready to print again", () =>
+      driver.executeScript(
+        "const b = document.querySelector(\"button[title='Print the selected photo']\"); return b && !b.disabled && !document.body.textContent.includes('Print Success')",
+      ),
+    );
+  for (let i = 0; i < PRINTS; i++) {
+    await ready();
+    const result = await driver.executeAsyncScript(PRINT_ONCE);
+    if (!result.outcome) throw new Error(`the print failed (${label})`);
+    times.push(result.ms);
+    stretches.push(result.longest);
+    console.log(`${label}: print ${i + 1}/${PRINTS} measured`);
+  }
+  console.log(`${label}: Print -> success notice: ${fmt(times)}`);
+  console.log(`${label}: longest page-thread stretch:  ${fmt(stretches)}`);
+}
+
+// Presses Auto Enhance in the editor until its Restore button shows, and restores.
+const ENHANCE_ONCE = timedPress(
+  "button[title='Intelligently enhance image for optimal print quality']",
+  `const restore = document.querySelector("button[title='Restore original image']");
+   if (restore) return restore.click() ?? true;`,
+);
+
+async function measureAutoEnhance(session) {
+  const { driver } = session;
+  await driver.navigate().refresh();
+  await waitUntilRevealed(session);
+  await press(driver, '[role=listitem][aria-label="photo.jpg"] img');
+  const times = [];
+  const stretches = [];
+  for (let i = 0; i < PRINTS; i++) {
+    await waitFor("Auto Enhance ready", () =>
+      driver
+        .findElements({
+          css: "button[title='Intelligently enhance image for optimal print quality']:not([disabled])",
+        })
+        .then((found) => found.length > 0),
+    );
+    const result = await driver.executeAsyncScript(ENHANCE_ONCE);
+    times.push(result.ms);
+    stretches.push(result.longest);
+  }
+  console.log(`12 MP photo, Auto Enhance in the editor: ${fmt(times)}`);
+  console.log(`longest page-thread stretch meanwhile:    ${fmt(stretches)}`);
+}
 
 async function main() {
   const folder = mkdtempSync(join(tmpdir(), "velmora-print-bench-"));
@@ -79,48 +189,22 @@ async function main() {
     try {
       await waitUntilRevealed(session);
       await driver.manage().setTimeouts({ script: 120000 });
-      const photo = join(folder, "photo.jpg");
-      writeFileSync(
-        photo,
-        Buffer.from(await driver.executeScript(DRAW_PHOTO), "base64"),
+      const jpeg = await driver.executeScript(DRAW_PHOTO);
+      await importPhoto(
+        driver,
+        join(folder, "photo.jpg"),
+        Buffer.from(jpeg, "base64"),
       );
-      const imported = await callFromPage(driver, "import_photo_from_path", {
-        filePath: photo,
-      });
-      if (!imported.ok) throw new Error(`import failed: ${imported.value}`);
-      await driver.navigate().refresh();
-      await waitUntilRevealed(session);
-      const press = (css) =>
-        waitFor(css, () =>
-          driver
-            .findElement({ css })
-            .then((e) => e.click().then(() => true))
-            .catch(() => null),
-        );
-      await press("[role=listitem] img");
-      await press("button[title=Print]");
-      const times = [];
-      const stretches = [];
-      const ready = () =>
-        waitFor("the page ready to print again", () =>
-          driver.executeScript(
-            "const b = document.querySelector(\"button[title='Print the selected photo']\"); return b && !b.disabled && !document.body.textContent.includes('Print Success')",
-          ),
-        );
-      for (let i = 0; i < PRINTS; i++) {
-        await ready();
-        const result = await driver.executeAsyncScript(PRINT_ONCE);
-        if (!result.ok) throw new Error("the print failed");
-        times.push(result.ms);
-        stretches.push(result.longest);
-        console.log(`print ${i + 1}/${PRINTS} measured`);
+      const tiff = tiffRgb(
+        [{ width: 4000, height: 3000, pixel: tiffPixel }],
+        8,
+      );
+      await importPhoto(driver, join(folder, "photo.tif"), tiff);
+      for (const [label, photo, queue] of CASES) {
+        await prepare(session, photo, queue);
+        await measure(driver, label);
       }
-      console.log(
-        `12 MP photo, Letter at 600 dpi: Print -> success notice: ${fmt(times)}`,
-      );
-      console.log(
-        `longest page-thread stretch during the print:        ${fmt(stretches)}`,
-      );
+      await measureAutoEnhance(session);
     } finally {
       await session.quit();
     }

@@ -1,6 +1,7 @@
 // Start-up and bridge figures of the real application, under its own X server:
 //   start -> main page's navigation, start -> first call from the page,
-//   start -> the front end's ready report, start -> main window revealed,
+//   start -> the home page's first drawing, start -> the front end's ready report,
+//   start -> main window revealed,
 //   round trip of a small call, round trip of a 10 MiB read_file_as_base64.
 import { randomBytes } from "node:crypto";
 import { statSync, writeFileSync } from "node:fs";
@@ -38,17 +39,21 @@ async function measureStart(x) {
     await waitUntilRevealed(session);
     const page = await session.driver.executeScript(
       `const report = performance.getEntriesByName("velmora:ready-report")[0];
+       const home = performance.getEntriesByName("velmora:home-page")[0];
        return {
          navigation: performance.timeOrigin,
+         home: home ? performance.timeOrigin + home.startTime : null,
          report: report ? performance.timeOrigin + report.startTime : null,
          revealed: performance.timeOrigin + performance.now(),
        };`,
     );
     if (page.report === null) throw new Error("the page made no ready report");
+    if (page.home === null) throw new Error("the page drew no home page");
     const sinceStart = (epochMs) => (bootSeconds(epochMs) - startedAt) * 1000;
     return {
       navigation: sinceStart(page.navigation),
       firstCall: sinceStart(statSync(probe).mtimeMs),
+      homePage: sinceStart(page.home),
       readyReport: sinceStart(page.report),
       revealedBy: sinceStart(page.revealed),
     };
@@ -106,6 +111,9 @@ try {
   );
   console.log(
     `start -> first call from the page: ${fmt(starts.map((s) => s.firstCall))}`,
+  );
+  console.log(
+    `start -> home page drawn:          ${fmt(starts.map((s) => s.homePage))}`,
   );
   console.log(
     `start -> ready report (goal < 1500 ms): ${fmt(starts.map((s) => s.readyReport))}`,

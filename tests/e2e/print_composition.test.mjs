@@ -16,6 +16,7 @@ import {
   waitFor,
   waitUntilRevealed,
 } from "./harness.mjs";
+import { tiffRgb } from "./tiff_file.mjs";
 import {
   jobDocument,
   lastJobId,
@@ -63,60 +64,6 @@ const DRAW_DISC = `
   g.arc(width / 2, height / 2, radius, 0, 2 * Math.PI);
   g.fill();
   return canvas.toDataURL("image/jpeg", 0.95).split(",")[1];`;
-
-// An uncompressed little-endian TIFF of 16-bit RGB pages, each given by a pixel rule.
-function tiff16(pages) {
-  const tagCount = 10;
-  const ifdSize = 2 + tagCount * 12 + 4;
-  const bits = 6; // three SHORTs for BitsPerSample
-  const sizes = pages.map((p) => p.width * p.height * 6);
-  const starts = [];
-  let at = 8;
-  for (const size of sizes) {
-    starts.push(at);
-    at += ifdSize + bits + size;
-  }
-  const out = Buffer.alloc(at);
-  out.write("II", 0, "latin1");
-  out.writeUInt16LE(42, 2);
-  out.writeUInt32LE(8, 4);
-  pages.forEach((p, n) => {
-    const ifd = starts[n];
-    const bitsAt = ifd + ifdSize;
-    const strip = bitsAt + bits;
-    const tags = [
-      [256, 4, 1, p.width],
-      [257, 4, 1, p.height],
-      [258, 3, 3, bitsAt],
-      [259, 3, 1, 1],
-      [262, 3, 1, 2],
-      [273, 4, 1, strip],
-      [277, 3, 1, 3],
-      [278, 4, 1, p.height],
-      [279, 4, 1, sizes[n]],
-      [284, 3, 1, 1],
-    ];
-    out.writeUInt16LE(tags.length, ifd);
-    tags.forEach(([tag, type, count, value], k) => {
-      const entry = ifd + 2 + k * 12;
-      out.writeUInt16LE(tag, entry);
-      out.writeUInt16LE(type, entry + 2);
-      out.writeUInt32LE(count, entry + 4);
-      if (type === 3 && count === 1) out.writeUInt16LE(value, entry + 8);
-      else out.writeUInt32LE(value, entry + 8);
-    });
-    out.writeUInt32LE(starts[n + 1] ?? 0, ifd + 2 + tags.length * 12);
-    for (let i = 0; i < 3; i++) out.writeUInt16LE(16, bitsAt + 2 * i);
-    let sample = strip;
-    for (let y = 0; y < p.height; y++)
-      for (let xp = 0; xp < p.width; xp++)
-        for (const value of p.pixel(xp, y)) {
-          out.writeUInt16LE(value * 257, sample);
-          sample += 2;
-        }
-  });
-  return out;
-}
 
 const discPixel = (px, py) =>
   (px + 0.5 - WIDTH / 2) ** 2 + (py + 0.5 - HEIGHT / 2) ** 2 <= RADIUS ** 2
@@ -248,7 +195,7 @@ test("every queue's print fills the mat opening in the photo's shape", async (t)
     await importPhoto(
       driver,
       "disc.tif",
-      tiff16([{ width: WIDTH, height: HEIGHT, pixel: discPixel }, second]),
+      tiffRgb([{ width: WIDTH, height: HEIGHT, pixel: discPixel }, second], 16),
     );
     const cases = [
       [

@@ -147,15 +147,19 @@ describe("CanvasArea loading and reports", () => {
     expect(stageSides()[0]).toBeLessThan(stageSides()[1]);
   });
 
-  it("drops the shown picture for a new source but keeps it for the same one", async () => {
+  it("keeps the shown picture until a new source has loaded, and loads the same one once", async () => {
     const { rerender } = renderCanvas();
     await finishLoad(0, 800, 1000);
+    act(() => vi.advanceTimersByTime(300));
     rerender({ selectedPhoto: { ...PHOTO } });
     expect(loads).toHaveLength(1);
     hook.state.processedImageUrl = "data:image/jpeg;base64,ADJUSTED";
     rerender({});
     expect(loads).toHaveLength(2);
-    expect(screen.queryByTestId("photo")).toBeNull();
+    expect(konva.image?.image).toEqual({ width: 800, height: 1000 });
+    expect(stage()).toHaveStyle({ opacity: "1" });
+    await finishLoad(1, 400, 500);
+    expect(konva.image?.image).toEqual({ width: 400, height: 500 });
   });
 
   it("says over the stage why the frame and mat cannot be printed", async () => {

@@ -8,6 +8,7 @@ import {
   button,
   finishLoad,
   hook,
+  konva,
   PHOTO,
   renderCanvas,
   installCanvasDoubles,
@@ -247,30 +248,39 @@ describe("CanvasArea Auto Enhance", () => {
     expect(button("Auto Enhance")).toBeEnabled();
   });
 
-  it("hides the stage while enhancing and for 800 ms after", async () => {
+  it("keeps the photo shown while enhancing and until the enhanced picture has loaded, the buttons busy until 800 ms after", async () => {
     let settle = () => undefined as void;
     hook.state.autoEnhance = vi.fn(
       () => new Promise<void>((resolve) => (settle = resolve)),
     );
-    renderCanvas();
+    const { rerender } = renderCanvas();
     await finishLoad(0, 800, 1000);
     act(() => vi.advanceTimersByTime(300));
-    expect(screen.queryByTestId("canvas-overlay")).toBeNull();
     fireEvent.click(button("Auto Enhance"));
-    expect(screen.getByText("Enhancing image...")).toBeInTheDocument();
-    expect(stage()).toHaveStyle({ opacity: "0" });
+    const inSight = () => {
+      expect(screen.queryByTestId("canvas-overlay")).toBeNull();
+      expect(stage()).toHaveStyle({ opacity: "1" });
+      expect(screen.getByTestId("photo")).toBeInTheDocument();
+    };
+    inSight();
     expect(
       [button("Enhancing..."), button("Adjustments"), button("Reset")].every(
         (b) => b.hasAttribute("disabled"),
       ),
     ).toBe(true);
     expect(button("Crop & Rotate")).toBeEnabled();
+    hook.state.processedImageUrl = "data:image/jpeg;base64,ENHANCED";
     await act(async () => settle());
+    rerender({});
+    inSight();
+    expect(konva.image?.image).toEqual({ width: 800, height: 1000 });
+    await finishLoad(1, 400, 500);
+    expect(konva.image?.image).toEqual({ width: 400, height: 500 });
     act(() => vi.advanceTimersByTime(799));
-    expect(screen.getByText("Enhancing image...")).toBeInTheDocument();
+    expect(button("Enhancing...")).toBeDisabled();
     act(() => vi.advanceTimersByTime(1));
-    expect(screen.queryByTestId("canvas-overlay")).toBeNull();
-    expect(stage()).toHaveStyle({ opacity: "1" });
+    expect(button("Auto Enhance")).toBeEnabled();
+    inSight();
   });
 
   it("restores at once while auto-enhanced", () => {

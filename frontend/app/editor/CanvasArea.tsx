@@ -71,11 +71,7 @@ export function CanvasArea(props: CanvasAreaProps) {
     props.onAutoEnhanceChange,
   );
   const scene = useCanvasScene(props, zoom, processing);
-  const enhance = useEnhanceToggle({
-    ...processing,
-    setVeiled: scene.setVeiled,
-    showError,
-  });
+  const enhance = useEnhanceToggle({ ...processing, showError });
 
   const handleCropResult = (dataUrl: string, cropRect: CropRect) => {
     if (cropRect.rotated !== undefined)
@@ -127,7 +123,6 @@ export function CanvasArea(props: CanvasAreaProps) {
           <CanvasEditorView
             scene={scene}
             zoom={zoom}
-            isEnhancing={enhance.isEnhancing}
             notice={props.matError ?? null}
           />
         ) : (

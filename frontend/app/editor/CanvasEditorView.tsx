@@ -9,7 +9,6 @@ import { useViewPan } from "./useViewPan";
 interface CanvasEditorViewProps {
   scene: CanvasScene;
   zoom: ZoomChoice;
-  isEnhancing: boolean;
   notice: string | null;
 }
 
@@ -17,7 +16,6 @@ interface CanvasEditorViewProps {
 export function CanvasEditorView({
   scene,
   zoom,
-  isEnhancing,
   notice,
 }: CanvasEditorViewProps) {
   const viewRef = useRef<HTMLDivElement>(null);
@@ -29,7 +27,8 @@ export function CanvasEditorView({
     stageSize.width,
     stageSize.height,
   ]);
-  const isBusy = scene.isHidden || isEnhancing || scene.showLoadingOverlay;
+  // Auto Enhance leaves the photo in view: the toolbar shows that it is busy.
+  const isBusy = scene.isHidden || scene.showLoadingOverlay;
   const hasOverlay = !scene.isImageLoaded || isBusy;
 
   return (
@@ -58,9 +57,7 @@ export function CanvasEditorView({
             marks={scene.marks}
           />
         </div>
-        {hasOverlay && (
-          <CanvasOverlay isOpaque={isBusy} isEnhancing={isEnhancing} />
-        )}
+        {hasOverlay && <CanvasOverlay isOpaque={isBusy} />}
         {notice && <CanvasNotice text={notice} />}
       </div>
     </div>

@@ -1,13 +1,12 @@
-import { ImageIcon, WandSparkles } from "lucide-react";
+import { ImageIcon } from "lucide-react";
 import { cx } from "../ui/classNames";
 
 interface CanvasOverlayProps {
   isOpaque: boolean;
-  isEnhancing: boolean;
 }
 
 // Covers the stage while the picture is not ready, so that it cannot be dragged meanwhile.
-export function CanvasOverlay({ isOpaque, isEnhancing }: CanvasOverlayProps) {
+export function CanvasOverlay({ isOpaque }: CanvasOverlayProps) {
   return (
     <div
       data-testid="canvas-overlay"
@@ -17,13 +16,8 @@ export function CanvasOverlay({ isOpaque, isEnhancing }: CanvasOverlayProps) {
       )}
     >
       <div className="flex items-center gap-3 text-apple-secondary">
-        {isEnhancing && (
-          <WandSparkles size={24} className="animate-pulse text-orange-500" />
-        )}
         <div className="h-6 w-6 animate-spin rounded-full border-2 border-apple-border border-t-apple-blue" />
-        <span className="text-sm font-medium">
-          {isEnhancing ? "Enhancing image..." : "Loading image..."}
-        </span>
+        <span className="text-sm font-medium">Loading image...</span>
       </div>
     </div>
   );

@@ -1,5 +1,6 @@
 // Loads the picture the canvas draws. Only the latest load counts; a source already shown is
-// not loaded again.
+// not loaded again, and the shown picture stays until its successor has loaded, so that the
+// canvas never goes blank between an edit and its result.
 import { useEffect, useRef, useState } from "react";
 import { loadImageElement } from "../imaging/canvasImages";
 import type { LibraryPhoto } from "../library/libraryPhoto";
@@ -36,10 +37,6 @@ export function useCanvasImage(
     }
     const source = canvasImageSource(photo, processedImageUrl);
     if (isShown.current && source === lastLoadedSource.current) return;
-    if (isShown.current) {
-      setLoadedImage(null);
-      setIsImageLoaded(false);
-    }
     const load = ++latestLoad.current;
     const failed = () => {
       if (load !== latestLoad.current) return;

@@ -1,5 +1,5 @@
-// The Auto Enhance button: enhance with the stage hidden behind "Enhancing image...", or restore
-// the unenhanced picture when it is showing the enhanced one.
+// The Auto Enhance button: enhance while the stage keeps showing the photo (the button shows
+// that it is busy), or restore the unenhanced picture when it is showing the enhanced one.
 import { useEffect, useRef, useState } from "react";
 
 export const ENHANCE_LINGER_MS = 800;
@@ -9,7 +9,6 @@ export interface EnhanceToggleInputs {
   isImageLibraryReady: boolean;
   autoEnhance: () => Promise<void>;
   restoreAutoEnhance: () => void;
-  setVeiled: (isVeiled: boolean) => void;
   showError: (title: string, message?: string) => void;
 }
 
@@ -35,14 +34,13 @@ export function useEnhanceToggle(inputs: EnhanceToggleInputs) {
       return;
     }
     setIsEnhancing(true);
-    current.setVeiled(true);
     try {
       await current.autoEnhance();
     } finally {
-      linger.current = setTimeout(() => {
-        setIsEnhancing(false);
-        latest.current.setVeiled(false);
-      }, ENHANCE_LINGER_MS);
+      linger.current = setTimeout(
+        () => setIsEnhancing(false),
+        ENHANCE_LINGER_MS,
+      );
     }
   };
 

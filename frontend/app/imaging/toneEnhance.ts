@@ -93,13 +93,23 @@ export function scaleSaturation(cv: CV, rgb: Mat, factor: number): Mat {
   }
 }
 
-function sharpenSoft(cv: CV, rgb: Mat): Mat {
-  const kernel = cv.matFromArray(
-    3,
-    3,
-    cv.CV_32F,
-    [0, -0.5, 0, -0.5, 3, -0.5, 0, -0.5, 0],
-  );
+// The soft-picture sharpening, 1 + 4a at the centre and −a at the four neighbours: at full size
+// a is 0.5. On a picture reduced by a linear factor s the same edges are s times closer, and the
+// Laplacian the kernel subtracts grows by 1 / s², so a × s² gives the look that the full-size
+// sharpening has once reduced.
+function sharpenSoft(cv: CV, rgb: Mat, scale: number): Mat {
+  const a = 0.5 * scale * scale;
+  const kernel = cv.matFromArray(3, 3, cv.CV_32F, [
+    0,
+    -a,
+    0,
+    -a,
+    1 + 4 * a,
+    -a,
+    0,
+    -a,
+    0,
+  ]);
   const result = new cv.Mat();
   try {
     cv.filter2D(rgb, result, -1, kernel);
@@ -129,34 +139,63 @@ function step(current: Mat, next: Mat): Mat {
   return next;
 }
 
-// Steps 1 to 6 of the enhancement: a new 3-channel RGB Mat; throws on an OpenCV error.
-export function enhanceColours(
+// What the enhancement does to a picture, decided from the picture's own measures: the tone
+// table's factor and offset, the saturation factor (null: left as it is), and whether the
+// picture is soft enough to sharpen and to denoise.
+export interface EnhancementPlan {
+  factor: number;
+  offset: number;
+  saturation: number | null;
+  sharpen: boolean;
+  denoise: boolean;
+}
+
+export function planEnhancement(
   cv: CV,
   image: Mat,
   options: AutoEnhanceOptions,
-): Mat {
+): EnhancementPlan {
   const o = { ...DEFAULT_AUTO_ENHANCE_OPTIONS, ...options };
+  const tone = measureTone(cv, image);
+  const db = clamp(o.targetBrightness - tone.brightness, -0.3, 0.3);
+  const dc = clamp(o.targetContrast - tone.contrast, -0.3, 0.3);
+  const changesSaturation =
+    Math.abs(o.targetSaturation - tone.saturation) > SATURATION_TOLERANCE;
+  const saturation = changesSaturation
+    ? clamp(o.targetSaturation / Math.max(tone.saturation, 0.01), 0.7, 1.3)
+    : null;
+  const needsSharpness = o.sharpen || o.denoise;
+  const sharpness = needsSharpness ? assessSharpness(cv, image).sharpness : 1;
+  return {
+    factor: 1 + 1.5 * dc,
+    offset: 127.5 * db,
+    saturation,
+    sharpen: o.sharpen && sharpness < SHARPEN_BELOW,
+    denoise: o.denoise && sharpness < DENOISE_BELOW,
+  };
+}
+
+// Below this reduction the denoising's 3-pixel window lies within about one shown pixel, and
+// the reduction's averaging has already smoothed what it would smooth.
+const DENOISE_MIN_SCALE = 0.5;
+
+// The plan carried out on the image, or on a reduction of the picture it was made for by the
+// linear factor scale (at most 1): a new 3-channel RGB Mat; throws on an OpenCV error.
+export function applyEnhancement(
+  cv: CV,
+  image: Mat,
+  plan: EnhancementPlan,
+  scale = 1,
+): Mat {
   let work = colourPart(cv, image);
   try {
-    const tone = measureTone(cv, image);
-    const db = clamp(o.targetBrightness - tone.brightness, -0.3, 0.3);
-    const dc = clamp(o.targetContrast - tone.contrast, -0.3, 0.3);
-    const table = linearTable(1 + 1.5 * dc, 127.5 * db);
+    const table = linearTable(plan.factor, plan.offset);
     work = step(work, applyColourTable(cv, work, table));
-    if (Math.abs(o.targetSaturation - tone.saturation) > SATURATION_TOLERANCE) {
-      const factor = clamp(
-        o.targetSaturation / Math.max(tone.saturation, 0.01),
-        0.7,
-        1.3,
-      );
-      work = step(work, scaleSaturation(cv, work, factor));
+    if (plan.saturation !== null) {
+      work = step(work, scaleSaturation(cv, work, plan.saturation));
     }
-    const needsSharpness = o.sharpen || o.denoise;
-    const sharpness = needsSharpness ? assessSharpness(cv, image).sharpness : 1;
-    if (o.sharpen && sharpness < SHARPEN_BELOW) {
-      work = step(work, sharpenSoft(cv, work));
-    }
-    if (o.denoise && sharpness < DENOISE_BELOW) {
+    if (plan.sharpen) work = step(work, sharpenSoft(cv, work, scale));
+    if (plan.denoise && scale >= DENOISE_MIN_SCALE) {
       work = step(work, denoiseSoft(cv, work));
     }
     return work;
@@ -164,6 +203,15 @@ export function enhanceColours(
     release(work);
     throw error;
   }
+}
+
+// Steps 1 to 6 of the enhancement: a new 3-channel RGB Mat; throws on an OpenCV error.
+export function enhanceColours(
+  cv: CV,
+  image: Mat,
+  options: AutoEnhanceOptions,
+): Mat {
+  return applyEnhancement(cv, image, planEnhancement(cv, image, options));
 }
 
 function maskedRange(cv: CV, masked: Mat, mask: Mat): number {

@@ -14,7 +14,7 @@ const engine = vi.hoisted(() => ({
   }[],
   mats: [] as { deleted: boolean; source: string }[],
   elementFails: false,
-  enhance: null as null | ((mat: unknown) => Promise<unknown>),
+  enhance: null as null | ((mat: unknown) => unknown),
 }));
 
 function fakeMat(source: string) {
@@ -52,6 +52,7 @@ vi.mock("./canvasImages", () => ({
     `jpeg(${mat.adjusted ?? mat.source})`,
 }));
 vi.mock("./imageOperations", () => ({
+  requireImageLibrary: () => ({}),
   applyImageAdjustments: (
     mat: { source: string },
     a: { brightness: number },
@@ -62,8 +63,9 @@ vi.mock("./imageOperations", () => ({
     });
   },
 }));
-vi.mock("./autoEnhance", () => ({
-  autoEnhanceImage: (mat: unknown) => engine.enhance!(mat),
+vi.mock("./screenEnhance", () => ({
+  enhanceForScreen: (_cv: unknown, mat: unknown) => engine.enhance!(mat),
+  screenLongSide: () => 1920,
 }));
 
 const PHOTO: EditorPhoto = { id: "p1", dataUrl: "data:a" };
@@ -95,6 +97,15 @@ const settle = async (index: number, result: PreviewResult) => {
 };
 const tick = (ms: number) =>
   act(async () => void (await vi.advanceTimersByTimeAsync(ms)));
+// Auto Enhance waits for a paint before its work; the fake clock has to pass it.
+const enhance = (hook: {
+  result: { current: { autoEnhance: () => Promise<void> } };
+}) =>
+  act(async () => {
+    const done = hook.result.current.autoEnhance();
+    await vi.advanceTimersByTimeAsync(50);
+    await done;
+  });
 const libraryReady = () => act(async () => engine.ready!.resolve());
 
 beforeEach(() => {
@@ -316,7 +327,7 @@ describe("adjustments and enhancement", () => {
   });
 
   it("enhances under the user's adjustments, keeps them, and Restore brings them back", async () => {
-    engine.enhance = async (mat) =>
+    engine.enhance = (mat) =>
       fakeMat(`enhanced(${(mat as { source: string }).source})`);
     const { hook, onAdjustmentsChange, onAutoEnhanceChange } =
       await decodedHook();
@@ -330,7 +341,7 @@ describe("adjustments and enhancement", () => {
       );
     adjust(3);
     onAdjustmentsChange.mockClear();
-    await act(() => hook.result.current.autoEnhance());
+    await enhance(hook);
     expect(hook.result.current).toMatchObject({
       processedImageUrl: "jpeg(enhanced(data:a)+b3)",
       isAutoEnhanced: true,
@@ -353,10 +364,10 @@ describe("adjustments and enhancement", () => {
   });
 
   it("restores the loaded image itself when no adjustments were made", async () => {
-    engine.enhance = async (mat) =>
+    engine.enhance = (mat) =>
       fakeMat(`enhanced(${(mat as { source: string }).source})`);
     const { hook } = await decodedHook();
-    await act(() => hook.result.current.autoEnhance());
+    await enhance(hook);
     expect(hook.result.current.processedImageUrl).toBe(
       "jpeg(enhanced(data:a))",
     );
@@ -365,10 +376,10 @@ describe("adjustments and enhancement", () => {
   });
 
   it("reports the enhancement gone when a new picture loads", async () => {
-    engine.enhance = async (mat) =>
+    engine.enhance = (mat) =>
       fakeMat(`enhanced(${(mat as { source: string }).source})`);
     const { hook, onAutoEnhanceChange } = await decodedHook();
-    await act(() => hook.result.current.autoEnhance());
+    await enhance(hook);
     hook.rerender({ p: { id: "p1", dataUrl: "data:cropped" } });
     await settle(engine.loads.length - 1, {
       success: true,
@@ -379,11 +390,11 @@ describe("adjustments and enhancement", () => {
   });
 
   it("reports a failed enhancement", async () => {
-    engine.enhance = async () => {
-      throw new Error("Failed to convert enhanced dataURL back to Mat");
+    engine.enhance = () => {
+      throw new Error("out of memory");
     };
     const { hook, onError } = await decodedHook();
-    await act(() => hook.result.current.autoEnhance());
+    await enhance(hook);
     expect(onError).toHaveBeenCalledWith(
       "Auto enhancement failed. Please try again or use manual adjustments.",
       "enhancement",
@@ -394,7 +405,7 @@ describe("adjustments and enhancement", () => {
   it("ends silently with a warning when the library is not available", async () => {
     const { hook, onError } = await decodedHook();
     engine.available = false;
-    await act(() => hook.result.current.autoEnhance());
+    await enhance(hook);
     expect(console.warn).toHaveBeenCalledWith(
       "Auto Enhance: Image Library not ready, cannot enhance image",
     );

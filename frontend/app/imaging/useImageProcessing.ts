@@ -1,7 +1,6 @@
 // The editor's image state for the selected photo: the screen image, its load with bounded
 // retries, the user's adjustments, the automatic enhancement and its undo.
 import { useCallback, useEffect, useRef, useState } from "react";
-import { autoEnhanceImage } from "./autoEnhance";
 import { loadImageElement, matFromImage, matToDataURL } from "./canvasImages";
 import { release, type Mat } from "./cv";
 import {
@@ -10,6 +9,7 @@ import {
 } from "./imageLibrary";
 import {
   applyImageAdjustments,
+  requireImageLibrary,
   type ImageAdjustments,
 } from "./imageOperations";
 import {
@@ -17,6 +17,7 @@ import {
   type PreviewPhoto,
   type PreviewRequest,
 } from "./previewLoader";
+import { enhanceForScreen, screenLongSide } from "./screenEnhance";
 import { DEFAULT_AUTO_ENHANCE_OPTIONS } from "./toneEnhance";
 
 export interface EditorPhoto extends PreviewPhoto {
@@ -45,6 +46,13 @@ function thrownFinal(message: string): string {
   if (!message || message === "Unknown error occurred") return UNEXPECTED_FINAL;
   return `Image loading failed after multiple attempts: ${message}. Please try again.`;
 }
+
+// Resolves once the page has painted, so that what changed before shows while the page thread
+// is busy afterwards.
+const afterPaint = () =>
+  new Promise<void>((resolve) =>
+    requestAnimationFrame(() => setTimeout(resolve, 0)),
+  );
 
 function messageOf(error: unknown): string {
   const message = (error as { message?: unknown } | null)?.message;
@@ -311,16 +319,19 @@ export function useImageProcessing(
     const load = generation.current;
     const made: (Mat | null)[] = [];
     try {
-      const source = matFromImage(loadedImage.current);
-      made.push(source);
-      const result = await autoEnhanceImage(source, {
-        ...DEFAULT_AUTO_ENHANCE_OPTIONS,
-      });
-      // A newer load has replaced the picture this enhancement started from.
-      if (!isCurrent(load)) {
-        made.push(result);
-        return;
-      }
+      await afterPaint();
+      // A newer load has replaced the picture this enhancement was to start from.
+      if (!isCurrent(load)) return;
+      const element = loadedImage.current;
+      const source = decoded.current ?? matFromImage(element);
+      if (source !== decoded.current) made.push(source);
+      // The canvas never shows more than the screen holds.
+      const result = enhanceForScreen(
+        requireImageLibrary(),
+        source,
+        screenLongSide(),
+        DEFAULT_AUTO_ENHANCE_OPTIONS,
+      );
       replaceEnhanced(result);
       const adjustments = lastAdjustments.current;
       const shown = adjustments

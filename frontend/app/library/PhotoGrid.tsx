@@ -1,5 +1,7 @@
 import { Trash2 } from "lucide-react";
+import { useEffect, useRef, useState } from "react";
 import { cx } from "../ui/classNames";
+import { GRID_COLUMNS, useRowWindow } from "./gridWindow";
 import type { LibraryPhoto } from "./libraryPhoto";
 import { PhotoThumbnail } from "./PhotoThumbnail";
 
@@ -13,11 +15,30 @@ interface PhotoGridProps {
 interface PhotoTileProps {
   photo: LibraryPhoto;
   isSelected: boolean;
+  isScrolling: boolean;
   onSelect: (photo: LibraryPhoto) => void;
   onRemove: (photo: LibraryPhoto) => void;
 }
 
-function PhotoTile({ photo, isSelected, onSelect, onRemove }: PhotoTileProps) {
+// A tile reads and decodes its thumbnail once it has stayed drawn: not while the panel scrolls,
+// so that tiles only passed by cost no work, and not in a first drawing that the measured window
+// replaces at once. Once shown, a thumbnail stays.
+function useShowsThumbnail(isScrolling: boolean): boolean {
+  const [shows, setShows] = useState(false);
+  useEffect(() => {
+    if (!isScrolling) setShows(true);
+  }, [isScrolling]);
+  return shows;
+}
+
+function PhotoTile({
+  photo,
+  isSelected,
+  isScrolling,
+  onSelect,
+  onRemove,
+}: PhotoTileProps) {
+  const showsThumbnail = useShowsThumbnail(isScrolling);
   return (
     <div
       role="listitem"
@@ -29,11 +50,15 @@ function PhotoTile({ photo, isSelected, onSelect, onRemove }: PhotoTileProps) {
         isSelected ? "border-apple-blue shadow-lg" : "border-apple-border",
       )}
     >
-      <PhotoThumbnail
-        photo={photo}
-        className="h-full w-full object-cover"
-        isPlaceholder={photo.isPlaceholder}
-      />
+      {showsThumbnail ? (
+        <PhotoThumbnail
+          photo={photo}
+          className="h-full w-full object-cover"
+          isPlaceholder={photo.isPlaceholder}
+        />
+      ) : (
+        <div data-testid="thumbnail-deferred" className="h-full w-full bg-gray-200" />
+      )}
       {!photo.isPlaceholder && (
         <button
           type="button"
@@ -58,13 +83,29 @@ export function PhotoGrid({
   onSelect,
   onRemove,
 }: PhotoGridProps) {
+  const grid = useRef<HTMLDivElement>(null);
+  const rowCount = Math.ceil(photos.length / GRID_COLUMNS);
+  const shown = useRowWindow(grid, rowCount);
+  // The window is measured after a change of the list; until then it keeps within the list.
+  const last = Math.min(shown.end, rowCount);
+  const first = Math.min(shown.first, last);
+  const { rowStride, isScrolling } = shown;
   return (
-    <div role="list" className="grid grid-cols-2 gap-2">
-      {photos.map((photo) => (
+    <div
+      ref={grid}
+      role="list"
+      className="grid grid-cols-2 gap-2"
+      style={{
+        paddingTop: first * rowStride,
+        paddingBottom: (rowCount - last) * rowStride,
+      }}
+    >
+      {photos.slice(first * GRID_COLUMNS, last * GRID_COLUMNS).map((photo) => (
         <PhotoTile
           key={photo.id}
           photo={photo}
           isSelected={photo.id === selectedId}
+          isScrolling={isScrolling}
           onSelect={onSelect}
           onRemove={onRemove}
         />

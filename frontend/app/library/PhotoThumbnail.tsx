@@ -99,6 +99,7 @@ function Thumbnail({
       alt={alt ?? photo.name}
       className={className}
       loading="lazy"
+      decoding="async"
       onError={() => setFailedUrl(url)}
     />
   );

@@ -1,18 +1,25 @@
 import { act, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { ComponentType } from "react";
-import { READY_REPORT_MARK } from "./startup";
+import { HOME_PAGE_MARK, READY_REPORT_MARK } from "./startup";
 
-// The image runtime's load belongs to the image engine and its own tests; here it settles at once.
+// The image runtime's load belongs to the image engine and its own tests; here it settles at once
+// unless a test holds it back.
+const runtime = vi.hoisted(() => ({ load: () => Promise.resolve() }));
 vi.mock("../imaging/imageLibrary", () => ({
-  ensureImageLibraryLoaded: () => Promise.resolve(),
-  loadImageLibrary: () => Promise.resolve(),
+  ensureImageLibraryLoaded: () => runtime.load(),
+  loadImageLibrary: () => runtime.load(),
 }));
 
 // The page itself has its own tests; here it only has to appear once the gate opens.
 vi.mock("./HomePage", () => ({ HomePage: () => <main /> }));
 
 type Handler = (args?: Record<string, unknown>) => Promise<unknown>;
+
+interface Runtime {
+  resolve: () => void;
+  reject: (error: Error) => void;
+}
 
 let calls: { command: string; args?: Record<string, unknown>; at: number }[];
 let handlers: Record<string, Handler>;
@@ -43,6 +50,7 @@ const settle = () => act(() => vi.advanceTimersByTimeAsync(0));
 
 beforeEach(() => {
   vi.useFakeTimers();
+  runtime.load = () => Promise.resolve();
   calls = [];
   handlers = {};
   installBridge();
@@ -84,7 +92,7 @@ describe("App start-up", () => {
         at: readyAt + 300,
       },
     ]);
-    expect(mark.mock.calls).toEqual([[READY_REPORT_MARK]]);
+    expect(mark.mock.calls).toEqual([[HOME_PAGE_MARK], [READY_REPORT_MARK]]);
 
     render(<App />);
     await act(() => vi.advanceTimersByTimeAsync(10000));
@@ -92,7 +100,9 @@ describe("App start-up", () => {
     expect(commands().filter((c) => c === "init_photo_database")).toHaveLength(
       1,
     );
-    expect(mark.mock.calls).toEqual([[READY_REPORT_MARK]]);
+    expect(
+      mark.mock.calls.filter(([name]) => name === READY_REPORT_MARK),
+    ).toHaveLength(1);
   });
 
   it("still renders after a failed database start-up and reports 5000 ms later", async () => {
@@ -111,6 +121,34 @@ describe("App start-up", () => {
     await act(() => vi.advanceTimersByTimeAsync(1));
     expect(commands()).toContain("set_complete");
   });
+
+  it.each([
+    ["loads", (finish: Runtime) => finish.resolve()],
+    ["fails", (finish: Runtime) => finish.reject(new Error("no wasm"))],
+  ])(
+    "shows the home page while the image runtime loads, and reports once it %s",
+    async (_, settleRuntime) => {
+      let finish: Runtime = { resolve: () => {}, reject: () => {} };
+      const load = new Promise<void>(
+        (resolve, reject) => (finish = { resolve, reject }),
+      );
+      runtime.load = () => load;
+      const App = await loadApp();
+      const { container } = render(<App />);
+      await settle();
+      expect(container.querySelector("main")).not.toBeNull();
+
+      await act(() => vi.advanceTimersByTimeAsync(3000));
+      expect(commands()).not.toContain("set_complete");
+      settleRuntime(finish);
+      await settle();
+      await act(() => vi.advanceTimersByTimeAsync(299));
+      expect(commands()).not.toContain("set_complete");
+      await act(() => vi.advanceTimersByTimeAsync(1));
+      expect(commands().filter((c) => c === "set_complete")).toHaveLength(1);
+      expect(container.querySelector("main")).not.toBeNull();
+    },
+  );
 
   it("calls init_photo_database after a failed get_debug_info", async () => {
     handlers.get_debug_info = () => Promise.reject("no folders");

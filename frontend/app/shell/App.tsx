@@ -4,7 +4,12 @@ import { HomePage } from "./HomePage";
 import { ToastProvider } from "../ui/ToastProvider";
 import { blockContextMenuAndSelection } from "./pageGuards";
 import { startDatabase } from "./databaseStartup";
-import { errorText, loadImageLibrary, signalStartup } from "./startup";
+import {
+  errorText,
+  HOME_PAGE_MARK,
+  loadImageLibrary,
+  signalStartup,
+} from "./startup";
 
 export function App() {
   const [isReady, setIsReady] = useState(false);
@@ -30,13 +35,20 @@ export function App() {
     );
   }, []);
 
+  // The home page is drawn once the library's start-up has settled; the image runtime goes on
+  // loading behind it and is awaited only by the image work itself. The readiness report still
+  // waits for both jobs.
   useEffect(() => {
     const imageSettled = imageLibraryLoaded || imageLibraryError !== null;
     const databaseSettled = databaseReady || databaseError !== null;
-    if (!imageSettled || !databaseSettled) return;
+    if (!databaseSettled) return;
     setIsReady(true);
-    signalStartup(databaseError !== null);
+    if (imageSettled) signalStartup(databaseError !== null);
   }, [imageLibraryLoaded, imageLibraryError, databaseReady, databaseError]);
+
+  useEffect(() => {
+    if (isReady) performance.mark(HOME_PAGE_MARK);
+  }, [isReady]);
 
   if (!isReady) return null;
   return (

@@ -9,6 +9,8 @@ export const READY_DELAY_MS = 300;
 export const READY_DELAY_AFTER_DATABASE_FAILURE_MS = 5000;
 // A user-timing mark at the moment of the report, so that start-up can be measured from outside.
 export const READY_REPORT_MARK = "velmora:ready-report";
+// And one at the home page's first drawing.
+export const HOME_PAGE_MARK = "velmora:home-page";
 
 // The image runtime's start-up: App's call and the background timer share one load.
 scheduleBackgroundLoad();

@@ -5,6 +5,7 @@
 #include "core/json_write.h"
 #include "shell/gtk/gtk_app.h"
 #include "shell/gtk/main_thread.h"
+#include "shell/gtk/page_reply.h"
 #include "shell/gtk/page_scripts.h"
 #include "shell/gtk/shell_services.h"
 
@@ -16,18 +17,9 @@ struct BridgeTarget {
   std::weak_ptr<ShellWindow> window;
 };
 
-// Page strings are UTF-8: bytes that are not become the replacement character.
-std::string utf8(std::string text) {
-  if (g_utf8_validate_len(text.data(), text.size(), nullptr)) return text;
-  gchar* valid = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
-  std::string result(valid);
-  g_free(valid);
-  return result;
-}
-
-// The page receives [true, reply] or [false, text]; its shim turns the second into a rejection
-// with the text itself. A text is handed over as a string value, without a JSON round trip, so
-// that a large file's base64 reaches the page quickly.
+// The page's shim resolves with the reply, parsing it when it is JSON text, or rejects with the
+// error text itself. Every payload crosses as one string, so that a large file's base64 or a long
+// listing reaches the page quickly.
 class PageReply : public Responder {
  public:
   PageReply(WebKitScriptMessageReply* reply, JSCContext* context)
@@ -45,13 +37,17 @@ class PageReply : public Responder {
 
   void resolve(nlohmann::ordered_json value) override {
     if (value.is_string()) {
-      finish(true, utf8(std::move(value.get_ref<std::string&>())), false);
+      finish(true, valid_utf8(std::move(value.get_ref<std::string&>())), PayloadKind::text);
     } else {
-      finish(true, core::json_write::to_text(value), true);
+      finish(true, core::json_write::to_text(value), PayloadKind::json);
     }
   }
-  void resolve(core::JsonText reply) override { finish(true, std::move(reply.text), true); }
-  void reject(std::string text) override { finish(false, utf8(std::move(text)), false); }
+  void resolve(core::JsonText reply) override {
+    finish(true, valid_utf8(std::move(reply.text)), PayloadKind::json);
+  }
+  void reject(std::string text) override {
+    finish(false, valid_utf8(std::move(text)), PayloadKind::text);
+  }
 
  private:
   static void on_main(std::function<void()> work) {
@@ -62,23 +58,13 @@ class PageReply : public Responder {
     }
   }
 
-  void finish(bool ok, std::string payload, bool is_json) {
+  void finish(bool ok, std::string payload, PayloadKind kind) {
     auto* reply = webkit_script_message_reply_ref(reply_);
     auto* context = JSC_CONTEXT(g_object_ref(context_));
-    on_main([reply, context, ok, is_json, payload = std::move(payload)] {
-      JSCValue* item = nullptr;
-      if (is_json) {
-        item = jsc_value_new_from_json(context, payload.c_str());
-      } else {
-        GBytes* bytes = g_bytes_new_static(payload.data(), payload.size());
-        item = jsc_value_new_string_from_bytes(context, bytes);
-        g_bytes_unref(bytes);
-      }
-      JSCValue* envelope =
-          jsc_value_new_array(context, G_TYPE_BOOLEAN, ok, JSC_TYPE_VALUE, item, G_TYPE_NONE);
+    on_main([reply, context, ok, kind, payload = std::move(payload)] {
+      JSCValue* envelope = reply_envelope(context, ok, payload, kind);
       webkit_script_message_reply_return_value(reply, envelope);
       g_object_unref(envelope);
-      g_object_unref(item);
       webkit_script_message_reply_unref(reply);
       g_object_unref(context);
     });

@@ -7,7 +7,7 @@ const std::string_view kBridgeScript = R"js((() => {
   const handler = window.webkit.messageHandlers.velmora;
   const invoke = (cmd, args) =>
     handler.postMessage(JSON.stringify({ cmd, args: args === undefined ? {} : args })).then(
-      (reply) => (reply[0] ? reply[1] : Promise.reject(reply[1])));
+      (reply) => (reply[0] ? (reply[2] ? JSON.parse(reply[1]) : reply[1]) : Promise.reject(reply[1])));
   const listeners = new Map();
   let nextId = 1;
   const listen = async (event, callback) => {
