@@ -109,6 +109,9 @@ async function sampledPeak(pid, work) {
   }
 }
 
+// The size of the page thread's own image runtime heap, which never shrinks.
+const PAGE_HEAP = "return globalThis.cv?.HEAPU8?.length ?? 0";
+
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 // A file-writing queue at 300 dpi, derived from the IPP queue's description.
@@ -234,8 +237,9 @@ async function measure(session, label) {
     memory.peak.push(peak);
     await sleep(SETTLE_MS);
     memory.after.push(residentOf(pid).rss);
+    const pageHeap = await driver.executeScript(PAGE_HEAP);
     console.log(
-      `${label}: print ${i + 1}/${PRINTS}: web process ${mib(memory.before[i])} before, peak ${mib(peak)}, ${mib(memory.after[i])} 10 s after`,
+      `${label}: print ${i + 1}/${PRINTS}: web process ${mib(memory.before[i])} before, peak ${mib(peak)}, ${mib(memory.after[i])} 10 s after (the page's image runtime heap: ${mib(pageHeap)})`,
     );
   }
   console.log(`${label}: Print -> success notice: ${fmt(times)}`);

@@ -107,3 +107,7 @@ const handle = createMessageHandler({
 });
 
 self.onmessage = (event: MessageEvent) => void handle(event.data);
+
+// A worker serves one print: its runtime starts loading at once, while the page still decodes
+// the photo. A runtime that does not load fails each request with its reason.
+loadWorkerRuntime().catch(() => undefined);

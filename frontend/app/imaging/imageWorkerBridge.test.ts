@@ -84,6 +84,18 @@ describe("creating the worker", () => {
     expect(String(FakeWorker.instances[0].url)).toMatch(/imageWorker/);
   });
 
+  it("makes a caller wait for the worker that is still starting", async () => {
+    const bridge = await freshBridge();
+    void bridge.initImageWorker();
+    let ready = false;
+    void bridge.initImageWorker().then(() => (ready = true));
+    await vi.advanceTimersByTimeAsync(99);
+    expect(ready).toBe(false);
+    await vi.advanceTimersByTimeAsync(1);
+    expect(ready).toBe(true);
+    expect(FakeWorker.instances).toHaveLength(1);
+  });
+
   it("rejects and logs when the worker cannot be created", async () => {
     const bridge = await freshBridge();
     FakeWorker.failNext = true;

@@ -21,6 +21,8 @@ let worker: Worker | null = null;
 let isReady = false;
 let endWhenIdle = false;
 let creation: Creation | null = null;
+// The creation's promise, while `creation` is set.
+let starting: Promise<void> = Promise.resolve();
 let counter = 0;
 const WORKER_ENDED = new Error("Web Worker ended");
 const pending = new Map<string, Pending>();
@@ -75,7 +77,9 @@ function createWorker(): Worker {
   return new Worker(new URL("./imageWorker.ts", import.meta.url));
 }
 
+// A worker still starting is waited for, so that its first request finds it ready.
 export function initImageWorker(): Promise<void> {
+  if (creation) return starting;
   if (isReady || worker) return Promise.resolve();
   try {
     worker = createWorker();
@@ -85,7 +89,7 @@ export function initImageWorker(): Promise<void> {
   }
   worker.onmessage = handleReply;
   worker.onerror = handleError;
-  return new Promise<void>((resolve, reject) => {
+  starting = new Promise<void>((resolve, reject) => {
     const timer = setTimeout(() => {
       creation = null;
       isReady = true;
@@ -93,6 +97,7 @@ export function initImageWorker(): Promise<void> {
     }, WORKER_READY_DELAY_MS);
     creation = { reject, timer };
   });
+  return starting;
 }
 
 function nextId(): string {

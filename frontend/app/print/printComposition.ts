@@ -9,7 +9,7 @@ import {
   getImageLibrary,
   isImageLibraryAvailable,
 } from "../imaging/imageLibrary";
-import { endImageWorker } from "../imaging/imageWorkerBridge";
+import { endImageWorker, initImageWorker } from "../imaging/imageWorkerBridge";
 import { matFromPhotoSource } from "../imaging/photoDecoding";
 import { inWorkerElseOnPage, requestWithPixels } from "../imaging/printWorker";
 import { PRINT_PAGE } from "../imaging/workerMessages";
@@ -86,6 +86,9 @@ export async function replayOperationsForPrintProfessional(
   if (!isImageLibraryAvailable()) throw new Error("Image Library is not ready");
   const cv = getImageLibrary();
   let image: Mat | null = null;
+  // Each job has a new worker: its runtime loads while the page decodes the photo. A worker
+  // that cannot start is the page composition's fallback, reported there.
+  void initImageWorker().catch(() => undefined);
   try {
     image = await matFromPhotoSource(source);
     image = await replayCrops(image, operationState);
