@@ -28,6 +28,7 @@ bench: release
 	@echo "== frontend/bench (image engine)"; cd frontend && npx vitest bench --run bench/
 	@echo "== bench/shell_bench.mjs"; VELMORA_APP=$(CURDIR)/$(RELEASE_DIR)/velmora node bench/shell_bench.mjs
 	@echo "== bench/print_page_bench.mjs"; VELMORA_APP=$(CURDIR)/$(RELEASE_DIR)/velmora node bench/print_page_bench.mjs
+	@echo "== bench/auto_enhance_bench.mjs"; VELMORA_APP=$(CURDIR)/$(RELEASE_DIR)/velmora node bench/auto_enhance_bench.mjs
 	@echo "== bench/library_bench.mjs"; VELMORA_APP=$(CURDIR)/$(RELEASE_DIR)/velmora node bench/library_bench.mjs
 
 # Each fuzz target for FUZZ_SECONDS, from the seeds and what earlier runs kept in build/fuzz.

@@ -1,6 +1,7 @@
 // @vitest-environment node
-// Auto Enhance of a 12 MP photo in the editor: the whole picture enhanced, as before, and the
-// plan made on the whole picture but carried out at the screen's size.
+// Auto Enhance of a 12 MP photo in the editor: the whole picture enhanced, as before; the plan,
+// which the editor makes on the whole picture once it has shown it; and the plan carried out at
+// the screen's size, which is what pressing Auto Enhance does.
 import { afterAll, beforeAll, bench, describe } from "vitest";
 import type { CV, Mat } from "../app/imaging/cv";
 import { enhanceForScreen } from "../app/imaging/screenEnhance";
@@ -9,17 +10,20 @@ import {
   DEFAULT_AUTO_ENHANCE_OPTIONS,
   enhanceColours,
   planEnhancement,
+  type EnhancementPlan,
 } from "../app/imaging/toneEnhance";
 import { syntheticPhoto } from "./photos";
 
 let cv: CV;
 let photo: Mat;
+let plan: EnhancementPlan;
 const once = { iterations: 5, warmupIterations: 1, time: 0, warmupTime: 0 };
 const options = DEFAULT_AUTO_ENHANCE_OPTIONS;
 
 beforeAll(async () => {
   cv = await realRuntime();
   photo = syntheticPhoto(cv, 4000, 3000);
+  plan = planEnhancement(cv, photo, options);
 }, 300_000);
 afterAll(() => photo.delete());
 
@@ -30,14 +34,11 @@ describe("Auto Enhance of a 12 MP photo", () => {
     once,
   );
   bench("plan alone", () => void planEnhancement(cv, photo, options), once);
-  bench(
-    "at 1920 px",
-    () => enhanceForScreen(cv, photo, 1920, options).delete(),
-    once,
-  );
-  bench(
-    "at 3840 px",
-    () => enhanceForScreen(cv, photo, 3840, options).delete(),
-    once,
-  );
+  for (const side of [1280, 1920, 3840]) {
+    bench(
+      `planned, for a ${side} px screen`,
+      () => enhanceForScreen(cv, photo, side, options, plan).delete(),
+      once,
+    );
+  }
 });

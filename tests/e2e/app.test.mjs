@@ -405,10 +405,18 @@ test("under a window manager the title bar commands and window services drive th
       async () => (await maximized()).value === false,
     );
 
+    // With the button up there is no move to begin: the window manager would take the pointer
+    // with no button to let go of, and the window would follow it until the next click.
+    const resting = await mainWindow(x);
     assert.deepEqual(await callFromPage(driver, "shell:start_dragging", {}), {
-      ok: true,
-      value: null,
+      ok: false,
+      type: "string",
+      value: "the press that would move or resize the window has ended",
     });
+    await xdotool(x, ["mousemove_relative", "--", "-80", "60"]);
+    await sleep(500);
+    const still = await mainWindow(x);
+    assert.deepEqual([still.x, still.y], [resting.x, resting.y]);
     const edge = await callFromPage(driver, "shell:start_resize", {
       edge: "middle",
     });

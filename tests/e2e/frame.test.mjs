@@ -8,6 +8,7 @@ import { join } from "node:path";
 import { after, before, test } from "node:test";
 import {
   ARTIFACTS,
+  callFromPage,
   makeProfile,
   sleep,
   startApp,
@@ -163,6 +164,37 @@ test("a double click on the title bar maximizes and restores; the tooltip follow
   });
 });
 
+// Counts the moves the page has handled with the primary button held; the page's own handler,
+// registered first, has seen each of them by then.
+const watchHeldMoves = (driver) =>
+  driver.executeScript(
+    `window.__heldMoves = 0;
+     document.addEventListener("mousemove", (e) => { if (e.buttons & 1) window.__heldMoves += 1; }, true);`,
+  );
+
+// Waits until the page has handled a held move and whatever it asked of the shell for it has been
+// done (calls are answered in order), then gives the window manager time to act on it.
+async function settleHeldMove(driver) {
+  await waitFor("the page to see the held move", () =>
+    driver.executeScript("return window.__heldMoves > 0"),
+  );
+  await callFromPage(driver, "shell:is_maximized", {});
+  await sleep(500);
+}
+
+// Waits for the window to leave `start` while the button stays held. On a loaded machine the page
+// can ask for the move only after the last motion, and the window manager then waits for one
+// more: through a neighbouring pixel back to the same place.
+function followsThePointer(win, start) {
+  return waitFor("the window to follow the pointer", async () => {
+    const now = await geometry(win.id);
+    if (now.x !== start.x || now.y !== start.y) return true;
+    await xdotool(x, ["mousemove_relative", "1", "0"]);
+    await xdotool(x, ["mousemove_relative", "--", "-1", "0"]);
+    return false;
+  });
+}
+
 test("dragging the title bar moves the window; a press among its buttons does not", async () => {
   await withApp("move", async (driver) => {
     const win = await mainWindow();
@@ -185,6 +217,7 @@ test("dragging the title bar moves the window; a press among its buttons does no
       String(start.x + Math.round(gap[0])),
       String(start.y + Math.round(gap[1])),
     ]);
+    await watchHeldMoves(driver);
     await xdotool(x, [
       "mousedown",
       "1",
@@ -192,15 +225,14 @@ test("dragging the title bar moves the window; a press among its buttons does no
       "--",
       "-150",
       "90",
-      "mouseup",
-      "1",
     ]);
-    await new Promise((done) => setTimeout(done, 500));
+    await settleHeldMove(driver);
     assert.deepEqual(
       await geometry(win.id),
       start,
       "a press in the button group moved the window",
     );
+    await xdotool(x, ["mouseup", "1"]);
     assert.ok(gx > 0 && gy > 0);
 
     const [px, py] = await screenPoint(
@@ -220,7 +252,7 @@ test("dragging the title bar moves the window; a press among its buttons does no
     ]);
     // The move begins once the pointer has travelled a few pixels; from there the window follows.
     await xdotool(x, ["mousemove", String(fromX - 6), String(fromY + 2)]);
-    await sleep(500);
+    await followsThePointer(win, start);
     for (let step = 1; step <= 10; step++) {
       await xdotool(x, [
         "mousemove",
@@ -229,15 +261,19 @@ test("dragging the title bar moves the window; a press among its buttons does no
       ]);
     }
     await xdotool(x, ["mouseup", "1"]);
-    const moved = await waitFor("the window to move", async () => {
-      const now = await geometry(win.id);
-      return now.x !== start.x || now.y !== start.y ? now : null;
-    });
     // The window follows the pointer: by its travel since the press, or since the move began.
-    const [dx, dy] = [moved.x - start.x, moved.y - start.y];
+    const inPlace = ({ x: left, y: top }) =>
+      left - start.x >= -126 &&
+      left - start.x <= -120 &&
+      top - start.y >= 70 &&
+      top - start.y <= 72;
+    let moved;
+    await waitFor("the window to come to rest", async () =>
+      inPlace((moved = await geometry(win.id))),
+    ).catch(() => {});
     assert.ok(
-      dx >= -126 && dx <= -120 && dy >= 70 && dy <= 72,
-      `moved by ${dx}, ${dy}`,
+      inPlace(moved),
+      `moved by ${moved.x - start.x}, ${moved.y - start.y}`,
     );
   });
 });

@@ -50,12 +50,22 @@ const outcome = (promise: Promise<unknown>) =>
     (error: Error) => ({ error: error.message }),
   );
 
+type Bridge = Awaited<ReturnType<typeof freshBridge>>;
+
 async function readyBridge() {
   const bridge = await freshBridge();
   const init = bridge.initImageWorker();
   await vi.advanceTimersByTimeAsync(100);
   await init;
   return { bridge, worker: FakeWorker.instances[0], NOW: Date.now() };
+}
+
+// A request after the worker was ended starts a new one, ready 100 ms later.
+async function expectSecondWorker(bridge: Bridge) {
+  const again = bridge.initImageWorker();
+  expect(FakeWorker.instances).toHaveLength(2);
+  await vi.advanceTimersByTimeAsync(100);
+  await again;
 }
 
 describe("creating the worker", () => {
@@ -142,10 +152,7 @@ describe("requests and replies", () => {
     expect(await outcome(bridge.postWorkerRequest("enhance", {}))).toEqual({
       error: "Web Worker not ready",
     });
-    const again = bridge.initImageWorker();
-    expect(FakeWorker.instances).toHaveLength(2);
-    await vi.advanceTimersByTimeAsync(100);
-    await again;
+    await expectSecondWorker(bridge);
   });
 
   it("rejects waiting requests at once on the worker's error event and replaces the worker", async () => {
@@ -204,5 +211,38 @@ describe("requests and replies", () => {
       "Failed to convert Mat to dataURL for worker:",
       expect.any(Error),
     );
+  });
+});
+
+describe("ending the worker after a job", () => {
+  it("ends an idle worker at once, and the next request needs a new one", async () => {
+    const { bridge, worker } = await readyBridge();
+    bridge.endImageWorker();
+    expect(worker.terminated).toBe(true);
+    expect(await outcome(bridge.postWorkerRequest("enhance", {}))).toEqual({
+      error: "Web Worker not ready",
+    });
+    await expectSecondWorker(bridge);
+  });
+
+  it("lets a waiting request finish and ends the worker with its answer", async () => {
+    const { bridge, worker, NOW } = await readyBridge();
+    const first = outcome(bridge.postWorkerRequest("enhance", { src: "a" }));
+    const second = outcome(bridge.postWorkerRequest("enhance", { src: "b" }));
+    bridge.endImageWorker();
+    worker.reply({ type: "success", data: "A", id: `req_${NOW}_1` });
+    expect(worker.terminated).toBe(false);
+    worker.reply({ type: "error", error: "bad", id: `req_${NOW}_2` });
+    expect(worker.terminated).toBe(true);
+    expect([await first, await second]).toEqual([
+      { value: "A" },
+      { error: "bad" },
+    ]);
+  });
+
+  it("does nothing without a worker", async () => {
+    const bridge = await freshBridge();
+    bridge.endImageWorker();
+    expect(FakeWorker.instances).toHaveLength(0);
   });
 });

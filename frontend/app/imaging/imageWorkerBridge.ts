@@ -19,8 +19,10 @@ interface Creation {
 
 let worker: Worker | null = null;
 let isReady = false;
+let endWhenIdle = false;
 let creation: Creation | null = null;
 let counter = 0;
+const WORKER_ENDED = new Error("Web Worker ended");
 const pending = new Map<string, Pending>();
 
 function settle(id: string): Pending | undefined {
@@ -28,6 +30,7 @@ function settle(id: string): Pending | undefined {
   if (!request) return undefined;
   pending.delete(id);
   clearTimeout(request.timer);
+  if (endWhenIdle && pending.size === 0) discardWorker(WORKER_ENDED);
   return request;
 }
 
@@ -45,12 +48,22 @@ function discardWorker(reason: Error): void {
   worker?.terminate();
   worker = null;
   isReady = false;
+  endWhenIdle = false;
   if (creation) {
     clearTimeout(creation.timer);
     creation.reject(reason);
     creation = null;
   }
   for (const id of [...pending.keys()]) settle(id)?.reject(reason);
+}
+
+// The runtime's heap grows to the largest picture a job gave it and never shrinks: after a job
+// the worker is ended, at once or when its last request is answered, so that the memory goes
+// with it. The next request starts a new worker.
+export function endImageWorker(): void {
+  if (!worker) return;
+  if (pending.size === 0) discardWorker(WORKER_ENDED);
+  else endWhenIdle = true;
 }
 
 function handleError(event: Event): void {

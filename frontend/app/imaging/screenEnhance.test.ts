@@ -1,7 +1,7 @@
 // @vitest-environment node
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { release, type CV, type Mat } from "./cv";
-import { enhanceForScreen } from "./screenEnhance";
+import { enhanceForScreen, screenReduction } from "./screenEnhance";
 import {
   makeImage,
   realRuntime,
@@ -124,4 +124,17 @@ describe("Auto Enhance at the screen's size", () => {
     expect([shown.cols, shown.rows]).toEqual([300, 200]);
     expect(differences(shown, whole).mean).toBe(0);
   });
+
+  it.each([
+    [4000, 1200, 3],
+    [4000, 1920, 2],
+    [3840, 1920, 2],
+    [1919, 1920, 1],
+    [6000, 0, 6000],
+  ])(
+    "reduces a %i px side for a %i px screen by %i",
+    (longest, side, factor) => {
+      expect(screenReduction(longest, side)).toBe(factor);
+    },
+  );
 });

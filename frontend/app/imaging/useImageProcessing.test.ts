@@ -1,7 +1,11 @@
 import { act, renderHook } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { PreviewResult } from "./previewLoader";
-import { useImageProcessing, type EditorPhoto } from "./useImageProcessing";
+import {
+  PLAN_DELAY_MS,
+  useImageProcessing,
+  type EditorPhoto,
+} from "./useImageProcessing";
 
 // Stand-ins for the image engine's page-thread parts: the runtime's readiness, the preview
 // loader, image elements and Mats.
@@ -15,6 +19,7 @@ const engine = vi.hoisted(() => ({
   mats: [] as { deleted: boolean; source: string }[],
   elementFails: false,
   enhance: null as null | ((mat: unknown) => unknown),
+  plans: [] as string[],
 }));
 
 function fakeMat(source: string) {
@@ -64,8 +69,21 @@ vi.mock("./imageOperations", () => ({
   },
 }));
 vi.mock("./screenEnhance", () => ({
-  enhanceForScreen: (_cv: unknown, mat: unknown) => engine.enhance!(mat),
+  enhanceForScreen: (
+    _cv: unknown,
+    mat: unknown,
+    _side: number,
+    _options: unknown,
+    plan: string,
+  ) => Object.assign(engine.enhance!(mat) as object, { plan }),
   screenLongSide: () => 1920,
+}));
+vi.mock("./toneEnhance", () => ({
+  DEFAULT_AUTO_ENHANCE_OPTIONS: {},
+  planEnhancement: (_cv: unknown, mat: { source: string }) => {
+    engine.plans.push(mat.source);
+    return `plan(${mat.source})`;
+  },
 }));
 
 const PHOTO: EditorPhoto = { id: "p1", dataUrl: "data:a" };
@@ -116,6 +134,7 @@ beforeEach(() => {
   engine.mats = [];
   engine.elementFails = false;
   engine.enhance = null;
+  engine.plans = [];
   vi.spyOn(console, "warn").mockImplementation(() => undefined);
   vi.spyOn(console, "error").mockImplementation(() => undefined);
 });
@@ -361,6 +380,34 @@ describe("adjustments and enhancement", () => {
     });
     expect(onAutoEnhanceChange).toHaveBeenLastCalledWith(false);
     expect(onAutoEnhanceChange).toHaveBeenCalledTimes(2);
+  });
+
+  it("plans the enhancement once the picture has shown, and Auto Enhance carries that plan out", async () => {
+    let enhanced: object | null = null;
+    engine.enhance = (mat) =>
+      (enhanced = fakeMat(`enhanced(${(mat as { source: string }).source})`));
+    const { hook } = await decodedHook();
+    await tick(PLAN_DELAY_MS - 1);
+    expect(engine.plans).toEqual([]);
+    await tick(1);
+    expect(engine.plans).toEqual(["data:a"]);
+    await enhance(hook);
+    expect(engine.plans).toEqual(["data:a"]);
+    expect(enhanced).toMatchObject({ plan: "plan(data:a)" });
+  });
+
+  it("plans a newly loaded picture afresh", async () => {
+    engine.enhance = (mat) =>
+      fakeMat(`enhanced(${(mat as { source: string }).source})`);
+    const { hook } = await decodedHook();
+    await tick(PLAN_DELAY_MS);
+    hook.rerender({ p: { id: "p1", dataUrl: "data:cropped" } });
+    await settle(engine.loads.length - 1, {
+      success: true,
+      imageUrl: "data:cropped",
+    });
+    await enhance(hook);
+    expect(engine.plans).toEqual(["data:a", "data:cropped"]);
   });
 
   it("restores the loaded image itself when no adjustments were made", async () => {

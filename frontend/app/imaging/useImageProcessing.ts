@@ -18,7 +18,11 @@ import {
   type PreviewRequest,
 } from "./previewLoader";
 import { enhanceForScreen, screenLongSide } from "./screenEnhance";
-import { DEFAULT_AUTO_ENHANCE_OPTIONS } from "./toneEnhance";
+import {
+  DEFAULT_AUTO_ENHANCE_OPTIONS,
+  planEnhancement,
+  type EnhancementPlan,
+} from "./toneEnhance";
 
 export interface EditorPhoto extends PreviewPhoto {
   id: string;
@@ -33,6 +37,9 @@ export type ImageErrorReporter = (
 ) => void;
 
 export const RETRY_STEP_MS = 1000;
+// After a picture has been decoded, its Auto Enhance plan is made once the canvas has shown it,
+// so that pressing Auto Enhance only has to carry the plan out.
+export const PLAN_DELAY_MS = 600;
 const LAST_ATTEMPT = 3;
 
 const LOADER_FINAL =
@@ -85,6 +92,9 @@ export function useImageProcessing(
   // print applies them.
   const enhanced = useRef<Mat | null>(null);
   const lastAdjustments = useRef<ImageAdjustments | null>(null);
+  // The Auto Enhance plan of the decoded copy it was made for.
+  const planned = useRef<{ source: Mat; plan: EnhancementPlan } | null>(null);
+  const planTimer = useRef<ReturnType<typeof setTimeout> | null>(null);
   const reportedEnhance = useRef(false);
   const remembered = useRef<{ id: string; dataUrl?: string } | null>(null);
   const original = useRef<string | null>(null);
@@ -115,6 +125,34 @@ export function useImageProcessing(
   const replaceDecoded = (mat: Mat | null) => {
     release(decoded.current);
     decoded.current = mat;
+    planned.current = null;
+    if (planTimer.current) clearTimeout(planTimer.current);
+  };
+
+  // The plan of the decoded copy, made now unless it was made before.
+  const planOf = (source: Mat): EnhancementPlan => {
+    if (planned.current?.source !== source) {
+      const plan = planEnhancement(
+        requireImageLibrary(),
+        source,
+        DEFAULT_AUTO_ENHANCE_OPTIONS,
+      );
+      planned.current = { source, plan };
+    }
+    return planned.current.plan;
+  };
+
+  const planLater = () => {
+    planTimer.current = setTimeout(() => {
+      planTimer.current = null;
+      if (!decoded.current || !isImageLibraryAvailable()) return;
+      try {
+        planOf(decoded.current);
+      } catch (error) {
+        // Auto Enhance makes the plan itself when pressed, and reports a failure then.
+        console.warn("Auto Enhance: planning failed:", error);
+      }
+    }, PLAN_DELAY_MS);
   };
   const replaceEnhanced = (mat: Mat | null) => {
     release(enhanced.current);
@@ -194,6 +232,7 @@ export function useImageProcessing(
       const mat = matFromImage(element);
       loadedImage.current = element;
       replaceDecoded(mat);
+      planLater();
     } else {
       const element = await loadImageElement(url).catch(() => null);
       if (!isCurrent(load)) return;
@@ -322,15 +361,15 @@ export function useImageProcessing(
       await afterPaint();
       // A newer load has replaced the picture this enhancement was to start from.
       if (!isCurrent(load)) return;
-      const element = loadedImage.current;
-      const source = decoded.current ?? matFromImage(element);
-      if (source !== decoded.current) made.push(source);
+      if (!decoded.current) replaceDecoded(matFromImage(loadedImage.current));
+      const source = decoded.current as Mat;
       // The canvas never shows more than the screen holds.
       const result = enhanceForScreen(
         requireImageLibrary(),
         source,
         screenLongSide(),
         DEFAULT_AUTO_ENHANCE_OPTIONS,
+        planOf(source),
       );
       replaceEnhanced(result);
       const adjustments = lastAdjustments.current;

@@ -16,18 +16,32 @@ interface PhotoTileProps {
   photo: LibraryPhoto;
   isSelected: boolean;
   isScrolling: boolean;
+  // The tile's place among the drawn tiles.
+  order: number;
   onSelect: (photo: LibraryPhoto) => void;
   onRemove: (photo: LibraryPhoto) => void;
 }
 
-// A tile reads and decodes its thumbnail once it has stayed drawn: not while the panel scrolls,
-// so that tiles only passed by cost no work, and not in a first drawing that the measured window
-// replaces at once. Once shown, a thumbnail stays.
-function useShowsThumbnail(isScrolling: boolean): boolean {
+// Tiles start their thumbnails a few per frame, top first, so that a screenful of fresh
+// thumbnails is read, decoded and painted over several frames rather than in one.
+const THUMBNAILS_PER_FRAME = 4;
+const FRAME_MS = 16;
+
+// A tile reads and decodes its thumbnail once it has stayed drawn, in its turn: not while the
+// panel scrolls, so that tiles only passed by cost no work, and not in a first drawing that the
+// measured window replaces at once. Once shown, a thumbnail stays.
+function useShowsThumbnail(isScrolling: boolean, order: number): boolean {
   const [shows, setShows] = useState(false);
   useEffect(() => {
-    if (!isScrolling) setShows(true);
-  }, [isScrolling]);
+    if (isScrolling || shows) return;
+    const turn = Math.floor(order / THUMBNAILS_PER_FRAME) * FRAME_MS;
+    if (turn === 0) {
+      setShows(true);
+      return;
+    }
+    const timer = setTimeout(() => setShows(true), turn);
+    return () => clearTimeout(timer);
+  }, [isScrolling, shows, order]);
   return shows;
 }
 
@@ -35,10 +49,11 @@ function PhotoTile({
   photo,
   isSelected,
   isScrolling,
+  order,
   onSelect,
   onRemove,
 }: PhotoTileProps) {
-  const showsThumbnail = useShowsThumbnail(isScrolling);
+  const showsThumbnail = useShowsThumbnail(isScrolling, order);
   return (
     <div
       role="listitem"
@@ -50,14 +65,17 @@ function PhotoTile({
         isSelected ? "border-apple-blue shadow-lg" : "border-apple-border",
       )}
     >
-      {showsThumbnail ? (
+      {showsThumbnail || photo.isPlaceholder ? (
         <PhotoThumbnail
           photo={photo}
           className="h-full w-full object-cover"
           isPlaceholder={photo.isPlaceholder}
         />
       ) : (
-        <div data-testid="thumbnail-deferred" className="h-full w-full bg-gray-200" />
+        <div
+          data-testid="thumbnail-deferred"
+          className="h-full w-full bg-gray-200"
+        />
       )}
       {!photo.isPlaceholder && (
         <button
@@ -100,16 +118,19 @@ export function PhotoGrid({
         paddingBottom: (rowCount - last) * rowStride,
       }}
     >
-      {photos.slice(first * GRID_COLUMNS, last * GRID_COLUMNS).map((photo) => (
-        <PhotoTile
-          key={photo.id}
-          photo={photo}
-          isSelected={photo.id === selectedId}
-          isScrolling={isScrolling}
-          onSelect={onSelect}
-          onRemove={onRemove}
-        />
-      ))}
+      {photos
+        .slice(first * GRID_COLUMNS, last * GRID_COLUMNS)
+        .map((photo, order) => (
+          <PhotoTile
+            key={photo.id}
+            photo={photo}
+            isSelected={photo.id === selectedId}
+            isScrolling={isScrolling}
+            order={order}
+            onSelect={onSelect}
+            onRemove={onRemove}
+          />
+        ))}
     </div>
   );
 }

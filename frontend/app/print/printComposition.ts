@@ -9,6 +9,7 @@ import {
   getImageLibrary,
   isImageLibraryAvailable,
 } from "../imaging/imageLibrary";
+import { endImageWorker } from "../imaging/imageWorkerBridge";
 import { matFromPhotoSource } from "../imaging/photoDecoding";
 import { inWorkerElseOnPage, requestWithPixels } from "../imaging/printWorker";
 import { PRINT_PAGE } from "../imaging/workerMessages";
@@ -97,5 +98,7 @@ export async function replayOperationsForPrintProfessional(
     throw error;
   } finally {
     safeDeleteMat(image);
+    // The worker's heap has grown to this print's pictures; it goes with the worker.
+    endImageWorker();
   }
 }

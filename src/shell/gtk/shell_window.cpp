@@ -91,14 +91,40 @@ void ShellWindow::remember_press(const GdkEventButton& event) {
   press_time_ = event.time;
 }
 
+namespace {
+
+// The pointer's buttons as the X server has them now, not as the last event said.
+bool button_held(GtkWindow* window, int button) {
+  GdkWindow* surface = gtk_widget_get_window(GTK_WIDGET(window));
+  if (surface == nullptr || button < 1 || button > 5) return false;
+  GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(surface));
+  GdkModifierType state{};
+  gdk_window_get_device_position(surface, gdk_seat_get_pointer(seat), nullptr, nullptr, &state);
+  return (state & (GDK_BUTTON1_MASK << (button - 1))) != 0;
+}
+
+}  // namespace
+
+// A busy page can ask for the move or resize after the press has ended. The window manager would
+// then take the pointer with no button to let go of, and the window would follow it until the
+// next click; so the press must still be held.
+core::Status ShellWindow::with_held_press(const std::function<void(GtkWindow*)>& operation) {
+  return run_on_main([&]() -> core::Status {
+    if (window_ == nullptr) return core::Err{std::string(kWindowGone)};
+    if (!button_held(window_, press_button_)) return core::Err{std::string(kPressEnded)};
+    operation(window_);
+    return {};
+  });
+}
+
 core::Status ShellWindow::begin_move_drag() {
-  return on_window([this](GtkWindow* w) {
+  return with_held_press([this](GtkWindow* w) {
     gtk_window_begin_move_drag(w, press_button_, press_x_, press_y_, press_time_);
   });
 }
 
 core::Status ShellWindow::begin_resize_drag(GdkWindowEdge edge) {
-  return on_window([this, edge](GtkWindow* w) {
+  return with_held_press([this, edge](GtkWindow* w) {
     gtk_window_begin_resize_drag(w, edge, press_button_, press_x_, press_y_, press_time_);
   });
 }

@@ -48,6 +48,7 @@ class ShellWindow : public Window {
 
  private:
   core::Status on_window(const std::function<void(GtkWindow*)>& operation);
+  core::Status with_held_press(const std::function<void(GtkWindow*)>& operation);
 
   WindowConfig config_;
   GtkWindow* window_;
@@ -60,5 +61,8 @@ class ShellWindow : public Window {
 
 // The text every operation on a closed window fails with.
 inline constexpr std::string_view kWindowGone = "the window no longer exists";
+// The text of a move or resize asked for once its press was let go.
+inline constexpr std::string_view kPressEnded =
+    "the press that would move or resize the window has ended";
 
 }  // namespace velmora::shell::gtk

@@ -1,0 +1,128 @@
+// The print's image worker lives for one job: whatever the job's outcome, the worker is ended
+// afterwards, so that its runtime's grown heap goes with it, and the next job gets a new one.
+import {
+  afterEach,
+  beforeAll,
+  beforeEach,
+  describe,
+  expect,
+  it,
+  vi,
+} from "vitest";
+import type { CV, Mat } from "../imaging/cv";
+import { makeImage, realRuntime, RUNTIME_LOAD_MS } from "../imaging/testImages";
+import type { WorkerReply, WorkerRequest } from "../imaging/workerMessages";
+import { createMessageHandler } from "../imaging/workerProtocol";
+import { fakeCanvases, type FakeCanvases } from "./pageCanvasFake";
+import { replayOperationsForPrintProfessional } from "./printComposition";
+import { DEFAULT_PRINT_SETTINGS } from "./printSettings";
+
+const SOURCE = "data:image/jpeg;base64,SOURCE";
+const WORKER_PAGE = "data:image/jpeg;base64,WORKER";
+
+let runtime: CV;
+let photo: Mat;
+vi.mock(import("../imaging/canvasImages"), async (original) => ({
+  ...(await original()),
+  loadImageElement: vi.fn(async (url: string) => ({ src: url }) as never),
+}));
+vi.mock(import("../imaging/bandedDecode"), () => ({
+  matFromImageInBands: vi.fn(async () => photo.clone()),
+}));
+
+// Runs the worker's own message handling in this thread; its page is a fixed data URL, or a
+// failure when the worker is told to fail.
+class LoopbackWorker {
+  static instances: LoopbackWorker[] = [];
+  static failing = false;
+  terminated = false;
+  onmessage: ((event: { data: unknown }) => void) | null = null;
+  onerror: ((event: unknown) => void) | null = null;
+  private handle = createMessageHandler({
+    loadRuntime: async () => runtime,
+    decode: async () => {
+      throw new Error("no decoder here");
+    },
+    encodePng: async () => "",
+    encodeJpeg: async () => "",
+    composePage: async () => {
+      if (LoopbackWorker.failing) throw new Error("worker out of memory");
+      return WORKER_PAGE;
+    },
+    post: (reply: WorkerReply) =>
+      setTimeout(() => this.onmessage?.({ data: structuredClone(reply) }), 0),
+  });
+  constructor() {
+    LoopbackWorker.instances.push(this);
+  }
+  postMessage(message: WorkerRequest, transfer: Transferable[]) {
+    void this.handle(structuredClone(message, { transfer }));
+  }
+  terminate() {
+    this.terminated = true;
+  }
+}
+
+let canvases: FakeCanvases;
+beforeAll(async () => {
+  runtime = await realRuntime();
+  photo = makeImage(runtime, 10, 6, 4, (x, y) => [x * 20, y * 30, 90, 255]);
+}, RUNTIME_LOAD_MS);
+beforeEach(() => {
+  LoopbackWorker.instances = [];
+  vi.stubGlobal("Worker", LoopbackWorker);
+  canvases = fakeCanvases();
+  vi.spyOn(console, "warn").mockImplementation(() => undefined);
+  vi.spyOn(console, "error").mockImplementation(() => undefined);
+});
+afterEach(() => {
+  vi.unstubAllGlobals();
+  vi.restoreAllMocks();
+});
+
+const settings = {
+  ...DEFAULT_PRINT_SETTINGS,
+  dpi: 25.4,
+  paper_width_mm: 9,
+  paper_height_mm: 8,
+  photo_width_mm: 6,
+  photo_height_mm: 6,
+};
+const print = () =>
+  replayOperationsForPrintProfessional(SOURCE, undefined, settings, null).then(
+    (page) => ({ page }),
+    (error: Error) => ({ error: error.message }),
+  );
+
+describe("the print's image worker", () => {
+  it.each([
+    ["the worker makes the page", false, true, { page: WORKER_PAGE }],
+    [
+      "the worker fails and the page thread makes the page",
+      true,
+      true,
+      { page: "data:image/jpeg;base64,9x8" },
+    ],
+    [
+      "neither can make the page",
+      true,
+      false,
+      { error: "Failed to get canvas context" },
+    ],
+  ])(
+    "is ended after a job where %s, and a new one serves the next job",
+    async (_case, workerFails, pageHasCanvas, outcome) => {
+      LoopbackWorker.failing = workerFails;
+      canvases.withoutContext = () => !pageHasCanvas;
+      expect(await print()).toEqual(outcome);
+      expect(LoopbackWorker.instances).toHaveLength(1);
+      expect(LoopbackWorker.instances[0].terminated).toBe(true);
+
+      LoopbackWorker.failing = false;
+      canvases.withoutContext = () => false;
+      expect(await print()).toEqual({ page: WORKER_PAGE });
+      expect(LoopbackWorker.instances).toHaveLength(2);
+      expect(LoopbackWorker.instances[1].terminated).toBe(true);
+    },
+  );
+});
