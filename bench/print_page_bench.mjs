@@ -1,10 +1,19 @@
-// Prints of a 12-megapixel photo in the real application, to the queues of a private CUPS
-// scheduler: a JPEG and a TIFF original on the 600 dpi queue (Letter at 600 dpi), and the JPEG on
-// the 1200 dpi queue (composed at 600 dpi, scaled to the device by the back end). For each, the
-// time from pressing Print to the success notice, and the longest time the page thread went
-// without running a queued timer meanwhile (how long the page could not answer).
+// Prints in the real application, to the queues of a private CUPS scheduler: 12 and 24 MP JPEG
+// originals on Letter at 300 dpi (a queue the bench adds) and at 600 dpi, a TIFF original at
+// 600 dpi, and the 12 MP JPEG on the 1200 dpi queue (composed at 600 dpi, scaled to the device
+// by the back end). For each, the time from pressing Print to the success notice, the longest
+// time the page thread went without running a queued timer meanwhile (how long the page could
+// not answer), and the web process's memory: its resident size before the print, its peak
+// during the print, and its resident size 10 s after the notice. BENCH_CASES (a regular
+// expression) picks cases by their label.
 import { execFileSync } from "node:child_process";
-import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import {
+  mkdtempSync,
+  readdirSync,
+  readFileSync,
+  rmSync,
+  writeFileSync,
+} from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import {
@@ -19,11 +28,16 @@ import {
 import { tiffRgb } from "../tests/e2e/tiff_file.mjs";
 
 const PRINTS = 3;
+const SETTLE_MS = 10_000;
+const QUEUE_300 = "bench-300";
 const CASES = [
+  ["12 MP JPEG, Letter at 300 dpi", "photo.jpg", QUEUE_300],
   ["12 MP JPEG, Letter at 600 dpi", "photo.jpg", "test-ipp"],
+  ["24 MP JPEG, Letter at 300 dpi", "photo24.jpg", QUEUE_300],
+  ["24 MP JPEG, Letter at 600 dpi", "photo24.jpg", "test-ipp"],
   ["12 MP TIFF (8-bit RGB), Letter at 600 dpi", "photo.tif", "test-ipp"],
   ["12 MP JPEG, Letter on the 1200 dpi queue", "photo.jpg", "test-1200"],
-];
+].filter(([label]) => new RegExp(process.env.BENCH_CASES ?? "").test(label));
 const CUPS_SCRIPT = new URL(
   "../tests/printing/cups_test_server.sh",
   import.meta.url,
@@ -34,17 +48,89 @@ const median = (values) =>
 const fmt = (values) =>
   `median ${median(values).toFixed(0)} ms, min ${Math.min(...values).toFixed(0)}, max ${Math.max(...values).toFixed(0)}`;
 
-// A 4000 × 3000 JPEG with some structure, drawn by the page.
+// A JPEG of arguments[0] × arguments[1] pixels with some structure, drawn by the page.
 const DRAW_PHOTO = `
+  const [w, h] = arguments;
   const canvas = document.createElement("canvas");
-  canvas.width = 4000;
-  canvas.height = 3000;
+  canvas.width = w;
+  canvas.height = h;
   const g = canvas.getContext("2d");
   for (let i = 0; i < 400; i++) {
     g.fillStyle = "hsl(" + ((i * 37) % 360) + ",60%," + (30 + (i % 40)) + "%)";
-    g.fillRect((i * 397) % 4000, (i * 253) % 3000, 600, 450);
+    g.fillRect((i * 397) % w, (i * 253) % h, w / 6.7, h / 6.7);
   }
   return canvas.toDataURL("image/jpeg", 0.9).split(",")[1];`;
+
+const MIB = 1024 * 1024;
+const mib = (bytes) => `${(bytes / MIB).toFixed(0)} MiB`;
+
+// The processes below `pid`, depth first.
+function descendants(pid) {
+  const children = readdirSync(`/proc/${pid}/task`).flatMap((task) =>
+    readFileSync(`/proc/${pid}/task/${task}/children`, "utf8")
+      .trim()
+      .split(" ")
+      .filter(Boolean)
+      .map(Number),
+  );
+  return children.flatMap((child) => [child, ...descendants(child)]);
+}
+
+function webProcessOf(session) {
+  const pid = descendants(session.appPid()).find((child) =>
+    // The kernel keeps the first 15 characters of a process's name.
+    readFileSync(`/proc/${child}/comm`, "utf8").startsWith("WebKitWebProces"),
+  );
+  if (!pid) throw new Error("no web process found");
+  return pid;
+}
+
+// Resident size in bytes, and the peak since the last reset of it.
+function residentOf(pid) {
+  const status = readFileSync(`/proc/${pid}/status`, "utf8");
+  const kib = (field) =>
+    Number(status.match(new RegExp(`${field}:\\s+(\\d+)`))[1]);
+  return { rss: kib("VmRSS") * 1024, peak: kib("VmHWM") * 1024 };
+}
+
+// Runs `work` while sampling the process's resident size; resolves with the work's result and
+// the highest size seen (the kernel's own peak counter is reset first, so it counts too).
+async function sampledPeak(pid, work) {
+  writeFileSync(`/proc/${pid}/clear_refs`, "5");
+  let highest = residentOf(pid).rss;
+  const timer = setInterval(() => {
+    highest = Math.max(highest, residentOf(pid).rss);
+  }, 50);
+  try {
+    const result = await work();
+    return { result, peak: Math.max(highest, residentOf(pid).peak) };
+  } finally {
+    clearInterval(timer);
+  }
+}
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// A file-writing queue at 300 dpi, derived from the IPP queue's description.
+function addQueue300(cups) {
+  const ppd = join(cups.CUPS_TEST_ROOT, "etc", `${QUEUE_300}.ppd`);
+  const source = join(cups.CUPS_TEST_ROOT, "etc", "ppd", "test-ipp.ppd");
+  writeFileSync(
+    ppd,
+    readFileSync(source, "utf8")
+      .replace(/^\*DefaultResolution: 600dpi/m, "*DefaultResolution: 300dpi")
+      .replace(/HWResolution\[600 600\]/g, "HWResolution[300 300]"),
+  );
+  execFileSync("lpadmin", [
+    "-p",
+    QUEUE_300,
+    "-E",
+    "-v",
+    `file://${join(cups.CUPS_TEST_ROOT, "out", `${QUEUE_300}.pdf`)}`,
+    "-P",
+    ppd,
+  ]);
+}
 
 // A script that presses the button and resolves, once `outcome` (script text) gives a value,
 // with {outcome, ms, longest}: the time to it and the longest gap between turns of a timer
@@ -124,9 +210,12 @@ async function prepare(session, photo, queue) {
   );
 }
 
-async function measure(driver, label) {
+async function measure(session, label) {
+  const { driver } = session;
+  const pid = webProcessOf(session);
   const times = [];
   const stretches = [];
+  const memory = { before: [], peak: [], after: [] };
   const ready = () =>
     waitFor("the page ready to print again", () =>
       driver.executeScript(
@@ -135,14 +224,25 @@ async function measure(driver, label) {
     );
   for (let i = 0; i < PRINTS; i++) {
     await ready();
-    const result = await driver.executeAsyncScript(PRINT_ONCE);
+    memory.before.push(residentOf(pid).rss);
+    const { result, peak } = await sampledPeak(pid, () =>
+      driver.executeAsyncScript(PRINT_ONCE),
+    );
     if (!result.outcome) throw new Error(`the print failed (${label})`);
     times.push(result.ms);
     stretches.push(result.longest);
-    console.log(`${label}: print ${i + 1}/${PRINTS} measured`);
+    memory.peak.push(peak);
+    await sleep(SETTLE_MS);
+    memory.after.push(residentOf(pid).rss);
+    console.log(
+      `${label}: print ${i + 1}/${PRINTS}: web process ${mib(memory.before[i])} before, peak ${mib(peak)}, ${mib(memory.after[i])} 10 s after`,
+    );
   }
   console.log(`${label}: Print -> success notice: ${fmt(times)}`);
   console.log(`${label}: longest page-thread stretch:  ${fmt(stretches)}`);
+  console.log(
+    `${label}: web process peak: median ${mib(median(memory.peak))}, max ${mib(Math.max(...memory.peak))}; 10 s after: median ${mib(median(memory.after))} (before: median ${mib(median(memory.before))})`,
+  );
 }
 
 // Presses Auto Enhance in the editor until its Restore button shows, and restores.
@@ -184,17 +284,23 @@ async function main() {
   try {
     const cups = readCupsEnv(envFile);
     process.env.CUPS_SERVER = cups.CUPS_SERVER;
+    addQueue300(cups);
     const session = await startApp(x, profile);
     const { driver } = session;
     try {
       await waitUntilRevealed(session);
       await driver.manage().setTimeouts({ script: 120000 });
-      const jpeg = await driver.executeScript(DRAW_PHOTO);
-      await importPhoto(
-        driver,
-        join(folder, "photo.jpg"),
-        Buffer.from(jpeg, "base64"),
-      );
+      for (const [name, width, height] of [
+        ["photo.jpg", 4000, 3000],
+        ["photo24.jpg", 6000, 4000],
+      ]) {
+        const jpeg = await driver.executeScript(DRAW_PHOTO, width, height);
+        await importPhoto(
+          driver,
+          join(folder, name),
+          Buffer.from(jpeg, "base64"),
+        );
+      }
       const tiff = tiffRgb(
         [{ width: 4000, height: 3000, pixel: tiffPixel }],
         8,
@@ -202,7 +308,7 @@ async function main() {
       await importPhoto(driver, join(folder, "photo.tif"), tiff);
       for (const [label, photo, queue] of CASES) {
         await prepare(session, photo, queue);
-        await measure(driver, label);
+        await measure(session, label);
       }
       await measureAutoEnhance(session);
     } finally {
