@@ -1,9 +1,10 @@
 // The print path for a Letter page at 300 and 600 dpi (2550 x 3300 and 5100 x 6600 pixels, JPEG
 // quality 95, photo-like content): decoding, the conversion to a printer profile with lookup
 // tables, and the whole print from base64 to a job queued on the private test scheduler: the
-// 600 dpi page on its IPP printer, the 300 dpi page on a 300 dpi queue that writes a file. Beside
-// the unconverted page, which goes into the job as it is, `lp` queues the same JPEG file; the
-// print's peak memory is what the process holds above where it was before the call.
+// 600 dpi page on its IPP printer and on a 1200 dpi queue (drawn at twice its size), the 300 dpi
+// page on a 300 dpi queue that writes a file. Beside the unconverted page, which goes into the job
+// as it is, `lp` queues the same JPEG file; the print's peak memory is what the process holds above
+// where it was before the call.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -128,13 +129,16 @@ const std::string& queue_at_300_dpi() {
   return name;
 }
 
-std::string queue_for(std::uint32_t width) {
+// The queue of the page's own resolution, or the test scheduler's 1200 dpi queue.
+std::string queue_for(std::uint32_t width, bool at_1200_dpi = false) {
+  if (at_1200_dpi) return "test-1200";
   return width == 2550 ? queue_at_300_dpi() : velmora::testing::TestCups::get().queue();
 }
 
 fs::path kept_job(const std::string& queue) {
   auto& cups = velmora::testing::TestCups::get();
   if (queue == "bench-300") return fs::path(cups.value("CUPS_TEST_ROOT")) / "bench-300.pdf";
+  if (queue == "test-1200") return cups.job_document(cups.last_job_id(queue));
   return cups.newest_printer_file().value_or(fs::path());
 }
 
@@ -170,7 +174,7 @@ void print(benchmark::State& state) {
   auto& cups = velmora::testing::TestCups::get();
   const auto width = static_cast<std::uint32_t>(state.range(0));
   const Page& p = page(width);
-  const std::string queue = queue_for(width);
+  const std::string queue = queue_for(width, state.range(2) != 0);
   const auto settings = letter(queue, state.range(1) != 0);
   std::ostream quiet(nullptr);
   double peak = 0;
@@ -208,11 +212,12 @@ void lp(benchmark::State& state) {
 BENCHMARK(decode)->Arg(2550)->Arg(5100)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(convert)->Arg(2550)->Arg(5100)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(print)
-    ->ArgNames({"width", "convert"})
-    ->Args({2550, 0})
-    ->Args({2550, 1})
-    ->Args({5100, 0})
-    ->Args({5100, 1})
+    ->ArgNames({"width", "convert", "at_1200_dpi"})
+    ->Args({2550, 0, 0})
+    ->Args({2550, 1, 0})
+    ->Args({5100, 0, 0})
+    ->Args({5100, 1, 0})
+    ->Args({5100, 0, 1})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5)
     ->UseRealTime();

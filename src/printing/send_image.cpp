@@ -37,7 +37,8 @@ struct Drawing {
 };
 
 // Decodes what the drawing needs of a page that is still a JPEG: nothing but the first pixels
-// when the JPEG stands in for them, else the whole page.
+// when the JPEG stands in for them, else the whole page. The document draws a JPEG into any
+// rectangle by its transform, so a page stretched to the paper still goes in as it is.
 core::Result<Drawing, SendFailure> prepare(PageSource& page, const spooler::DeviceContext& device,
                                            const PrintSettings& settings) {
   Drawing drawing;
@@ -45,7 +46,7 @@ core::Result<Drawing, SendFailure> prepare(PageSource& page, const spooler::Devi
   const PixelSize paper = paper_pixels(settings.paper_width_mm, settings.paper_height_mm,
                                        device.dpi_x(), device.dpi_y());
   drawing.size = destination_size(drawing.image, paper);
-  drawing.embeds_jpeg = !page.jpeg.empty() && drawing.size == drawing.image;
+  drawing.embeds_jpeg = !page.jpeg.empty();
   if (!drawing.embeds_jpeg && !page.image) {
     auto decoded = decode_page(page.jpeg);
     if (!decoded) return core::Err{SendFailure("Failed to load image: " + decoded.error(), true)};

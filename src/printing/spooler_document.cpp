@@ -122,7 +122,7 @@ int Document::draw(Bitmap bitmap, int left, int top, int width, int height) {
   const Bitmap& picture = stream.bitmap;
   if (picture.bgrx.empty() && picture.jpeg.empty()) return 0;
   // Without pixels the JPEG alone is the picture, carried by a surface of one pixel scaled to the
-  // JPEG's size: the document is byte for byte the one a surface of the whole size gives, and
+  // rectangle: the document is byte for byte the one a surface of the JPEG's size gives, and
   // cairo never copies a page-sized surface (as it does when it lets go of one it has drawn).
   const bool jpeg_only = picture.bgrx.empty();
   const int surface_width = jpeg_only ? 1 : static_cast<int>(picture.width);

@@ -29,9 +29,9 @@ const HEIGHT = 900;
 const BACKGROUND = [40, 90, 200];
 const DISC = [30, 160, 60];
 const RADIUS = 300;
-// A 1-inch mat on the 8 × 10 inch frame leaves a 152.4 × 203.2 mm opening, turned with the
-// frame when the canvas shows it turned.
-const OPENING = [152.4, 203.2];
+// The canvas turns the 8 × 10 inch frame to the landscape photo, so its 1-inch mat leaves a
+// 203.2 × 152.4 mm opening: the photo's own 4:3 shape, nothing of it cut.
+const OPENING = { width: 203.2, height: 152.4 };
 const TOLERANCE_MM = 1;
 
 const isBackground = ([r, g, b]) => b > 150 && r < 100 && g < 140;
@@ -107,9 +107,23 @@ async function selectPhoto(driver, name) {
   await press(driver, `[role=listitem][aria-label="${name}"] img`);
 }
 
-// Opens the Print panel, waits for the queue's resolution and prints: the measured page.
+// The centre of the editing canvas's photo layer, as the user sees it: [r, g, b].
+const SCREEN_CENTRE = `
+  for (const canvas of document.querySelectorAll("canvas")) {
+    const [r, g, b, a] = canvas.getContext("2d")
+      .getImageData(canvas.width >> 1, canvas.height >> 1, 1, 1).data;
+    if (a === 255 && r + g + b < 720) return [r, g, b];
+  }
+  return null;`;
+
+// Opens the Print panel, waits for the photo and the queue's resolution and prints: the
+// measured page.
 async function printPage(driver, [dpiX, dpiY]) {
   await press(driver, "button[title=Print]");
+  // Print as a user would, once the photo is on the screen.
+  await waitFor("the photo on the print preview", () =>
+    driver.executeScript(SCREEN_CENTRE),
+  );
   await waitFor(`the printer's ${dpiX} x ${dpiY} dpi`, () =>
     driver.executeScript(
       `const s = JSON.parse(localStorage.getItem("lumbrix_settings"));
@@ -142,14 +156,13 @@ const near = (actual, expected, what, tolerance = TOLERANCE_MM) =>
     `${what}: ${actual.toFixed(2)} mm, expected ${expected} ± ${tolerance}`,
   );
 
-// The photo fills the opening (either way round) and keeps its shape: the disc is round and
-// as large as the photo's cover of the opening makes it.
+// The photo fills the opening of the frame as the screen shows it and keeps its shape: the
+// disc is round and as large as the photo's cover of the opening makes it.
 function assertComposed(page, artifact) {
   const photo = page.box(isBackground);
   const disc = page.box(isDisc);
   assert.ok(photo && disc, `no photo or disc on the page (${artifact})`);
-  const [width, height] =
-    photo.width > photo.height ? [...OPENING].reverse() : OPENING;
+  const { width, height } = OPENING;
   near(photo.width, width, "photo width");
   near(photo.height, height, "photo height");
   const diameter = 2 * RADIUS * Math.max(width / WIDTH, height / HEIGHT);
@@ -230,15 +243,6 @@ test("every queue's print fills the mat opening in the photo's shape", async (t)
     }
   });
 });
-
-// The centre of the editing canvas's photo layer, as the user sees it: [r, g, b].
-const SCREEN_CENTRE = `
-  for (const canvas of document.querySelectorAll("canvas")) {
-    const [r, g, b, a] = canvas.getContext("2d")
-      .getImageData(canvas.width >> 1, canvas.height >> 1, 1, 1).data;
-    if (a === 255 && r + g + b < 720) return [r, g, b];
-  }
-  return null;`;
 
 const sheetCentre = (page) => page.colorAt(page.widthMm / 2, page.heightMm / 2);
 

@@ -91,6 +91,18 @@ std::vector<PdfImage> pdf_images(const fs::path& file) {
   return images;
 }
 
+// The document's first image as the JPEG it carries (empty when it carries none).
+std::vector<std::uint8_t> embedded_jpeg(const fs::path& file) {
+  const fs::path extracted = fs::path(TestCups::get().value("CUPS_TEST_HOME")) / "extracted";
+  testing::run_program(
+      {"pdfimages", "-j", "-f", "1", "-l", "1", file.string(), extracted.string()});
+  const fs::path first = extracted.string() + "-000.jpg";
+  std::ifstream in(first, std::ios::binary);
+  std::vector<std::uint8_t> bytes(std::istreambuf_iterator<char>(in), {});
+  fs::remove(first);
+  return bytes;
+}
+
 std::vector<std::string> trace_lines(const std::string& trace) {
   std::vector<std::string> lines;
   std::istringstream in(trace);
@@ -127,13 +139,7 @@ TEST_F(Spooler, LetterPageAtTheQueueResolutionPrintsPixelForPixel) {
   EXPECT_EQ(images[0].y_ppi, "600");
   // The page's own JPEG went into the job byte for byte, not pixels encoded anew.
   EXPECT_LE(fs::file_size(printed.file), page.size() * 11 / 10);
-  const fs::path extracted = fs::path(TestCups::get().value("CUPS_TEST_HOME")) / "extracted";
-  testing::run_program({"pdfimages", "-j", printed.file.string(), extracted.string()});
-  std::ifstream embedded(extracted.string() + "-000.jpg", std::ios::binary);
-  EXPECT_TRUE(std::equal(page.begin(), page.end(), std::istreambuf_iterator<char>(embedded),
-                         std::istreambuf_iterator<char>(),
-                         [](std::uint8_t a, char b) { return a == static_cast<std::uint8_t>(b); }));
-  fs::remove(extracted.string() + "-000.jpg");
+  EXPECT_TRUE(embedded_jpeg(printed.file) == page);
 
   auto& cups = TestCups::get();
   EXPECT_EQ(cups.job_attribute(printed.job_id, "job-name"), "Photo Print");
@@ -417,6 +423,60 @@ TEST_F(Spooler, SheetSizedPagesLandWhereTheyWereComposedWhateverTheMargins) {
     // The band's outer edge one inch from every edge of the sheet: 100 pixels at 100 dpi.
     const auto margins = dark_margins(render(TestCups::get().job_document(printed.job_id), 100));
     EXPECT_EQ(margins, (std::array<int, 4>{100, 100, 100, 100})) << c.queue;
+  }
+}
+
+TEST_F(Spooler, JpegPageStretchedToTheQueuesResolutionGoesInAsItIsAndLandsAsItsPixelsWould) {
+  struct Case {
+    std::string queue;
+    std::string drawn, position;  // the trace's size and position of the drawing
+  };
+  // A Letter page at 600 dpi, drawn at twice its size on one axis or both.
+  const std::vector<Case> cases = {
+      {"test-1200", "10200x13200", "(-300, -48)"},
+      {"test-600x300", "5100x3300", "(-150, -12)"},
+  };
+  const auto page = testing::jpeg_of(inset_band(5100, 6600));
+  const auto pixels = decode_page(page)->image;
+  const auto head = color_management::first_pixels(pixels, 4);
+  // The same pixels without a JPEG to stand in for them: drawn from the decoded page.
+  const auto same_pixels = testing::png_of(pixels);
+  for (const auto& c : cases) {
+    PrintSettings settings = settings_for(215.9f, 279.4f);
+    settings.printer_name = c.queue;
+    const Printed printed = print(page, settings, c.queue);
+    ASSERT_TRUE(printed.status.ok()) << c.queue << ": " << printed.status.error();
+    const auto images = pdf_images(printed.file);
+    ASSERT_EQ(images.size(), 1u) << c.queue;
+    EXPECT_EQ(images[0].width + "x" + images[0].height, "5100x6600") << c.queue;
+    EXPECT_EQ(images[0].encoding, "jpeg") << c.queue;
+    EXPECT_TRUE(embedded_jpeg(printed.file) == page) << c.queue;
+
+    const auto lines = trace_lines(printed.trace);
+    ASSERT_EQ(lines.size(), 19u) << printed.trace;
+    EXPECT_EQ(lines[6], "Original image pixel format: RGBA, size: 5100x6600");
+    EXPECT_EQ(lines[7],
+              "First 16 bytes (RGBA): " + first_bytes_text(color_management::to_rgba8(head)));
+    EXPECT_EQ(lines[8], "After BGRA conversion, first 16 bytes: " +
+                            first_bytes_text(color_management::to_bgra8(head)));
+    EXPECT_EQ(lines[9], "Received image size: 5100x6600 pixels");
+    EXPECT_EQ(lines[12], "Calculated print size: " + c.drawn +
+                             " pixels (based on paper size and printer DPI)");
+    EXPECT_EQ(lines[13], "Drawing image at position: " + c.position + ", size: " + c.drawn);
+    EXPECT_EQ(lines[16], "  Source: (0, 0), size: 5100x6600");
+    EXPECT_EQ(lines[18], "StretchDIBits succeeded, lines copied: 6600");
+
+    const Printed decoded = print(same_pixels, settings, c.queue);
+    ASSERT_TRUE(decoded.status.ok()) << c.queue << ": " << decoded.status.error();
+    EXPECT_NE(pdf_images(decoded.file).at(0).encoding, "jpeg") << c.queue;
+    // The band's outer edge one inch from every edge of the sheet, 300 pixels at 300 dpi, on
+    // both prints.
+    const auto margins = dark_margins(render(printed.file, 300));
+    const auto reference = dark_margins(render(decoded.file, 300));
+    for (std::size_t edge = 0; edge < margins.size(); ++edge) {
+      EXPECT_NEAR(margins[edge], reference[edge], 1) << c.queue << " edge " << edge;
+      EXPECT_NEAR(margins[edge], 300, 1) << c.queue << " edge " << edge;
+    }
   }
 }
 

@@ -208,6 +208,8 @@ describe("CanvasArea loading and reports", () => {
 });
 
 describe("CanvasArea frame turning", () => {
+  // Every report of the new picture is of the frame as it is shown, never of the frame before
+  // the turn: the home page may print from any of them.
   it.each([
     ["a landscape photo turns the portrait frame", 1600, 1200, 254, 203.2],
     ["a square photo leaves it", 1000, 1000, 203.2, 254],
@@ -216,10 +218,18 @@ describe("CanvasArea frame turning", () => {
     const { props } = renderCanvas();
     await finishLoad(0, width, height);
     flushReports();
-    expectReport(lastReport(props), {
-      innerWidth_mm: innerWidth,
-      innerHeight_mm: innerHeight,
-    });
+    const reports = vi.mocked(props.onViewportComputed!).mock.calls;
+    expect(reports.length).toBeGreaterThan(0);
+    for (const [report] of reports) {
+      expectReport(report, {
+        innerWidth_mm: innerWidth,
+        innerHeight_mm: innerHeight,
+      });
+    }
+    const isTurned = innerWidth > innerHeight;
+    expect(vi.mocked(props.onFrameTurnChange!).mock.calls).toEqual(
+      isTurned ? [[true]] : [],
+    );
   });
 
   // In the print preview the stage shows the paper; a new picture is still compared with the
@@ -244,7 +254,7 @@ describe("CanvasArea frame turning", () => {
       orientation === "Landscape"
         ? { ...PAPER_FRAME, width_mm: 279.4, height_mm: 215.9 }
         : PAPER_FRAME;
-    const { rerender } = renderCanvas({
+    const { props, rerender } = renderCanvas({
       selectedFrameSize: paper,
       printSettings: settings({
         orientation: orientation as "Portrait" | "Landscape",
@@ -253,6 +263,9 @@ describe("CanvasArea frame turning", () => {
       }),
     });
     await finishLoad(0, width, height);
+    flushReports();
+    expect(props.onViewportComputed).not.toHaveBeenCalled();
+    expect(props.onFrameTurnChange).toHaveBeenCalledTimes(isTurned ? 1 : 0);
     rerender({ selectedFrameSize: DEFAULT_FRAME_SIZE });
     const [stageWidth, stageHeight] = stageSides();
     expect(stageWidth > stageHeight).toBe(isTurned);
@@ -271,6 +284,7 @@ describe("CanvasArea frame turning", () => {
       "data:image/jpeg;base64,CROP",
       CROP,
     );
+    expect(props.onFrameTurnChange).toHaveBeenLastCalledWith(CROP.rotated);
     expect(stageSides()[0]).toBeLessThan(stageSides()[1]);
     rerender({
       selectedPhoto: { ...PHOTO, dataUrl: "data:image/jpeg;base64,CROP" },

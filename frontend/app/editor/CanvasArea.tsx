@@ -40,6 +40,8 @@ export interface CanvasAreaProps {
   shouldResetCanvas?: boolean;
   onCanvasResetComplete?: () => void;
   onViewportComputed?: (viewport: PrintViewport) => void;
+  // Told whether the frame is shown turned, each time a picture or a crop decides it.
+  onFrameTurnChange?: (isTurned: boolean) => void;
   savedViewport?: PrintViewport | null;
   // Why the chosen frame and mat cannot be printed, shown over the stage.
   matError?: string | null;
@@ -74,8 +76,7 @@ export function CanvasArea(props: CanvasAreaProps) {
   const enhance = useEnhanceToggle({ ...processing, showError });
 
   const handleCropResult = (dataUrl: string, cropRect: CropRect) => {
-    if (cropRect.rotated !== undefined)
-      scene.setIsLandscapeMode(cropRect.rotated);
+    if (cropRect.rotated !== undefined) scene.turnFrame(cropRect.rotated);
     props.onImageCrop(dataUrl, cropRect);
   };
 

@@ -146,6 +146,7 @@ function baseProps(overrides: Partial<CanvasAreaProps>): CanvasAreaProps {
     shouldResetCanvas: false,
     onCanvasResetComplete: vi.fn(),
     onViewportComputed: vi.fn(),
+    onFrameTurnChange: vi.fn(),
     savedViewport: null,
     ...overrides,
   };

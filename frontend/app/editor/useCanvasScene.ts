@@ -38,6 +38,12 @@ export function useCanvasScene(
   } = props;
   const hasPhoto = photo !== null;
   const [isLandscapeMode, setIsLandscapeMode] = useState(false);
+  // The home page sizes the print from the frame as it is shown, so it hears of every turn in
+  // the same update that turns the stage, whether the editing view or the paper is shown.
+  const turnFrame = (isTurned: boolean) => {
+    setIsLandscapeMode(isTurned);
+    props.onFrameTurnChange?.(isTurned);
+  };
   const veil = useVeil(hasPhoto);
   const { setVeiled } = veil;
   const areaRef = useRef<HTMLDivElement>(null);
@@ -67,8 +73,7 @@ export function useCanvasScene(
       onCleared: () => setVeiled(false),
       onFailed: () => setVeiled(false),
       onLoaded: (image) => {
-        if (chosenFrame && isShapeMismatch(image, chosenFrame))
-          setIsLandscapeMode(true);
+        if (chosenFrame && isShapeMismatch(image, chosenFrame)) turnFrame(true);
         clearTimeout(reveal.current);
         reveal.current = setTimeout(() => setVeiled(false), REVEAL_DELAY_MS);
       },
@@ -171,7 +176,7 @@ export function useCanvasScene(
     hasPhoto,
     stageSize,
     isLandscapeMode,
-    setIsLandscapeMode,
+    turnFrame,
     isImageLoaded: picture.isImageLoaded,
     setIsImageLoaded: picture.setIsImageLoaded,
     photo:

@@ -1,18 +1,17 @@
 // Keeps the stage's size and scale in step with the frame, the zoom, the turn, the paper and,
-// while a photo is shown, the size of the content area.
+// while a photo is shown, the size of the content area. The layout is worked out while
+// rendering, so a placement never sees the stage of a frame turned otherwise than it now is.
 import {
   useCallback,
   useEffect,
   useLayoutEffect,
-  useRef,
   useState,
   type RefObject,
 } from "react";
 import {
   availableArea,
-  BASE_PX_PER_MM,
   computeStageSize,
-  DEFAULT_STAGE_SIZE,
+  type Size,
   type StageInputs,
   type StageLayout,
 } from "./stageGeometry";
@@ -29,26 +28,24 @@ function measureArea(area: HTMLElement | null): StageInputs["area"] {
   });
 }
 
+const sameSize = (a: Size, b: Size) =>
+  a.width === b.width && a.height === b.height;
+
 export function useStageSize(
   inputs: Omit<StageInputs, "area">,
   hasPhoto: boolean,
   areaRef: RefObject<HTMLElement | null>,
 ): StageLayout {
-  const [layout, setLayout] = useState<StageLayout>({
-    stageSize: DEFAULT_STAGE_SIZE,
-    pxPerMm: BASE_PX_PER_MM,
-  });
-  const latest = useRef(inputs);
-  latest.current = inputs;
+  const [area, setArea] = useState<Size>(() => measureArea(null));
 
-  const recompute = useCallback(() => {
-    const area = measureArea(areaRef.current);
-    setLayout(computeStageSize({ ...latest.current, area }));
+  const measure = useCallback(() => {
+    const measured = measureArea(areaRef.current);
+    setArea((last) => (sameSize(last, measured) ? last : measured));
   }, [areaRef]);
 
   const { frame } = inputs;
-  useLayoutEffect(recompute, [
-    recompute,
+  useLayoutEffect(measure, [
+    measure,
     frame == null,
     frame?.name,
     frame?.width_mm,
@@ -65,21 +62,21 @@ export function useStageSize(
     let timer: ReturnType<typeof setTimeout> | undefined;
     const onResize = () => {
       clearTimeout(timer);
-      timer = setTimeout(recompute, RESIZE_DELAY_MS);
+      timer = setTimeout(measure, RESIZE_DELAY_MS);
     };
     window.addEventListener("resize", onResize);
-    const area = areaRef.current;
+    const element = areaRef.current;
     const observer =
-      area && typeof ResizeObserver !== "undefined"
+      element && typeof ResizeObserver !== "undefined"
         ? new ResizeObserver(onResize)
         : null;
-    if (area) observer?.observe(area);
+    if (element) observer?.observe(element);
     return () => {
       clearTimeout(timer);
       window.removeEventListener("resize", onResize);
       observer?.disconnect();
     };
-  }, [hasPhoto, recompute, areaRef]);
+  }, [hasPhoto, measure, areaRef]);
 
-  return layout;
+  return computeStageSize({ ...inputs, area });
 }

@@ -459,6 +459,51 @@ describe("HomePage print", () => {
     expect(latest.canvas.savedViewport).toEqual(report);
   });
 
+  // The 8 × 10 in frame without a mat, as the canvas shows it before and after a landscape
+  // picture turns it; the photo dragged 3 mm right in the unturned frame.
+  const unturned = { ...report, innerWidth_mm: 203.2, innerHeight_mm: 254 };
+  const turned = { ...unturned, innerWidth_mm: 254, innerHeight_mm: 203.2 };
+  it.each(["Library", "Print"])(
+    "prints the frame a new picture turned, in the %s panel, before the canvas reports it",
+    async (panel) => {
+      await start();
+      await select(libraryPhoto("a"));
+      await act(async () => latest.canvas.onViewportComputed(unturned));
+      await choosePanel(panel);
+      await act(async () => latest.canvas.onFrameTurnChange(true));
+      if (panel === "Library") await choosePanel("Print");
+      await press();
+      const [, , settings, , viewport] = composition.mock.calls[0];
+      expect(settings).toMatchObject({
+        photo_width_mm: 254,
+        photo_height_mm: 203.2,
+      });
+      expect(viewport).toMatchObject({ offsetX_mm: 0, offsetY_mm: 0 });
+      expect(latest.print.printSettings).toMatchObject({
+        photo_width_mm: 254,
+        photo_height_mm: 203.2,
+      });
+      // The turned frame's own report is the photo's again, its drag printed.
+      await act(async () => latest.canvas.onViewportComputed(turned));
+      await press();
+      expect(composition.mock.calls.at(-1)![4]).toEqual(turned);
+    },
+  );
+
+  it("prints the next photo in the frame's own shape, whatever the last photo turned", async () => {
+    await start();
+    await select(libraryPhoto("a"));
+    await act(async () => latest.canvas.onFrameTurnChange(true));
+    await act(async () => latest.canvas.onViewportComputed(turned));
+    await select(libraryPhoto("b"));
+    await choosePanel("Print");
+    await press();
+    expect(composition.mock.calls[0][2]).toMatchObject({
+      photo_width_mm: 203.2,
+      photo_height_mm: 254,
+    });
+  });
+
   it("passes the canvas's last report to the composition", async () => {
     await start();
     await select(libraryPhoto("a"));

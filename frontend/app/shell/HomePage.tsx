@@ -14,10 +14,15 @@ import { invoke } from "./bridge";
 import { HelpDialog } from "./HelpDialog";
 import type { PanelName } from "./panels";
 import { hasPageDrawnFrame } from "./platformUtils";
-import { paperFrame } from "./printLayoutRules";
+import {
+  frameLayoutKeyOf,
+  paperFrame,
+  printPanelPhotoSize,
+} from "./printLayoutRules";
 import { SideNav } from "./SideNav";
 import { SidePanel } from "./SidePanel";
 import { TitleBar } from "./TitleBar";
+import { useFrameTurn } from "./useFrameTurn";
 import { useHeldViewport } from "./useHeldViewport";
 import { useMaximizedState } from "./useMaximizedState";
 import { usePageHeightFix } from "./usePageHeightFix";
@@ -55,9 +60,30 @@ function HomeScreen() {
   usePageHeightFix();
   const selection = usePhotoSelection(setPrintSettings, requestCanvasReset);
   const { selectedPhoto } = selection;
-  const { savedViewport, onViewportComputed } = useHeldViewport(
-    selectedPhoto?.id ?? null,
+  const photoId = selectedPhoto?.id ?? null;
+  const { isFrameTurned, onFrameTurnChange } = useFrameTurn(photoId);
+  const { selectedFrameSize: frame, selectedMatBoard: board } = choices;
+  const matWidth = choices.selectedMatWidth;
+  const opening = useMemo(
+    () => printPanelPhotoSize(null, frame, board, matWidth, isFrameTurned),
+    [frame, board, matWidth, isFrameTurned],
+  );
+  const { savedViewport, layoutViewport, onViewportComputed } = useHeldViewport(
+    frameLayoutKeyOf(photoId, opening),
     setPrintSettings,
+  );
+  // The print's photo size, worked out from what the canvas shows now, so that a Print pressed
+  // before the canvas's report arrives still prints the frame as it is shown.
+  const printedSize = useMemo(
+    () =>
+      printPanelPhotoSize(
+        layoutViewport,
+        frame,
+        board,
+        matWidth,
+        isFrameTurned,
+      ),
+    [layoutViewport, frame, board, matWidth, isFrameTurned],
   );
 
   const matError = isMatTooLarge(
@@ -71,27 +97,19 @@ function HomeScreen() {
     () =>
       selectedPhoto && {
         photo: selectedPhoto,
-        settings: printSettings,
-        frame: choices.selectedFrameSize,
+        settings: { ...printSettings, ...printedSize },
+        frame,
         viewport: savedViewport,
         refusal: matError,
       },
-    [
-      selectedPhoto,
-      printSettings,
-      choices.selectedFrameSize,
-      savedViewport,
-      matError,
-    ],
+    [selectedPhoto, printSettings, printedSize, frame, savedViewport, matError],
   );
   const { isPrinting, onPrintClick } = usePrintHandler(printJob);
 
   usePrintPanelLayout({
     activePanel,
     savedViewport,
-    frame: choices.selectedFrameSize,
-    board: choices.selectedMatBoard,
-    matWidth: choices.selectedMatWidth,
+    printedSize,
     photo: selectedPhoto,
     printSettings,
     setPrintSettings,
@@ -174,6 +192,7 @@ function HomeScreen() {
             shouldResetCanvas={shouldResetCanvas}
             onCanvasResetComplete={() => setShouldResetCanvas(false)}
             onViewportComputed={onViewportComputed}
+            onFrameTurnChange={onFrameTurnChange}
             savedViewport={savedViewport}
             matError={matError}
             originalFrameSize={choices.selectedFrameSize}

@@ -161,6 +161,12 @@ describe("printPanelPhotoSize", () => {
     expect(size?.photo_height_mm).toBeCloseTo(h, 9);
   });
 
+  it("turns the frame less the mat when the canvas shows the frame turned", () => {
+    const size = printPanelPhotoSize(null, frame, DEFAULT_MAT_BOARD, 1, true);
+    expect(size?.photo_width_mm).toBeCloseTo(203.2, 9);
+    expect(size?.photo_height_mm).toBeCloseTo(152.4, 9);
+  });
+
   it("gives nothing without a report or a frame", () => {
     expect(printPanelPhotoSize(null, null, null, 0)).toBeNull();
   });

@@ -73,12 +73,14 @@ export interface PhotoSize {
   photo_height_mm: number;
 }
 
-// The size of the frame's opening: the canvas's last window, else the frame less the mat.
+// The size of the frame's opening: the canvas's window, else the frame, turned when the canvas
+// shows it turned, less the mat.
 export function printPanelPhotoSize(
   viewport: Pick<PrintViewport, "innerWidth_mm" | "innerHeight_mm"> | null,
   frame: FrameSizeOption | null,
   board: MatBoardOption | null,
   matWidth: number,
+  isFrameTurned = false,
 ): PhotoSize | null {
   if (viewport && viewport.innerWidth_mm > 0 && viewport.innerHeight_mm > 0) {
     return {
@@ -91,11 +93,21 @@ export function printPanelPhotoSize(
     board && Number.isFinite(matWidth) && matWidth > 0
       ? matWidth * MM_PER_INCH
       : 0;
+  const [width, height] = isFrameTurned
+    ? [frame.height_mm, frame.width_mm]
+    : [frame.width_mm, frame.height_mm];
   return {
-    photo_width_mm: Math.max(1, frame.width_mm - 2 * mat),
-    photo_height_mm: Math.max(1, frame.height_mm - 2 * mat),
+    photo_width_mm: Math.max(1, width - 2 * mat),
+    photo_height_mm: Math.max(1, height - 2 * mat),
   };
 }
+
+// Names the photo and the frame's opening as the canvas shows it; a report made under another
+// name is of another layout.
+export const frameLayoutKeyOf = (
+  photoId: string | null,
+  opening: PhotoSize | null,
+) => `${photoId ?? ""}:${opening?.photo_width_mm}x${opening?.photo_height_mm}`;
 
 export function paperFrame(
   settings: Pick<PrintSettings, "paper_width_mm" | "paper_height_mm">,

@@ -16,28 +16,30 @@ import {
 
 interface HeldReport {
   viewport: PrintViewport;
-  photoId: string | null;
+  layout: string;
 }
 
-// The canvas's last report, which the Print panel, the print preview and the print read. Its
-// offsets are where the user dragged the photo it was reported for, so another photo is centred
-// until its own canvas reports.
+// The canvas's last report, which the Print panel, the print preview and the print read. It
+// belongs to the photo and the frame's layout (frame, mat and turn, named by `layout`) it was
+// reported under: its offsets are where the user dragged that photo, so another photo is
+// centred until its own canvas reports, and its window sizes the print only while that layout
+// is the one shown.
 export function useHeldViewport(
-  photoId: string | null,
+  layout: string,
   setPrintSettings: Dispatch<SetStateAction<PrintSettings>>,
 ) {
   const [held, setHeld] = useState<HeldReport | null>(null);
-  const currentPhoto = useRef(photoId);
-  currentPhoto.current = photoId;
+  const currentLayout = useRef(layout);
+  currentLayout.current = layout;
 
   const onViewportComputed = useCallback(
     (viewport: PrintViewport) => {
-      const reportedFor = currentPhoto.current;
+      const reportedFor = currentLayout.current;
       setHeld((last) =>
         !last ||
-        last.photoId !== reportedFor ||
+        last.layout !== reportedFor ||
         isNewViewport(last.viewport, viewport)
-          ? { viewport, photoId: reportedFor }
+          ? { viewport, layout: reportedFor }
           : last,
       );
       setPrintSettings((current) =>
@@ -47,12 +49,12 @@ export function useHeldViewport(
     [setPrintSettings],
   );
 
+  const isCurrent = held?.layout === layout;
   const savedViewport = useMemo(() => {
     if (!held) return null;
-    return held.photoId === photoId
-      ? held.viewport
-      : withoutOffsets(held.viewport);
-  }, [held, photoId]);
+    return isCurrent ? held.viewport : withoutOffsets(held.viewport);
+  }, [held, isCurrent]);
+  const layoutViewport = isCurrent ? savedViewport : null;
 
-  return { savedViewport, onViewportComputed };
+  return { savedViewport, layoutViewport, onViewportComputed };
 }

@@ -1,20 +1,15 @@
 import { useEffect, useRef, type Dispatch, type SetStateAction } from "react";
-import type {
-  FrameSizeOption,
-  MatBoardOption,
-} from "../catalog/catalogOptions";
 import type { PrintViewport } from "../editor/printViewport";
 import type { LibraryPhoto } from "../library/libraryPhoto";
 import type { PrintSettings } from "../print/printSettings";
 import type { PanelName } from "./panels";
-import { printCanvasKeyOf, printPanelPhotoSize } from "./printLayoutRules";
+import { printCanvasKeyOf, type PhotoSize } from "./printLayoutRules";
 
 interface PrintPanelInputs {
   activePanel: PanelName;
   savedViewport: PrintViewport | null;
-  frame: FrameSizeOption;
-  board: MatBoardOption | null;
-  matWidth: number;
+  // The frame's opening as the canvas shows it, which the printed photo takes.
+  printedSize: PhotoSize | null;
   photo: LibraryPhoto | null;
   printSettings: PrintSettings;
   setPrintSettings: Dispatch<SetStateAction<PrintSettings>>;
@@ -30,35 +25,20 @@ export function usePrintPanelLayout(inputs: PrintPanelInputs): void {
 
 function usePrintedPhotoSize({
   activePanel,
-  savedViewport,
-  frame,
-  board,
-  matWidth,
+  printedSize,
   setPrintSettings,
 }: PrintPanelInputs) {
-  const innerWidth = savedViewport?.innerWidth_mm;
-  const innerHeight = savedViewport?.innerHeight_mm;
-  // Only the opening's sides of the report matter here, not its offsets or scale.
+  const width = printedSize?.photo_width_mm;
+  const height = printedSize?.photo_height_mm;
   useEffect(() => {
-    if (activePanel !== "print") return;
-    const size = printPanelPhotoSize(savedViewport, frame, board, matWidth);
-    if (!size) return;
+    if (activePanel !== "print" || width === undefined || height === undefined)
+      return;
     setPrintSettings((current) =>
-      current.photo_width_mm === size.photo_width_mm &&
-      current.photo_height_mm === size.photo_height_mm
+      current.photo_width_mm === width && current.photo_height_mm === height
         ? current
-        : { ...current, ...size },
+        : { ...current, photo_width_mm: width, photo_height_mm: height },
     );
-  }, [
-    activePanel,
-    innerWidth,
-    innerHeight,
-    frame.width_mm,
-    frame.height_mm,
-    board,
-    matWidth,
-    setPrintSettings,
-  ]);
+  }, [activePanel, width, height, setPrintSettings]);
 }
 
 function usePrintCanvasRedraw({
