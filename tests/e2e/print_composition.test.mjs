@@ -11,10 +11,10 @@ import {
   makeProfile,
   saveArtifact,
   readCupsEnv,
-  startApp,
   startX,
   waitFor,
   waitUntilRevealed,
+  withApp,
 } from "./harness.mjs";
 import { tiffRgb } from "./tiff_file.mjs";
 import {
@@ -170,29 +170,26 @@ function assertComposed(page, artifact) {
   near(disc.height, diameter, "disc height");
 }
 
-async function withApp(body) {
+// Each case gets a fresh user, printing to the private scheduler; a print may take long.
+async function withPrintingApp(body) {
   const profile = makeProfile("print-composition");
-  const saved = process.env.CUPS_SERVER;
-  process.env.CUPS_SERVER = cups.CUPS_SERVER;
-  const session = await startApp(x, profile).finally(() => {
-    if (saved === undefined) delete process.env.CUPS_SERVER;
-    else process.env.CUPS_SERVER = saved;
-  });
   try {
-    await waitUntilRevealed(session);
-    await session.driver.manage().setTimeouts({ script: 60000 });
-    await body(session);
-  } catch (error) {
-    console.log(`application log:\n${session.log().slice(-6000)}`);
-    throw error;
+    await withApp(
+      x,
+      profile,
+      async (session) => {
+        await session.driver.manage().setTimeouts({ script: 60000 });
+        await body(session);
+      },
+      { CUPS_SERVER: cups.CUPS_SERVER },
+    );
   } finally {
-    await session.quit();
     profile.remove();
   }
 }
 
 test("every queue's print fills the mat opening in the photo's shape", async (t) => {
-  await withApp(async (session) => {
+  await withPrintingApp(async (session) => {
     const { driver } = session;
     const jpeg = await driver.executeScript(
       DRAW_DISC,
@@ -249,7 +246,7 @@ const sheetCentre = (page) => page.colorAt(page.widthMm / 2, page.heightMm / 2);
 // Of one colour, the photo's Auto Enhance is one colour too: the print of the enhanced photo is
 // the print of a photo of the colour the screen shows.
 test("Auto Enhance is printed as the screen shows it", async () => {
-  await withApp(async (session) => {
+  await withPrintingApp(async (session) => {
     const { driver } = session;
     const dull = [120, 105, 95];
     const flat = await driver.executeScript(DRAW_DISC, 800, 600, dull, dull, 0);

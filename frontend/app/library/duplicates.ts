@@ -31,10 +31,7 @@ interface FileMetadata {
 
 // The file's size is asked only for a name that is shown. A path whose size cannot be read is
 // not a duplicate: its import then says what is wrong with it.
-export async function isShownPath(
-  shown: ShownPhotos,
-  path: string,
-): Promise<boolean> {
+async function isShownPath(shown: ShownPhotos, path: string): Promise<boolean> {
   const sizes = shown.get(photoBaseName(path).toLowerCase());
   if (!sizes) return false;
   try {

@@ -4,13 +4,13 @@
 import { useLayoutEffect, useState, type RefObject } from "react";
 
 export const GRID_COLUMNS = 2;
-export const GRID_GAP_PX = 8;
+const GRID_GAP_PX = 8;
 // Rows drawn beyond each edge of the viewport, so that a quick scroll meets drawn tiles.
 export const OVERSCAN_ROWS = 3;
 // Rows drawn before the viewport has a size: more than the tallest screen shows.
 export const UNMEASURED_ROWS = 20;
 // How long after its last scroll event the viewport counts as resting.
-export const SCROLL_SETTLE_MS = 150;
+const SCROLL_SETTLE_MS = 150;
 
 export interface GridViewport {
   // How far below the grid's top edge the viewport's top edge is; negative while the grid

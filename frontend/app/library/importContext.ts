@@ -39,7 +39,7 @@ export interface BatchItem extends PlaceholderItem {
   run: () => Promise<true | string>;
 }
 
-export const REFUSALS_NAMED = 3;
+const REFUSALS_NAMED = 3;
 const REASON_LENGTH = 80;
 
 export const photoCount = (count: number) =>
@@ -63,10 +63,7 @@ export function refusalMessage(refusals: Refusal[]): string {
   return [`${photoCount(count)} ${verb} not added:`, ...lines].join("\n");
 }
 
-export function reportRefusals(
-  context: ImportContext,
-  refusals: Refusal[],
-): void {
+function reportRefusals(context: ImportContext, refusals: Refusal[]): void {
   if (refusals.length === 0) return;
   const title = refusals.length === 1 ? "Photo Not Added" : "Photos Not Added";
   context.showError(title, refusalMessage(refusals));

@@ -73,7 +73,7 @@ function putBack(list: LibraryPhoto[], removed: LibraryPhoto[], id: string) {
 // The shell's refusal of a library command while the library's state is not registered, that is
 // while the library's start-up has not succeeded: the only per-item failure that means the library
 // cannot be used at all.
-export function isLibraryUnavailable(rejection: unknown): boolean {
+function isLibraryUnavailable(rejection: unknown): boolean {
   return (
     typeof rejection === "string" &&
     /\bstate \S+ is not registered$/.test(rejection)

@@ -7,7 +7,7 @@ export const DEFAULT_DPI = 300;
 // The page is never composed finer than this on either axis: a finer printer resolution would
 // need pages of hundreds of megabytes. The page keeps its size in millimetres, and the back end
 // scales it to the device's resolution.
-export const MAX_COMPOSE_DPI = 600;
+const MAX_COMPOSE_DPI = 600;
 
 export type TargetSettings = Pick<
   PrintSettings,
@@ -43,7 +43,7 @@ export function resolutionOf(
 }
 
 // The resolution the page is composed at on one axis.
-export function composeResolution(
+function composeResolution(
   printerDpi: number | undefined,
   dpi: number,
 ): number {
