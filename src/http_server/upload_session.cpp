@@ -1,7 +1,9 @@
 #include "http_server/upload_session.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <nlohmann/json.hpp>
+#include <span>
 
 #include "core/json_write.h"
 #include "core/utf8.h"
@@ -10,8 +12,8 @@
 #include "http_server/events.h"
 #include "http_server/file_ops.h"
 #include "http_server/limits.h"
-#include "http_server/photo_signature.h"
 #include "http_server/saved_path.h"
+#include "image_codec/image_format.h"
 
 namespace velmora::http_server {
 namespace {
@@ -69,13 +71,16 @@ bool UploadSession::receive(std::string_view content) {
     if (!part.content.reserve(std::min(left, MAX_REQUEST_BODY_SIZE))) return out_of_memory();
   }
   if (!part.content.append(content.data(), content.size())) return out_of_memory();
-  return part.checked || part.content.size() < PHOTO_SIGNATURE_BYTES || check_signature();
+  return part.checked || part.content.size() < image_codec::FORMAT_SIGNATURE_BYTES ||
+         check_signature();
 }
 
 // Nothing that is not a photo is kept: the part is dropped at once and the form read on.
 bool UploadSession::check_signature() {
   current_->checked = true;
-  if (starts_like_photo(current_->content.view().substr(0, PHOTO_SIGNATURE_BYTES))) return true;
+  const auto leading = current_->content.view().substr(0, image_codec::FORMAT_SIGNATURE_BYTES);
+  const std::span bytes(reinterpret_cast<const std::uint8_t*>(leading.data()), leading.size());
+  if (image_codec::detect_format(bytes)) return true;
   err_line("Not a photo: " + current_->filename);
   fail_part("The file is not a JPEG, PNG, GIF, BMP, WebP or TIFF photo");
   return true;

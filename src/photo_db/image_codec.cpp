@@ -15,11 +15,6 @@ namespace {
 
 using vips::VImage;
 
-bool starts_with(std::span<const std::uint8_t> data, std::string_view magic, std::size_t at = 0) {
-  return data.size() >= at + magic.size() &&
-         std::memcmp(data.data() + at, magic.data(), magic.size()) == 0;
-}
-
 // The photo's bytes as a libvips blob, without a copy: `data` outlives every image made from it.
 struct BlobRef {
   explicit BlobRef(std::span<const std::uint8_t> data)
@@ -125,19 +120,6 @@ VImage to_rgb8(VImage image) {
 }
 
 }  // namespace
-
-std::optional<ImageFormat> detect_format(std::span<const std::uint8_t> data) {
-  if (starts_with(data, "\xFF\xD8\xFF")) return ImageFormat::Jpeg;
-  if (starts_with(data, "\x89PNG\r\n\x1A\n")) return ImageFormat::Png;
-  if (starts_with(data, "GIF87a") || starts_with(data, "GIF89a")) return ImageFormat::Gif;
-  if (starts_with(data, "RIFF") && starts_with(data, "WEBP", 8)) return ImageFormat::WebP;
-  if (starts_with(data, std::string_view("II*\0", 4)) ||
-      starts_with(data, std::string_view("MM\0*", 4))) {
-    return ImageFormat::Tiff;
-  }
-  if (starts_with(data, "BM")) return ImageFormat::Bmp;
-  return std::nullopt;
-}
 
 std::pair<int, int> thumbnail_size(int width, int height) {
   const float side = static_cast<float>(THUMBNAIL_LONG_SIDE);

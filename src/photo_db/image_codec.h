@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/result.h"
+#include "image_codec/image_format.h"
 
 namespace velmora::photo_db {
 
@@ -17,10 +18,8 @@ inline constexpr int THUMBNAIL_JPEG_QUALITY = 85;
 // The largest decoded pixel buffer a photo may need.
 inline constexpr std::uint64_t DECODE_LIMIT_BYTES = 536'870'912;
 
-// The formats the library decodes, recognised by their leading bytes.
-enum class ImageFormat { Jpeg, Png, Gif, WebP, Tiff, Bmp };
-
-std::optional<ImageFormat> detect_format(std::span<const std::uint8_t> data);
+using image_codec::detect_format;
+using image_codec::ImageFormat;
 
 // The thumbnail's size for an upright photo of w × h pixels: the longer side THUMBNAIL_LONG_SIDE,
 // the shorter one scaled in 32-bit float, truncated and at least 1.

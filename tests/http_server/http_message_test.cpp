@@ -4,7 +4,7 @@
 
 #include "http_server/access_token.h"
 #include "http_server/chunked_decoder.h"
-#include "http_server/photo_signature.h"
+#include "image_codec/image_format.h"
 
 namespace velmora::http_server {
 namespace {
@@ -114,7 +114,11 @@ TEST(PhotoSignature, TellsTheLibrarysFormatsFromEverythingElse) {
       {"<svg xmlns="sv, false},
       {""sv, false},
   };
-  for (const auto& c : cases) EXPECT_EQ(starts_like_photo(c.leading), c.photo) << c.leading;
+  for (const auto& c : cases) {
+    const std::span bytes(reinterpret_cast<const std::uint8_t*>(c.leading.data()),
+                          c.leading.size());
+    EXPECT_EQ(image_codec::detect_format(bytes).has_value(), c.photo) << c.leading;
+  }
 }
 
 TEST(AccessToken, Has128RandomBitsAndMatchesOnlyItself) {
