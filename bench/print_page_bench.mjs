@@ -4,8 +4,9 @@
 // by the back end). For each, the time from pressing Print to the success notice, the longest
 // time the page thread went without running a queued timer meanwhile (how long the page could
 // not answer), and the web process's memory: its resident size before the print, its peak
-// during the print, and its resident size 10 s after the notice. BENCH_CASES (a regular
-// expression) picks cases by their label.
+// during the print, and its resident size 10 s after the notice; and beside each, the same page
+// made by libvips from the same file, the floor. BENCH_CASES (a regular expression) picks cases
+// by their label.
 import { execFileSync } from "node:child_process";
 import {
   mkdtempSync,
@@ -15,7 +16,7 @@ import {
   writeFileSync,
 } from "node:fs";
 import { tmpdir } from "node:os";
-import { join } from "node:path";
+import { dirname, join } from "node:path";
 import {
   callFromPage,
   makeProfile,
@@ -38,6 +39,7 @@ const CASES = [
   ["12 MP TIFF (8-bit RGB), Letter at 600 dpi", "photo.tif", "test-ipp"],
   ["12 MP JPEG, Letter on the 1200 dpi queue", "photo.jpg", "test-1200"],
 ].filter(([label]) => new RegExp(process.env.BENCH_CASES ?? "").test(label));
+const FLOOR = join(dirname(process.env.VELMORA_APP), "bench", "print_floor");
 const CUPS_SCRIPT = new URL(
   "../tests/printing/cups_test_server.sh",
   import.meta.url,
@@ -247,6 +249,28 @@ async function measure(session, label) {
   console.log(
     `${label}: web process peak: median ${mib(median(memory.peak))}, max ${mib(Math.max(...memory.peak))}; 10 s after: median ${mib(median(memory.after))} (before: median ${mib(median(memory.before))})`,
   );
+  return median(times);
+}
+
+// The same page made by libvips from the same file (bench/print_floor), with the print's
+// median beside it as a multiple of the floor.
+async function compareWithFloor(driver, label, photoPath, printMs) {
+  const s = await driver.executeScript(
+    'return JSON.parse(localStorage.getItem("lumbrix_settings"))',
+  );
+  const output = execFileSync(FLOOR, [
+    photoPath,
+    s.paper_width_mm,
+    s.paper_height_mm,
+    s.photo_width_mm,
+    s.photo_height_mm,
+    // The page is composed at no more than 600 dpi, whatever the queue's resolution.
+    Math.min(600, s.printer_dpi_x),
+  ].map(String)).toString();
+  const floorMs = Number(output.match(/median (\d+) ms/)[1]);
+  console.log(
+    `${label}: libvips ${output.trim()}; the print takes ${(printMs / floorMs).toFixed(1)}x the floor`,
+  );
 }
 
 // Presses Auto Enhance in the editor until its Restore button shows, and restores.
@@ -312,7 +336,8 @@ async function main() {
       await importPhoto(driver, join(folder, "photo.tif"), tiff);
       for (const [label, photo, queue] of CASES) {
         await prepare(session, photo, queue);
-        await measure(session, label);
+        const printMs = await measure(session, label);
+        await compareWithFloor(driver, label, join(folder, photo), printMs);
       }
       await measureAutoEnhance(session);
     } finally {
