@@ -241,6 +241,7 @@ test("the worker's printed page is the page thread's, byte for byte", async () =
        // The photo is as wide as its target and taller: the fit only cuts it, one row above
        // the middle because the canvas moved it down by one.
        const order = {
+         crops: [],
          fit: { width: W, height: FIT_H, offsetX: 0, offsetY: 1 },
          layout: { page, marks },
        };
@@ -248,6 +249,100 @@ test("the worker's printed page is the page thread's, byte for byte", async () =
       script,
     );
     assert.deepEqual(result, { prefix: "data:image/jpeg;base64,", same: true });
+  });
+});
+
+// Page script declaring \`pictures\`: data URLs of one W × H picture of translucent blocks of
+// bw × bh pixels, as a plain JPEG, the same JPEG turned by its EXIF orientation and as a PNG with
+// its transparency.
+const pictureFiles = (W, H, bw, bh) => `
+  const pictures = (() => {
+    const W = ${W}, H = ${H};
+    const canvas = document.createElement("canvas");
+    canvas.width = W;
+    canvas.height = H;
+    const g = canvas.getContext("2d");
+    for (let i = 0; i < 300; i++) {
+      g.fillStyle = "hsla(" + ((i * 37) % 360) + ",70%,50%," + (i % 5) / 4 + ")";
+      g.fillRect((i * 97) % W, (i * 53) % H, ${bw}, ${bh});
+    }
+    const jpeg = atob(canvas.toDataURL("image/jpeg", 0.9).split(",")[1]);
+    // An APP1 segment with the EXIF orientation 6 (turned a quarter clockwise), after SOI.
+    const exif = [0xff, 0xe1, 0x00, 0x22, 0x45, 0x78, 0x69, 0x66, 0x00, 0x00, 0x4d, 0x4d,
+      0x00, 0x2a, 0x00, 0x00, 0x00, 0x08, 0x00, 0x01, 0x01, 0x12, 0x00, 0x03, 0x00, 0x00,
+      0x00, 0x01, 0x00, 0x06, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00];
+    return {
+      plain: "data:image/jpeg;base64," + btoa(jpeg),
+      turned: "data:image/jpeg;base64," +
+        btoa(jpeg.slice(0, 2) + String.fromCharCode(...exif) + jpeg.slice(2)),
+      transparent: canvas.toDataURL("image/png"),
+    };
+  })();`;
+
+// The print's worker decodes the photo's file itself; the photo must come out as the page draws
+// it: upright by its EXIF orientation, and transparency on the white sheet. Each page is the
+// photo alone at its own size, and is compared with the page thread's drawing of the same file.
+test("the worker decodes a photo's file upright, as the page draws it", async () => {
+  const script = requireWorkerScript();
+  await inRevealedApp("imaging-worker-decode", async (driver) => {
+    const result = await driver.executeAsyncScript(
+      `const done = arguments[arguments.length - 1];
+      const workerScript = arguments[0];
+      (async () => {
+        ${pictureFiles(301, 203, 41, 27)}
+        const loaded = async (url) => {
+          const image = new Image();
+          image.src = url;
+          await image.decode();
+          return image;
+        };
+        const pixelsOf = (image) => {
+          const c = document.createElement("canvas");
+          c.width = image.naturalWidth;
+          c.height = image.naturalHeight;
+          const context = c.getContext("2d", { willReadFrequently: true });
+          context.fillStyle = "#ffffff";
+          context.fillRect(0, 0, c.width, c.height);
+          context.drawImage(image, 0, 0);
+          return context.getImageData(0, 0, c.width, c.height).data;
+        };
+        const workerPage = (source, width, height) => new Promise((resolve, reject) => {
+          const worker = new Worker(workerScript);
+          worker.onerror = (event) => reject(new Error(String(event.message)));
+          worker.onmessage = ({ data }) => {
+            worker.terminate();
+            if (data.type === "success") resolve(data.data);
+            else reject(new Error(data.error));
+          };
+          const order = {
+            crops: [],
+            fit: { width, height, offsetX: 0, offsetY: 0 },
+            layout: { page: { width, height }, marks: null },
+          };
+          worker.postMessage({ type: "composePrintPage", data: { source, order }, id: "d" });
+        });
+        const answer = {};
+        for (const [name, url] of Object.entries(pictures)) {
+          const original = await loaded(url);
+          const [w, h] = [original.naturalWidth, original.naturalHeight];
+          const printed = await loaded(await workerPage(url, w, h));
+          const expected = pixelsOf(original);
+          const got = pixelsOf(printed);
+          let total = 0;
+          for (let i = 0; i < expected.length; i++) total += Math.abs(expected[i] - got[i]);
+          answer[name] = [printed.naturalWidth, printed.naturalHeight, total / expected.length < 5];
+        }
+        done(answer);
+      })().catch((error) => done(String(error)));`,
+      script,
+    );
+    // The page is a JPEG of quality 0.95: its levels stay within a few of the drawing's on
+    // average (a photo turned the wrong way, or transparency on black, is off by tens).
+    assert.deepEqual(result, {
+      plain: [301, 203, true],
+      turned: [203, 301, true],
+      transparent: [301, 203, true],
+    });
   });
 });
 
@@ -259,26 +354,7 @@ test("a picture drawn a band of rows at a time reads back as one whole drawing",
     const result = await driver.executeAsyncScript(`
       const done = arguments[arguments.length - 1];
       (async () => {
-        const W = 997, H = 601;
-        const canvas = document.createElement("canvas");
-        canvas.width = W;
-        canvas.height = H;
-        const g = canvas.getContext("2d");
-        for (let i = 0; i < 300; i++) {
-          g.fillStyle = "hsla(" + ((i * 37) % 360) + ",70%,50%," + (i % 5) / 4 + ")";
-          g.fillRect((i * 97) % W, (i * 53) % H, 61, 37);
-        }
-        const jpeg = atob(canvas.toDataURL("image/jpeg", 0.9).split(",")[1]);
-        // An APP1 segment with the EXIF orientation 6 (turned a quarter clockwise), after SOI.
-        const exif = [0xff, 0xe1, 0x00, 0x22, 0x45, 0x78, 0x69, 0x66, 0x00, 0x00, 0x4d, 0x4d,
-          0x00, 0x2a, 0x00, 0x00, 0x00, 0x08, 0x00, 0x01, 0x01, 0x12, 0x00, 0x03, 0x00, 0x00,
-          0x00, 0x01, 0x00, 0x06, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00];
-        const pictures = {
-          plain: "data:image/jpeg;base64," + btoa(jpeg),
-          turned: "data:image/jpeg;base64," +
-            btoa(jpeg.slice(0, 2) + String.fromCharCode(...exif) + jpeg.slice(2)),
-          transparent: canvas.toDataURL("image/png"),
-        };
+        ${pictureFiles(997, 601, 61, 37)}
         const read = (image, rows) => {
           const w = image.naturalWidth, h = image.naturalHeight;
           const out = new Uint8ClampedArray(w * h * 4);

@@ -6,10 +6,12 @@ import {
   releaseCanvas,
   type PageLayout,
 } from "../print/printPage";
-import { canvasPixels, matFromPixels } from "./canvasPixels";
+import { matFromBitmapInBands } from "./bandedDecode";
+import { canvasPixels } from "./canvasPixels";
 import { release, type CV, type Mat } from "./cv";
 import { PRINT_JPEG_QUALITY } from "./printPipeline";
 import { createMessageHandler } from "./workerProtocol";
+import type { Enlargement } from "../print/fitToTarget";
 import { loadWorkerRuntime } from "./workerRuntime";
 
 function offscreenContext(
@@ -20,17 +22,18 @@ function offscreenContext(
   return context;
 }
 
-async function decodeImageSource(cv: CV, source: string): Promise<Mat> {
+// The photo upright, as the page shows it, read back in bands so that no full-size copy of its
+// pixels exists outside the Mat.
+async function decodeImageSource(source: string): Promise<Mat> {
   const blob = await (await fetch(source)).blob();
-  const bitmap = await createImageBitmap(blob);
+  let bitmap: ImageBitmap;
   try {
-    const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
-    const context = offscreenContext(canvas);
-    context.drawImage(bitmap, 0, 0);
-    const pixels = context.getImageData(0, 0, bitmap.width, bitmap.height);
-    if (typeof cv.matFromImageData === "function")
-      return cv.matFromImageData(pixels);
-    return matFromPixels(cv, pixels.data, pixels.width, pixels.height);
+    bitmap = await createImageBitmap(blob, { imageOrientation: "from-image" });
+  } catch {
+    throw new Error("Failed to load image");
+  }
+  try {
+    return await matFromBitmapInBands(bitmap);
   } finally {
     bitmap.close();
   }
@@ -84,12 +87,20 @@ async function composePage(
   cv: CV,
   photo: Mat,
   layout: PageLayout,
+  enlargement: Enlargement | null,
 ): Promise<string> {
   const canvas = new OffscreenCanvas(layout.page.width, layout.page.height);
   try {
     const context = pageContext(canvas);
     if (!context) throw new Error("Cannot get offscreen canvas context");
-    drawPage(cv, context, photo, layout, (w, h) => new OffscreenCanvas(w, h));
+    drawPage(
+      cv,
+      context,
+      photo,
+      layout,
+      (w, h) => new OffscreenCanvas(w, h),
+      enlargement,
+    );
     return await canvasDataUrl(canvas, "image/jpeg", PRINT_JPEG_QUALITY);
   } finally {
     releaseCanvas(canvas);

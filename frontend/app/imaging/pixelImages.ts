@@ -20,15 +20,21 @@ export const PIXEL_BAND_BYTES = 2 * 1024 * 1024;
 
 const nextTask = () => new Promise<void>((resolve) => setTimeout(resolve, 0));
 
+// A worker has no user interface to keep answering, and its timers wait at least 4 ms once
+// nested: there the pieces run back to back.
+const isWorker =
+  typeof (globalThis as { WorkerGlobalScope?: unknown }).WorkerGlobalScope !==
+    "undefined" && typeof document === "undefined";
+
 // Runs work on consecutive pieces of `length` units, `size` units at a time (the last piece may
-// be shorter), letting other work run between two pieces.
+// be shorter), letting other work run between two pieces on the page.
 export async function inBands(
   length: number,
   size: number,
   work: (start: number, count: number) => void,
 ): Promise<void> {
   for (let start = 0; start < length; start += size) {
-    if (start > 0) await nextTask();
+    if (start > 0 && !isWorker) await nextTask();
     work(start, Math.min(size, length - start));
   }
 }

@@ -10,8 +10,9 @@ export type WorkerReply =
   | { type: "error"; error: string; id: string };
 
 // The print operations: their `data` carries the photo as `image`, a PixelImage whose pieces
-// are transferred, "enhanceForPrint" also its `options` and "composePrintPage" its `order`, a
-// PageOrder; the page comes back as a JPEG data URL.
+// are transferred, or as `source`, the data URL of its file, which the worker decodes;
+// "enhanceForPrint" also its `options` and "composePrintPage" its `order`, a PageOrder; the
+// page comes back as a JPEG data URL.
 export const PRINT_ANALYSIS = "analyzeForPrint";
 export const PRINT_ENHANCEMENT = "enhanceForPrint";
 export const PRINT_PAGE = "composePrintPage";

@@ -1,7 +1,8 @@
 // @vitest-environment node
 // The worker's print operations, on the real runtime, with the encoder recording what it got.
 import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
-import { fitToOrder } from "../print/pageOrder";
+import type { Enlargement } from "../print/fitToTarget";
+import { photoOfOrder, type PageOrder } from "../print/pageOrder";
 import { release, type CV, type Mat } from "./cv";
 import { pixelImageOf } from "./pixelImages";
 import { measureForPrint } from "./printMeasures";
@@ -191,71 +192,116 @@ describe("the printed page in the worker", () => {
       noisy(() => 255),
     );
 
-  // What the composer was given: the fitted photo's size and bytes, and the layout.
+  // What the composer was given: the fitted photo's size and bytes, the layout and the
+  // enlargement left to the drawing.
   function recordingComposer() {
-    const given: { size: number[]; bytes: number[]; layout: unknown }[] = [];
+    const given: unknown[] = [];
     const photos: Mat[] = [];
-    const compose = vi.fn(async (_cv: CV, fitted: Mat, layout: unknown) => {
-      photos.push(fitted);
-      given.push({
-        size: [fitted.cols, fitted.rows],
-        bytes: Array.from(fitted.data),
-        layout,
-      });
-      return PAGE_URL;
-    });
+    const compose = vi.fn(
+      async (
+        _cv: CV,
+        fitted: Mat,
+        layout: unknown,
+        enlargement: Enlargement | null,
+      ) => {
+        photos.push(fitted);
+        given.push(composed(fitted, layout, enlargement));
+        return PAGE_URL;
+      },
+    );
     return { compose, given, photos };
   }
 
+  const composed = (
+    fitted: Mat,
+    layout: unknown,
+    enlargement: Enlargement | null,
+  ) => ({
+    size: [fitted.cols, fitted.rows],
+    bytes: Array.from(fitted.data),
+    layout,
+    enlargement,
+  });
+
   it.each([
-    ["shrunk and cut where the canvas moved it", 10, 10, 2, -1],
-    ["enlarged and cut in the middle", 50, 30, 0, 0],
-    ["kept at its own size", 24, 18, 0, 0],
+    ["shrunk and cut where the canvas moved it", 10, 10, 2, -1, [10, 10]],
+    ["kept at its own size", 24, 18, 0, 0, [24, 18]],
+    [
+      "cut to its shown rows, to be enlarged as it is drawn",
+      50,
+      30,
+      0,
+      0,
+      [24, 16],
+    ],
   ])(
     "hands the composer the photo %s, as the page thread fits it",
-    async (_name, width, height, offsetX, offsetY) => {
+    async (_name, width, height, offsetX, offsetY, size) => {
       const mat = photo();
       const composer = recordingComposer();
       const w = worker(undefined, composer.compose);
       const fit = { width, height, offsetX, offsetY };
-      const order = { fit, layout: LAYOUT };
+      const order = { crops: [], fit, layout: LAYOUT };
       await w.handle(await request(PRINT_PAGE, mat, { order }));
-      const onPage = await fitToOrder(mat.clone(), order);
+      const onPage = await photoOfOrder(cv, mat.clone(), order);
       expect(w.replies).toEqual([{ type: "success", data: PAGE_URL, id: "p" }]);
       expect(composer.given).toEqual([
-        {
-          size: [width, height],
-          bytes: Array.from(onPage.data),
-          layout: LAYOUT,
-        },
+        composed(onPage.photo, LAYOUT, onPage.enlargement),
       ]);
+      expect([onPage.photo.cols, onPage.photo.rows]).toEqual(size);
+      const enlarged = width * height > size[0] * size[1];
+      expect(onPage.enlargement?.width ?? width).toBe(width);
+      expect(onPage.enlargement !== null).toBe(enlarged);
       expect(composer.photos[0].isDeleted()).toBe(true);
-      release(onPage, mat);
+      release(onPage.photo, mat);
     },
   );
 
+  const FIT = { width: 2, height: 2, offsetX: 0, offsetY: 0 };
   it.each([
     ["no order", undefined],
     [
       "a fractional size",
       {
+        crops: [],
         fit: { width: 1.5, height: 2, offsetX: 0, offsetY: 0 },
         layout: LAYOUT,
       },
     ],
-    ["no offsets", { fit: { width: 2, height: 2 }, layout: LAYOUT }],
+    ["no offsets", { crops: [], fit: { width: 2, height: 2 }, layout: LAYOUT }],
     [
       "a negative page side",
       {
-        fit: { width: 2, height: 2, offsetX: 0, offsetY: 0 },
+        crops: [],
+        fit: FIT,
         layout: { page: { width: -1, height: 2 }, marks: null },
       },
     ],
     [
       "marks without a size",
       {
-        fit: { width: 2, height: 2, offsetX: 0, offsetY: 0 },
+        crops: [],
+        fit: FIT,
         layout: { page: { width: 4, height: 4 }, marks: {} },
+      },
+    ],
+    ["no crops", { fit: FIT, layout: LAYOUT }],
+    [
+      "a crop without a turn",
+      {
+        crops: [{ x: 0, y: 0, width: 1, height: 1, rotated: false }],
+        fit: FIT,
+        layout: LAYOUT,
+      },
+    ],
+    [
+      "a crop of no finite width",
+      {
+        crops: [
+          { x: 0, y: 0, width: NaN, height: 1, rotate: 0, rotated: false },
+        ],
+        fit: FIT,
+        layout: LAYOUT,
       },
     ],
   ])("answers an order with %s with an error", async (_name, order) => {
@@ -273,12 +319,13 @@ describe("the printed page in the worker", () => {
   it("answers a failing composer with its error and deletes the fitted photo", async () => {
     const composer = recordingComposer();
     const compose = vi.fn(async (runtime: CV, fitted: Mat, layout: unknown) => {
-      await composer.compose(runtime, fitted, layout);
+      await composer.compose(runtime, fitted, layout, null);
       throw new Error("Canvas is too large to encode");
     });
     const w = worker(undefined, compose);
     const mat = photo();
     const order = {
+      crops: [],
       fit: { width: 12, height: 9, offsetX: 0, offsetY: 0 },
       layout: LAYOUT,
     };
@@ -288,5 +335,44 @@ describe("the printed page in the worker", () => {
     ]);
     expect(composer.photos[0].isDeleted()).toBe(true);
     mat.delete();
+  });
+
+  it("decodes a photo sent as its file, replays its crops and fits it as the page thread does", async () => {
+    const mat = photo();
+    const composer = recordingComposer();
+    const w = worker(undefined, composer.compose);
+    w.decode.mockImplementation(async () => mat.clone());
+    const order: PageOrder = {
+      crops: [
+        { x: 0.25, y: 0, width: 0.5, height: 1, rotate: 0, rotated: false },
+        { x: 0, y: 0.1, width: 1, height: 0.8, rotate: 90, rotated: true },
+      ],
+      fit: { width: 7, height: 5, offsetX: 1, offsetY: 0 },
+      layout: LAYOUT,
+    };
+    const source = "data:image/jpeg;base64,RklMRQ==";
+    await w.handle({ type: PRINT_PAGE, data: { source, order }, id: "p" });
+    const onPage = await photoOfOrder(cv, mat.clone(), order);
+    expect(w.decode).toHaveBeenCalledWith(source);
+    expect(w.replies).toEqual([{ type: "success", data: PAGE_URL, id: "p" }]);
+    expect(composer.given).toEqual([
+      composed(onPage.photo, LAYOUT, onPage.enlargement),
+    ]);
+    expect(composer.photos[0].isDeleted()).toBe(true);
+    release(onPage.photo, mat);
+  });
+
+  it("answers a photo file that does not decode with the decoder's error", async () => {
+    const w = worker();
+    w.decode.mockRejectedValue(new Error("Failed to load image"));
+    const order = { crops: [], fit: FIT, layout: LAYOUT };
+    await w.handle({
+      type: PRINT_PAGE,
+      data: { source: "data:image/jpeg;base64,AAAA", order },
+      id: "p",
+    });
+    expect(w.replies).toEqual([
+      { type: "error", error: "Failed to load image", id: "p" },
+    ]);
   });
 });

@@ -1,6 +1,7 @@
 // The image worker's message handling, with the runtime, the decoder and the encoders passed in
 // so that the same logic runs in the worker and under test.
 import { carryOutPageOrder } from "../print/pageOrder";
+import type { Enlargement } from "../print/fitToTarget";
 import type { PageLayout } from "../print/printPage";
 import { release, type CV, type Mat } from "./cv";
 import { matFromPixelImage } from "./pixelImages";
@@ -21,11 +22,17 @@ import { enhanceColours, type AutoEnhanceOptions } from "./toneEnhance";
 
 export interface WorkerServices {
   loadRuntime: () => Promise<CV>;
-  decode: (cv: CV, source: string) => Promise<Mat>;
+  // A photo's data URL as a new RGBA Mat, upright.
+  decode: (source: string) => Promise<Mat>;
   encodePng: (cv: CV, image: Mat) => Promise<string>;
   encodeJpeg: (cv: CV, image: Mat, quality: number) => Promise<string>;
   // The printed page drawn around the fitted photo, as a JPEG data URL.
-  composePage: (cv: CV, photo: Mat, layout: PageLayout) => Promise<string>;
+  composePage: (
+    cv: CV,
+    photo: Mat,
+    layout: PageLayout,
+    enlargement: Enlargement | null,
+  ) => Promise<string>;
   post: (reply: WorkerReply) => void;
 }
 
@@ -54,8 +61,8 @@ type PixelOperation = (
   services: WorkerServices,
 ) => unknown;
 
-// Operations on a photo sent as raw pixels; their replies carry no pixels back. An operation
-// may take the photo over and delete it.
+// Operations on a photo sent as raw pixels or as its file's data URL; their replies carry no
+// pixels back. An operation may take the photo over and delete it.
 const PIXEL_OPERATIONS: Record<string, PixelOperation> = {
   [PRINT_ANALYSIS]: (cv, image) => measureForPrint(cv, image),
   [PRINT_ENHANCEMENT]: (cv, image, data, services) =>
@@ -63,10 +70,21 @@ const PIXEL_OPERATIONS: Record<string, PixelOperation> = {
       services.encodeJpeg(cv, picture, PRINT_JPEG_QUALITY),
     ),
   [PRINT_PAGE]: (cv, image, data, services) =>
-    carryOutPageOrder(cv, image, data.order, (photo, layout) =>
-      services.composePage(cv, photo, layout),
+    carryOutPageOrder(cv, image, data.order, (photo, layout, enlargement) =>
+      services.composePage(cv, photo, layout, enlargement),
     ),
 };
+
+// The photo of a request: its data URL decoded here when it comes as one, else its pixels.
+function photoOf(
+  cv: CV,
+  data: Record<string, unknown> | undefined,
+  services: WorkerServices,
+): Mat | Promise<Mat> {
+  const source = data?.source;
+  if (typeof source === "string") return services.decode(source);
+  return matFromPixelImage(cv, data?.image);
+}
 
 async function answerWithPixels(
   cv: CV,
@@ -74,7 +92,7 @@ async function answerWithPixels(
   request: WorkerRequest,
   services: WorkerServices,
 ): Promise<unknown> {
-  const image = matFromPixelImage(cv, request.data?.image);
+  const image = await photoOf(cv, request.data, services);
   try {
     return await operation(cv, image, request.data, services);
   } finally {
@@ -90,7 +108,7 @@ async function answerEnhance(
   let decoded: Mat | null = null;
   let result: Mat | null = null;
   try {
-    decoded = await services.decode(cv, request.data?.src as string);
+    decoded = await services.decode(request.data?.src as string);
     if (request.type !== "enhance") {
       throw new Error(`Unknown worker message type: ${request.type}`);
     }

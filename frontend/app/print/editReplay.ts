@@ -68,24 +68,18 @@ function cropStep(rect: CropRect): ImageTask {
 const isNeutral = (a: PhotoAdjustments) =>
   a.brightness === 0 && a.contrast === 0 && a.saturation === 0;
 
+// The crops given, first to last, as steps on the picture.
+export const cropSteps = (crops: CropRect[]): ImageTask[] =>
+  crops.map(cropStep);
+
 function editSteps(state: OperationState): ImageTask[] {
-  const steps = cropsOf(state).map(cropStep);
+  const steps = cropSteps(cropsOf(state));
   const adjustments = state.adjustments;
   // Neutral adjustments would only copy the picture.
   if (adjustments && !isNeutral(adjustments)) {
     steps.push((image) => applyImageAdjustmentsInBands(image, adjustments));
   }
   return steps;
-}
-
-// The crops with their turns alone, for a print whose adjustments follow later steps. Takes the
-// image over as `replayEditOperations` does.
-export async function replayCrops(
-  image: Mat,
-  operationState: OperationState | null | undefined,
-): Promise<Mat> {
-  if (!operationState) return image;
-  return runTasks(image, cropsOf(operationState).map(cropStep));
 }
 
 // Takes the image over and hands back the edited one: each image it replaces is deleted as

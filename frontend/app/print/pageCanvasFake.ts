@@ -8,9 +8,11 @@ export type CanvasCall =
   | {
       op: "drawImage";
       source: HTMLCanvasElement;
+      // The size drawn on the page, and the part of the source drawn when it was scaled.
       size: number[];
       x: number;
       y: number;
+      from?: number[];
     }
   | {
       op: "putImageData";
@@ -44,12 +46,33 @@ class RecordedImageData {
 function recordingContext(calls: CanvasCall[]) {
   return {
     fillStyle: "",
+    imageSmoothingEnabled: true,
+    imageSmoothingQuality: "low",
     fillRect(...rect: number[]) {
       calls.push({ op: "fillRect", style: this.fillStyle, rect });
     },
-    drawImage(source: HTMLCanvasElement, x: number, y: number) {
-      const size = [source.width, source.height];
-      calls.push({ op: "drawImage", source, size, x, y });
+    drawImage(source: HTMLCanvasElement, ...place: number[]) {
+      if (place.length === 2) {
+        const [x, y] = place;
+        calls.push({
+          op: "drawImage",
+          source,
+          size: [source.width, source.height],
+          x,
+          y,
+        });
+        return;
+      }
+      const [sx, sy, sw, sh, x, y, width, height] = place;
+      const from = [sx, sy, sw, sh];
+      calls.push({
+        op: "drawImage",
+        source,
+        size: [width, height],
+        x,
+        y,
+        from,
+      });
     },
     putImageData(image: RecordedImageData) {
       const { data, width, height } = image;

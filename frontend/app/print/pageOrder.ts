@@ -1,17 +1,29 @@
-// What the printed page is made of once the photo is cut and turned: the steps that finish the
-// photo, the size it is fitted to, where the canvas moved it, and the sheet with its marks. The
-// page thread writes the order; the image worker, or the page thread itself when the worker
-// fails, carries it out.
+// What the printed page is made of once the photo is decoded: the crops to replay, the steps
+// that finish the photo, the size it is fitted to, where the canvas moved it, and the sheet
+// with its marks. The page thread writes the order; the image worker, or the page thread itself
+// when the worker fails, carries it out.
 import type { PrintViewport } from "../editor/printViewport";
 import { release, type CV, type Mat } from "../imaging/cv";
 import type { EnhancementOptions } from "../imaging/printPipeline";
-import type { OperationState } from "../library/libraryPhoto";
+import type { CropRect, OperationState } from "../library/libraryPhoto";
+import { cropsOf } from "./cropHistory";
 import { cropMarkFrame, type FrameMillimetres } from "./cropMarks";
-import { fitToTargetOf, type FitTarget } from "./fitToTarget";
+import { cropSteps } from "./editReplay";
+import {
+  fitForPage,
+  type Enlargement,
+  type FitTarget,
+  type FittedPhoto,
+} from "./fitToTarget";
 import { runTasks } from "./safeDeleteMat";
 import type { PageLayout } from "./printPage";
 import type { PrintSettings } from "./printSettings";
-import { finishSteps, isPrintFinish, type PrintFinish } from "./printSteps";
+import {
+  finishSteps,
+  isFiniteNumber,
+  isPrintFinish,
+  type PrintFinish,
+} from "./printSteps";
 import {
   computePrintTarget,
   pageSizeOf,
@@ -21,6 +33,7 @@ import {
 
 // An order without finishing steps has the photo only fitted.
 export interface PageOrder {
+  crops: CropRect[];
   finish?: PrintFinish;
   fit: FitTarget;
   layout: PageLayout;
@@ -54,6 +67,7 @@ export function pageOrderOf(
   const offsets = viewportOffsets(viewport, target);
   const page = pageSizeOf(settings, target);
   return {
+    crops: operationState ? cropsOf(operationState) : [],
     finish: {
       autoEnhance: operationState?.autoEnhance ?? false,
       adjustments: operationState?.adjustments ?? null,
@@ -70,13 +84,8 @@ export function pageOrderOf(
   };
 }
 
-// The photo fitted to the order's target: takes the image over, as the fit does.
-export function fitToOrder(image: Mat, order: PageOrder): Promise<Mat> {
-  return fitToTargetOf(image, order.fit);
-}
-
 const isPositive = (value: unknown) =>
-  typeof value === "number" && Number.isFinite(value) && value > 0;
+  isFiniteNumber(value) && Number(value) > 0;
 
 const isCount = (value: unknown) =>
   Number.isInteger(value) && Number(value) >= 0;
@@ -101,10 +110,24 @@ function isFitTarget(value: unknown): value is FitTarget {
   );
 }
 
+function isCropRect(value: unknown): value is CropRect {
+  const rect = value as Partial<CropRect> | null;
+  return (
+    typeof rect === "object" &&
+    rect !== null &&
+    [rect.x, rect.y, rect.width, rect.height, rect.rotate].every(
+      isFiniteNumber,
+    ) &&
+    typeof rect.rotated === "boolean"
+  );
+}
+
 function isPageOrder(value: unknown): value is PageOrder {
   const order = value as Partial<PageOrder> | null;
   const layout = order?.layout as Partial<PageLayout> | undefined;
   return (
+    Array.isArray(order?.crops) &&
+    order.crops.every(isCropRect) &&
     (order?.finish === undefined || isPrintFinish(order.finish)) &&
     isFitTarget(order?.fit) &&
     isSize(layout?.page) &&
@@ -112,10 +135,26 @@ function isPageOrder(value: unknown): value is PageOrder {
   );
 }
 
-type PageComposer = (photo: Mat, layout: PageLayout) => Promise<string>;
+type PageComposer = (
+  photo: Mat,
+  layout: PageLayout,
+  enlargement: Enlargement | null,
+) => Promise<string>;
 
-// The worker's side: the photo finished, fitted and handed to the composer. The steps take the
-// photo over, so whatever holds it afterwards is deleted here.
+// The photo as the order makes it: cut and turned as the crops say, then fitted, and finished
+// at the smaller of its shown size and its printed size. Takes the image over.
+export async function photoOfOrder(
+  cv: CV,
+  image: Mat,
+  order: PageOrder,
+): Promise<FittedPhoto> {
+  const finish = order.finish ? finishSteps(cv, order.finish) : [];
+  const cropped = await runTasks(image, cropSteps(order.crops));
+  return fitForPage(cropped, order.fit, finish);
+}
+
+// The worker's side: the photo made and handed to the composer. The steps take the photo over,
+// so whatever holds it afterwards is deleted here.
 export async function carryOutPageOrder(
   cv: CV,
   image: Mat,
@@ -123,12 +162,9 @@ export async function carryOutPageOrder(
   compose: PageComposer,
 ): Promise<string> {
   if (!isPageOrder(order)) throw new Error("Invalid page order");
-  const photo = await runTasks(image, [
-    ...(order.finish ? finishSteps(cv, order.finish) : []),
-    (finished) => fitToOrder(finished, order),
-  ]);
+  const { photo, enlargement } = await photoOfOrder(cv, image, order);
   try {
-    return await compose(photo, order.layout);
+    return await compose(photo, order.layout, enlargement);
   } finally {
     release(photo);
   }

@@ -25,7 +25,6 @@ import {
   valuesOf,
   type PixelFn,
 } from "../imaging/testImages";
-import type { PixelImage } from "../imaging/pixelImages";
 import {
   PRINT_PAGE,
   type WorkerReply,
@@ -73,16 +72,18 @@ vi.mock(import("../imaging/imageWorkerBridge"), async (original) => {
     new Promise<WorkerReply>((post) =>
       createMessageHandler({
         loadRuntime: async () => (globalThis as { cv: CV }).cv,
-        decode: async () => {
-          throw new Error("no decoder here");
+        decode: async (url) => {
+          const photo = pictures.get(url);
+          if (!photo) throw new Error("Failed to load image");
+          return photo.clone();
         },
         encodePng: async () => "",
         encodeJpeg: async () => "",
-        composePage: async (cv, photo, layout) => {
+        composePage: async (cv, photo, layout, enlargement) => {
           const canvas = newCanvas(layout.page.width, layout.page.height);
           const context = pageContext(canvas);
           if (!context) throw new Error("Cannot get offscreen canvas context");
-          drawPage(cv, context, photo, layout);
+          drawPage(cv, context, photo, layout, newCanvas, enlargement);
           return encodePage(canvas, layout.page);
         },
         post,
@@ -243,6 +244,7 @@ describe.each([
       .mock.calls;
     expect(type).toBe(PRINT_PAGE);
     expect(data.order).toEqual({
+      crops: [],
       finish: {
         autoEnhance: false,
         adjustments: null,
@@ -251,7 +253,9 @@ describe.each([
       fit: { width: 6, height: 6, offsetX: 0, offsetY: 0, rowsPerColumn: 1 },
       layout: { page: { width: 9, height: 8 }, marks: null },
     });
-    expect(transfer).toEqual((data.image as PixelImage).pieces);
+    // The worker decodes the photo's file itself: nothing but the file's text goes over.
+    expect(data.source).toBe(SOURCE);
+    expect(transfer).toEqual([]);
     const fellBack = vi
       .mocked(console.warn)
       .mock.calls.some(([text]) => text === PAGE_FALLBACK);
@@ -274,7 +278,13 @@ describe.each([
       style: "#ffffff",
       rect: [0, 0, 2550, 3300],
     });
-    expect(drawn(calls)).toMatchObject({ size: [1200, 1800], x: 675, y: 750 });
+    // The photo is enlarged as it is drawn: the whole of it over the target.
+    expect(drawn(calls)).toMatchObject({
+      size: [1200, 1800],
+      x: 675,
+      y: 750,
+      from: [0, 0, 20, 30],
+    });
     expect(calls).toHaveLength(2);
     expect(canvases.encodings.at(-1)).toMatchObject({
       type: "image/jpeg",
@@ -283,7 +293,12 @@ describe.each([
     expect(page).toBe("data:image/jpeg;base64,2550x3300");
   });
 
-  it("places the enhanced photo, cut where the canvas's window lies, on a half pixel", async () => {
+  it("enhances only the part the canvas's window shows and places it on a half pixel", async () => {
+    let enhancedInput: number[] = [];
+    enhance.mockImplementation((cv, image) => {
+      enhancedInput = valuesOf(image);
+      return enhancedPicture(cv, image);
+    });
     const viewport = {
       innerX_mm: 0,
       innerY_mm: 0,
@@ -298,8 +313,9 @@ describe.each([
       null,
       viewport,
     );
+    expect(enhancedInput).toEqual(region(coordinates, 1, 0, 6, 6));
     expect(drawn(pageCalls())).toMatchObject({ size: [6, 6], x: 1.5, y: 1 });
-    expect(photoOnPage().pixels).toEqual(region(enhancedColours, 1, 0, 6, 6));
+    expect(photoOnPage().pixels).toEqual(region(enhancedColours, 0, 0, 6, 6));
   });
 
   it("enhances the photo as replayed: cut, turned and adjusted", async () => {

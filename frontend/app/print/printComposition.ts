@@ -9,14 +9,20 @@ import {
   getImageLibrary,
   isImageLibraryAvailable,
 } from "../imaging/imageLibrary";
-import { endImageWorker, initImageWorker } from "../imaging/imageWorkerBridge";
+import {
+  endImageWorker,
+  initImageWorker,
+  postWorkerRequest,
+} from "../imaging/imageWorkerBridge";
 import { matFromPhotoSource } from "../imaging/photoDecoding";
-import { inWorkerElseOnPage, requestWithPixels } from "../imaging/printWorker";
+import { pixelImageOf } from "../imaging/pixelImages";
+import { inWorkerElseOnPage } from "../imaging/printWorker";
+import { isTiffDataUrl } from "../imaging/tiffDecode";
 import { PRINT_PAGE } from "../imaging/workerMessages";
 import type { OperationState } from "../library/libraryPhoto";
 import { replayLog } from "./composeLogger";
 import type { FrameMillimetres } from "./cropMarks";
-import { replayCrops } from "./editReplay";
+import type { Enlargement } from "./fitToTarget";
 import { carryOutPageOrder, pageOrderOf, type PageOrder } from "./pageOrder";
 import {
   drawPage,
@@ -38,38 +44,96 @@ async function composePage(
   cv: CV,
   photo: Mat,
   layout: PageLayout,
+  enlargement: Enlargement | null,
 ): Promise<string> {
   const canvas = newCanvas(layout.page.width, layout.page.height);
   try {
     const context = pageContext(canvas);
     if (!context) throw new Error("Failed to get canvas context");
-    drawPage(cv, context, photo, layout);
+    drawPage(cv, context, photo, layout, newCanvas, enlargement);
     return encodePage(canvas, layout.page);
   } finally {
     releaseCanvas(canvas);
   }
 }
 
-async function pageInWorker(photo: Mat, order: PageOrder): Promise<string> {
-  const reply = await requestWithPixels(PRINT_PAGE, photo, { order });
+async function pageInWorker(
+  data: Record<string, unknown>,
+  transfer: Transferable[] = [],
+): Promise<string> {
+  const reply = await postWorkerRequest(PRINT_PAGE, data, transfer);
   if (typeof reply !== "string" || !reply.startsWith("data:image/jpeg"))
     throw new Error("Web Worker sent no page");
   return reply;
 }
 
-// The finishing steps, the fit and the page drawing run over many pixels; in the worker they
-// leave the page free to answer meanwhile. The page thread makes the same page when the worker
-// fails.
-function finishedPage(cv: CV, photo: Mat, order: PageOrder): Promise<string> {
+async function pageOfPixelsInWorker(
+  photo: Mat,
+  order: PageOrder,
+): Promise<string> {
+  await initImageWorker();
+  const pixels = await pixelImageOf(photo);
+  return pageInWorker({ image: pixels, order }, pixels.pieces);
+}
+
+async function pageOfFileInWorker(
+  source: string,
+  order: PageOrder,
+): Promise<string> {
+  await initImageWorker();
+  return pageInWorker({ source, order });
+}
+
+const WORKER_FAILED =
+  "Web Worker page composition failed, composing on the page thread:";
+
+// The page made on the page thread; takes the photo over.
+async function pageOnPage(
+  cv: CV,
+  photo: Mat,
+  order: PageOrder,
+): Promise<string> {
+  await nextTask();
+  return carryOutPageOrder(cv, photo, order, (fitted, layout, enlargement) =>
+    composePage(cv, fitted, layout, enlargement),
+  );
+}
+
+async function withDecodedPhoto(
+  source: string,
+  work: (photo: Mat) => Promise<string>,
+): Promise<string> {
+  let photo: Mat | null = null;
+  try {
+    photo = await matFromPhotoSource(source);
+    return await work(photo);
+  } finally {
+    safeDeleteMat(photo);
+  }
+}
+
+// Every step of the page runs over many pixels; in the worker they leave the page free to
+// answer meanwhile. The worker decodes the photo's file itself, apart from TIFF, which only the
+// page can decode and whose pixels go over instead. The page thread makes the same page when
+// the worker fails.
+function printedPage(
+  cv: CV,
+  source: string,
+  order: PageOrder,
+): Promise<string> {
+  if (isTiffDataUrl(source)) {
+    return withDecodedPhoto(source, (photo) =>
+      inWorkerElseOnPage(
+        WORKER_FAILED,
+        () => pageOfPixelsInWorker(photo, order),
+        () => pageOnPage(cv, photo, order),
+      ),
+    );
+  }
   return inWorkerElseOnPage(
-    "Web Worker page composition failed, composing on the page thread:",
-    () => pageInWorker(photo, order),
-    async () => {
-      await nextTask();
-      return carryOutPageOrder(cv, photo, order, (fitted, layout) =>
-        composePage(cv, fitted, layout),
-      );
-    },
+    WORKER_FAILED,
+    () => pageOfFileInWorker(source, order),
+    () => withDecodedPhoto(source, (photo) => pageOnPage(cv, photo, order)),
   );
 }
 
@@ -85,22 +149,17 @@ export async function replayOperationsForPrintProfessional(
   await ensureImageLibraryLoaded();
   if (!isImageLibraryAvailable()) throw new Error("Image Library is not ready");
   const cv = getImageLibrary();
-  let image: Mat | null = null;
-  // Each job has a new worker: its runtime loads while the page decodes the photo. A worker
-  // that cannot start is the page composition's fallback, reported there.
+  // Each job has a new worker, made at once so that its runtime loads while the page still
+  // prepares. A worker that cannot start is the page composition's fallback, reported there.
   void initImageWorker().catch(() => undefined);
   try {
-    image = await matFromPhotoSource(source);
-    image = await replayCrops(image, operationState);
-    await nextTask();
     const order = pageOrderOf(settings, frameSize, viewport, operationState);
-    return await finishedPage(cv, image, order);
+    return await printedPage(cv, source, order);
   } catch (thrown) {
     const error = cvError(cv, thrown);
     replayLog.error("replayOperationsForPrintProfessional failed:", error);
     throw error;
   } finally {
-    safeDeleteMat(image);
     // The worker's heap has grown to this print's pictures; it goes with the worker.
     endImageWorker();
   }

@@ -5,6 +5,7 @@ import { canvasPixels } from "../imaging/canvasPixels";
 import { release, type CV, type Mat } from "../imaging/cv";
 import { PRINT_JPEG_QUALITY } from "../imaging/printPipeline";
 import { drawCropMarks } from "./cropMarks";
+import type { Enlargement } from "./fitToTarget";
 import type { PageSize } from "./printTarget";
 
 const PAGE_COLOUR = "#ffffff";
@@ -72,37 +73,66 @@ function fillPage(context: PageContext, page: PageSize): void {
   context.fillRect(0, 0, page.width, page.height);
 }
 
+// The enlargement's part of the photo scaled over its target, with the canvas's best smoothing.
+function drawEnlarged(
+  context: PageContext,
+  scratch: PageCanvas,
+  enlargement: Enlargement,
+  left: number,
+  top: number,
+): void {
+  const { source, width, height } = enlargement;
+  context.imageSmoothingEnabled = true;
+  context.imageSmoothingQuality = "high";
+  context.drawImage(
+    scratch,
+    source.left,
+    source.top,
+    source.width,
+    source.height,
+    left,
+    top,
+    width,
+    height,
+  );
+}
+
 // Centred without rounding: an odd difference puts the photo on a half pixel, drawn with the
-// canvas's ordinary smoothing. A photo larger than the page is cut off at its edges.
+// canvas's ordinary smoothing. A photo larger than the page is centred and cut off at its edges.
 function drawPhotoCentred(
   cv: CV,
   context: PageContext,
   photo: Mat,
   page: PageSize,
-  makeCanvas: CanvasMaker = newCanvas,
+  makeCanvas: CanvasMaker,
+  enlargement: Enlargement | null,
 ): void {
   const scratch = photoCanvas(cv, photo, makeCanvas);
+  const width = enlargement?.width ?? photo.cols;
+  const height = enlargement?.height ?? photo.rows;
+  const left = (page.width - width) / 2;
+  const top = (page.height - height) / 2;
   try {
-    context.drawImage(
-      scratch,
-      (page.width - photo.cols) / 2,
-      (page.height - photo.rows) / 2,
-    );
+    if (enlargement) drawEnlarged(context, scratch, enlargement, left, top);
+    else context.drawImage(scratch, left, top);
   } finally {
     releaseCanvas(scratch);
   }
 }
 
+// The page around the fitted photo; an enlargement left to the drawing scales the photo over
+// its target as it is drawn.
 export function drawPage(
   cv: CV,
   context: PageContext,
   photo: Mat,
   layout: PageLayout,
   makeCanvas: CanvasMaker = newCanvas,
+  enlargement: Enlargement | null = null,
 ): void {
   const { page, marks } = layout;
   fillPage(context, page);
-  drawPhotoCentred(cv, context, photo, page, makeCanvas);
+  drawPhotoCentred(cv, context, photo, page, makeCanvas, enlargement);
   if (marks)
     drawCropMarks(context, marks.width, marks.height, page.width, page.height);
 }

@@ -67,7 +67,7 @@ export function finishSteps(cv: CV, finish: PrintFinish): ImageTask[] {
   return steps;
 }
 
-const isFiniteNumber = (value: unknown) =>
+export const isFiniteNumber = (value: unknown) =>
   typeof value === "number" && Number.isFinite(value);
 
 function isAdjustments(value: unknown): value is PhotoAdjustments {

@@ -40,9 +40,7 @@ class LoopbackWorker {
   onerror: ((event: unknown) => void) | null = null;
   private handle = createMessageHandler({
     loadRuntime: async () => runtime,
-    decode: async () => {
-      throw new Error("no decoder here");
-    },
+    decode: async () => photo.clone(),
     encodePng: async () => "",
     encodeJpeg: async () => "",
     composePage: async () => {
