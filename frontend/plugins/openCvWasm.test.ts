@@ -53,11 +53,26 @@ describe("the image runtime's build step", () => {
 
   it("settles to a working runtime compiled from the compressed binary", async () => {
     const fetch = serveWasm(() => new Response(new Uint8Array(gzipSync(wasm))));
-    const runtime = await (await import(writeModule("working.mjs"))).default;
+    const module = await import(writeModule("working.mjs"));
+    const runtime = await module.default;
     expect(fetch).toHaveBeenCalledTimes(1);
+    expect(module.compiledWasm()).toBeInstanceOf(WebAssembly.Module);
     expect(typeof runtime.imread).toBe("function");
     const mat = new runtime.Mat(2, 3, runtime.CV_8UC4);
     expect([mat.cols, mat.rows, mat.channels()]).toEqual([3, 2, 4]);
+    mat.delete();
+  }, 120_000);
+
+  it("instantiates a module handed over as compiled, without fetching the binary", async () => {
+    const fetch = serveWasm(() => new Response(null, { status: 404 }));
+    const given = await WebAssembly.compile(new Uint8Array(wasm));
+    vi.stubGlobal("openCvCompiledWasm", given);
+    const module = await import(writeModule("handed.mjs"));
+    const runtime = await module.default;
+    expect(fetch).not.toHaveBeenCalled();
+    expect(module.compiledWasm()).toBe(given);
+    const mat = new runtime.Mat(1, 1, runtime.CV_8UC1);
+    expect(mat.rows).toBe(1);
     mat.delete();
   }, 120_000);
 

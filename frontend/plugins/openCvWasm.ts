@@ -34,8 +34,10 @@ export function runtimeFactorySource(code: string): {
   return { factory, wasm: Buffer.from(embedded[1], "base64") };
 }
 
-// Runs the factory with a hook that compiles the binary from its own file; a failed fetch or
-// compilation rejects the export instead of leaving it pending.
+// Runs the factory with a hook that compiles the binary from its own file, or instantiates the
+// module that a worker's page compiled before and handed over as `openCvCompiledWasm`; a failed
+// fetch or compilation rejects the export instead of leaving it pending. `compiledWasm` gives
+// the compiled module once the runtime stands, for the workers the page starts.
 export function runtimeModuleSource(factory: string, wasmUrl: string): string {
   return `const wasmUrl = ${wasmUrl};
 ${factory}
@@ -50,11 +52,24 @@ let failInstantiation;
 const instantiationFailed = new Promise((_, reject) => {
   failInstantiation = reject;
 });
+let compiled = null;
+export function compiledWasm() {
+  return compiled;
+}
+function instantiated(imports) {
+  const given = globalThis.openCvCompiledWasm;
+  if (!(given instanceof WebAssembly.Module))
+    return WebAssembly.instantiateStreaming(inflatedWasm(), imports);
+  return WebAssembly.instantiate(given, imports).then((instance) => ({
+    instance,
+    module: given,
+  }));
+}
 function instantiateWasm(imports, receiveInstance) {
-  WebAssembly.instantiateStreaming(inflatedWasm(), imports).then(
-    (result) => receiveInstance(result.instance, result.module),
-    failInstantiation,
-  );
+  instantiated(imports).then((result) => {
+    compiled = result.module;
+    receiveInstance(result.instance, result.module);
+  }, failInstantiation);
   return {};
 }
 export default Promise.race([cv({ instantiateWasm }), instantiationFailed]);

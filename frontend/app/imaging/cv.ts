@@ -8,6 +8,8 @@ export type Mat = OpenCv.Mat;
 // WebAssembly part is ready.
 export interface RuntimeModule {
   default: PromiseLike<CV> | CV;
+  // The runtime's compiled WebAssembly module once it stands, where the build provides it.
+  compiledWasm?: () => WebAssembly.Module | null;
 }
 
 // Deletes every Mat given, skipping ones that are absent or already deleted.

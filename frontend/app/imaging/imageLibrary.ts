@@ -9,6 +9,7 @@ const pageGlobal = globalThis as { cv?: CV };
 
 let loaded = false;
 let loadPromise: Promise<void> | null = null;
+let runtimeModule: RuntimeModule | null = null;
 
 function importRuntime(): Promise<RuntimeModule> {
   return import("./openCvRuntime") as unknown as Promise<RuntimeModule>;
@@ -25,7 +26,8 @@ function passesCoreCheck(runtime: unknown): boolean {
 async function importAndPublish(): Promise<void> {
   let runtime: CV;
   try {
-    runtime = await (await importRuntime()).default;
+    runtimeModule = await importRuntime();
+    runtime = await runtimeModule.default;
   } catch (error) {
     console.warn(
       "Failed to import OpenCV directly, trying alternative method:",
@@ -79,4 +81,10 @@ export function isImageLibraryAvailable(): boolean {
 
 export function getImageLibrary(): CV {
   return pageGlobal.cv as CV;
+}
+
+// The page's compiled runtime, once it stands: a worker given it instantiates it at once, and
+// shares the code the engine has already optimised, instead of compiling its own.
+export function compiledImageLibrary(): WebAssembly.Module | null {
+  return runtimeModule?.compiledWasm?.() ?? null;
 }

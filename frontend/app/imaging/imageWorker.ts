@@ -108,7 +108,7 @@ async function composePage(
 }
 
 const handle = createMessageHandler({
-  loadRuntime: () => loadWorkerRuntime(),
+  loadRuntime: (compiled) => loadWorkerRuntime(undefined, compiled),
   decode: decodeImageSource,
   encodePng: (cv, image) => encodeDataUrl(cv, image, "image/png"),
   encodeJpeg: (cv, image, quality) =>
@@ -118,7 +118,3 @@ const handle = createMessageHandler({
 });
 
 self.onmessage = (event: MessageEvent) => void handle(event.data);
-
-// A worker serves one print: its runtime starts loading at once, while the page still decodes
-// the photo. A runtime that does not load fails each request with its reason.
-loadWorkerRuntime().catch(() => undefined);

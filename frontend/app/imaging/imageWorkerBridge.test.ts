@@ -1,9 +1,12 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { WORKER_RUNTIME } from "./workerMessages";
 
 class FakeWorker {
   static instances: FakeWorker[] = [];
   static failNext = false;
   posted: unknown[] = [];
+  // The bridge's first messages, which start the worker's runtime.
+  runtimeStarts: unknown[] = [];
   terminated = false;
   onmessage: ((event: { data: unknown }) => void) | null = null;
   onerror: ((event: unknown) => void) | null = null;
@@ -14,8 +17,9 @@ class FakeWorker {
     }
     FakeWorker.instances.push(this);
   }
-  postMessage(message: unknown) {
-    this.posted.push(message);
+  postMessage(message: { type?: string }) {
+    if (message.type === WORKER_RUNTIME) this.runtimeStarts.push(message);
+    else this.posted.push(message);
   }
   terminate() {
     this.terminated = true;
@@ -69,6 +73,28 @@ async function expectSecondWorker(bridge: Bridge) {
 }
 
 describe("creating the worker", () => {
+  it.each([
+    ["hands the page's compiled runtime over at once", true],
+    [
+      "tells the worker to compile its own runtime when the page has none",
+      false,
+    ],
+  ])("%s", async (_case, pageHasRuntime) => {
+    const module = pageHasRuntime
+      ? new WebAssembly.Module(
+          new Uint8Array([0, 0x61, 0x73, 0x6d, 1, 0, 0, 0]),
+        )
+      : null;
+    const bridge = await freshBridge();
+    // The bridge's own copy of the library module, loaded afresh with it.
+    const library = await import("./imageLibrary");
+    vi.spyOn(library, "compiledImageLibrary").mockReturnValue(module);
+    void bridge.initImageWorker();
+    expect(FakeWorker.instances[0].runtimeStarts).toEqual([
+      { type: WORKER_RUNTIME, data: { module }, id: "runtime" },
+    ]);
+  });
+
   it("is not ready until 100 ms after creation", async () => {
     const bridge = await freshBridge();
     const init = bridge.initImageWorker();

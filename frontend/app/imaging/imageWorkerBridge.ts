@@ -1,7 +1,12 @@
 // The page's side of the image worker: creating it, sending requests and matching replies.
 import { matToDataURL } from "./canvasImages";
 import { isMat } from "./cv";
-import type { WorkerReply, WorkerRequest } from "./workerMessages";
+import { compiledImageLibrary } from "./imageLibrary";
+import {
+  WORKER_RUNTIME,
+  type WorkerReply,
+  type WorkerRequest,
+} from "./workerMessages";
 
 export const WORKER_READY_DELAY_MS = 100;
 export const WORKER_REQUEST_TIMEOUT_MS = 30_000;
@@ -73,8 +78,29 @@ function handleError(event: Event): void {
   discardWorker(new Error("Web Worker error"));
 }
 
+// A new worker's runtime starts loading at once, from the page's compiled runtime when the
+// page has one; a module that cannot be handed over leaves the worker to compile its own.
+function startRuntime(target: Worker): void {
+  const message = (module: WebAssembly.Module | null) => ({
+    type: WORKER_RUNTIME,
+    data: { module },
+    id: "runtime",
+  });
+  try {
+    target.postMessage(message(compiledImageLibrary()));
+  } catch (error) {
+    console.warn(
+      "Web Worker: the compiled runtime was not handed over:",
+      error,
+    );
+    target.postMessage(message(null));
+  }
+}
+
 function createWorker(): Worker {
-  return new Worker(new URL("./imageWorker.ts", import.meta.url));
+  const created = new Worker(new URL("./imageWorker.ts", import.meta.url));
+  startRuntime(created);
+  return created;
 }
 
 // A worker still starting is waited for, so that its first request finds it ready.

@@ -7,3 +7,11 @@ import type { CV } from "./cv";
 const runtime = (openCv as unknown as { default: PromiseLike<CV> }).default;
 
 export default runtime;
+
+// The compiled WebAssembly module, which the page hands to the workers it starts; only the
+// built application's runtime provides it.
+const built = openCv as unknown as {
+  compiledWasm?: () => WebAssembly.Module | null;
+};
+export const compiledWasm = (): WebAssembly.Module | null =>
+  built.compiledWasm?.() ?? null;

@@ -11,6 +11,7 @@ import {
 } from "vitest";
 import type { CV, Mat } from "./cv";
 import type { PixelImage } from "./pixelImages";
+import { WORKER_RUNTIME } from "./workerMessages";
 import { measureForPrint, type ImageAnalysis } from "./printMeasures";
 import {
   captureCanvas,
@@ -29,8 +30,10 @@ class FakeWorker {
   constructor() {
     FakeWorker.instances.push(this);
   }
+  // Requests only: the bridge's own first message starts the runtime.
   postMessage(message: Record<string, unknown>, transfer: unknown[]) {
-    this.posted.push({ message, transfer });
+    if (message.type !== WORKER_RUNTIME)
+      this.posted.push({ message, transfer });
   }
   terminate() {
     this.terminated = true;

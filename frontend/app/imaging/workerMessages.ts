@@ -13,6 +13,10 @@ export type WorkerReply =
 // are transferred, or as `source`, the data URL of its file, which the worker decodes;
 // "enhanceForPrint" also its `options` and "composePrintPage" its `order`, a PageOrder; the
 // page comes back as a JPEG data URL.
+// The first message to a new worker, unanswered: its runtime starts loading, from `data.module`
+// (the page's compiled WebAssembly module) when that is given.
+export const WORKER_RUNTIME = "startRuntime";
+
 export const PRINT_ANALYSIS = "analyzeForPrint";
 export const PRINT_ENHANCEMENT = "enhanceForPrint";
 export const PRINT_PAGE = "composePrintPage";

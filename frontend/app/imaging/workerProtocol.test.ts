@@ -1,7 +1,7 @@
 // @vitest-environment node
 import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
 import type { CV, Mat, RuntimeModule } from "./cv";
-import type { WorkerReply } from "./workerMessages";
+import { WORKER_RUNTIME, type WorkerReply } from "./workerMessages";
 import { createMessageHandler, enhanceImageInWorker } from "./workerProtocol";
 import { loadWorkerRuntime } from "./workerRuntime";
 import {
@@ -119,6 +119,33 @@ describe("worker messages", () => {
       });
       await handle({ type: "enhance", data: { src: "data:x" }, id: "c" });
       expect(replies).toEqual([{ type: "error", error: text, id: "c" }]);
+    },
+  );
+
+  it.each([
+    ["the page's compiled module", true],
+    ["no module", false],
+  ])(
+    "starts loading the runtime on the first message, with %s, and answers nothing",
+    async (_name, withModule) => {
+      const module = withModule
+        ? new WebAssembly.Module(
+            new Uint8Array([0, 0x61, 0x73, 0x6d, 1, 0, 0, 0]),
+          )
+        : null;
+      const replies: WorkerReply[] = [];
+      const loadRuntime = vi.fn(async () => cv);
+      const handle = createMessageHandler({
+        loadRuntime,
+        decode: vi.fn(),
+        encodePng: async () => "",
+        encodeJpeg: async () => "",
+        composePage: async () => "",
+        post: (reply) => replies.push(reply),
+      });
+      await handle({ type: WORKER_RUNTIME, data: { module }, id: "runtime" });
+      expect(loadRuntime).toHaveBeenCalledWith(module);
+      expect(replies).toEqual([]);
     },
   );
 

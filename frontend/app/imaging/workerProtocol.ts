@@ -15,13 +15,14 @@ import {
   PRINT_ANALYSIS,
   PRINT_ENHANCEMENT,
   PRINT_PAGE,
+  WORKER_RUNTIME,
   type WorkerReply,
   type WorkerRequest,
 } from "./workerMessages";
 import { enhanceColours, type AutoEnhanceOptions } from "./toneEnhance";
 
 export interface WorkerServices {
-  loadRuntime: () => Promise<CV>;
+  loadRuntime: (compiled?: WebAssembly.Module | null) => Promise<CV>;
   // A photo's data URL as a new RGBA Mat, upright.
   decode: (source: string) => Promise<Mat>;
   encodePng: (cv: CV, image: Mat) => Promise<string>;
@@ -136,6 +137,13 @@ export function createMessageHandler(
   services: WorkerServices,
 ): (request: WorkerRequest) => Promise<void> {
   return async (request) => {
+    if (request?.type === WORKER_RUNTIME) {
+      // A runtime that does not load fails each request with its reason.
+      const module = request.data?.module;
+      const compiled = module instanceof WebAssembly.Module ? module : null;
+      await services.loadRuntime(compiled).catch(() => undefined);
+      return;
+    }
     try {
       const data = await answer(services, request);
       services.post({ type: "success", data, id: request.id });
