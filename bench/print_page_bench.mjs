@@ -177,8 +177,7 @@ const tiffPixel = (x, y) => [
   ((x >> 7) * 37 + (y >> 7) * 53) & 255,
 ];
 
-async function importPhoto(driver, path, bytes) {
-  writeFileSync(path, bytes);
+async function importPhoto(driver, path) {
   const imported = await callFromPage(driver, "import_photo_from_path", {
     filePath: path,
   });
@@ -258,15 +257,18 @@ async function compareWithFloor(driver, label, photoPath, printMs) {
   const s = await driver.executeScript(
     'return JSON.parse(localStorage.getItem("lumbrix_settings"))',
   );
-  const output = execFileSync(FLOOR, [
-    photoPath,
-    s.paper_width_mm,
-    s.paper_height_mm,
-    s.photo_width_mm,
-    s.photo_height_mm,
-    // The page is composed at no more than 600 dpi, whatever the queue's resolution.
-    Math.min(600, s.printer_dpi_x),
-  ].map(String)).toString();
+  const output = execFileSync(
+    FLOOR,
+    [
+      photoPath,
+      s.paper_width_mm,
+      s.paper_height_mm,
+      s.photo_width_mm,
+      s.photo_height_mm,
+      // The page is composed at no more than 600 dpi, whatever the queue's resolution.
+      Math.min(600, s.printer_dpi_x),
+    ].map(String),
+  ).toString();
   const floorMs = Number(output.match(/median (\d+) ms/)[1]);
   console.log(
     `${label}: libvips ${output.trim()}; the print takes ${(printMs / floorMs).toFixed(1)}x the floor`,
@@ -303,6 +305,32 @@ async function measureAutoEnhance(session) {
   console.log(`longest page-thread stretch meanwhile:    ${fmt(stretches)}`);
 }
 
+// The JPEG originals are drawn by the web view of a session of their own, so that the drawing's
+// memory does not count in the measured web process.
+async function writePhotos(x, folder) {
+  const profile = makeProfile("bench-print-photos");
+  const session = await startApp(x, profile);
+  try {
+    await waitUntilRevealed(session);
+    for (const [name, width, height] of [
+      ["photo.jpg", 4000, 3000],
+      ["photo24.jpg", 6000, 4000],
+    ]) {
+      const jpeg = await session.driver.executeScript(
+        DRAW_PHOTO,
+        width,
+        height,
+      );
+      writeFileSync(join(folder, name), Buffer.from(jpeg, "base64"));
+    }
+  } finally {
+    await session.quit();
+    profile.remove();
+  }
+  const tiff = tiffRgb([{ width: 4000, height: 3000, pixel: tiffPixel }], 8);
+  writeFileSync(join(folder, "photo.tif"), tiff);
+}
+
 async function main() {
   const folder = mkdtempSync(join(tmpdir(), "velmora-print-bench-"));
   const envFile = join(folder, "cups.env");
@@ -313,27 +341,14 @@ async function main() {
     const cups = readCupsEnv(envFile);
     process.env.CUPS_SERVER = cups.CUPS_SERVER;
     addQueue300(cups);
+    await writePhotos(x, folder);
     const session = await startApp(x, profile);
     const { driver } = session;
     try {
       await waitUntilRevealed(session);
       await driver.manage().setTimeouts({ script: 120000 });
-      for (const [name, width, height] of [
-        ["photo.jpg", 4000, 3000],
-        ["photo24.jpg", 6000, 4000],
-      ]) {
-        const jpeg = await driver.executeScript(DRAW_PHOTO, width, height);
-        await importPhoto(
-          driver,
-          join(folder, name),
-          Buffer.from(jpeg, "base64"),
-        );
-      }
-      const tiff = tiffRgb(
-        [{ width: 4000, height: 3000, pixel: tiffPixel }],
-        8,
-      );
-      await importPhoto(driver, join(folder, "photo.tif"), tiff);
+      for (const name of ["photo.jpg", "photo24.jpg", "photo.tif"])
+        await importPhoto(driver, join(folder, name));
       for (const [label, photo, queue] of CASES) {
         await prepare(session, photo, queue);
         const printMs = await measure(session, label);
