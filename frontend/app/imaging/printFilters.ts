@@ -57,12 +57,12 @@ export function adaptiveDenoise(image: Mat, strength: number): Mat {
   }
 }
 
-// The pixels whose detail grey is above the threshold.
-function thresholdMask(cv: CV, detail: Mat, threshold: number): Mat {
+// The pixels whose detail grey is at or below the threshold: the detail that is left out.
+function belowThresholdMask(cv: CV, detail: Mat, threshold: number): Mat {
   const grey = greyOf(cv, detail);
   const mask = new cv.Mat();
   try {
-    cv.threshold(grey, mask, threshold, 255, cv.THRESH_BINARY);
+    cv.threshold(grey, mask, threshold, 255, cv.THRESH_BINARY_INV);
     return mask;
   } catch (error) {
     release(mask);
@@ -72,29 +72,41 @@ function thresholdMask(cv: CV, detail: Mat, threshold: number): Mat {
   }
 }
 
-function sharpenedRgb(cv: CV, rgb: Mat, s: SharpenSettings): Mat {
+// The detail (the picture less its blur, negative parts clipped to 0), each temporary released
+// as soon as the next exists, so that a large picture's sharpening holds few copies of it.
+function detailOf(cv: CV, rgb: Mat, s: SharpenSettings): Mat {
   const size = Math.round(2 * s.radius) * 2 + 1;
   const blurred = gaussian(cv, rgb, size, s.radius);
   const detail = new cv.Mat();
-  const result = new cv.Mat();
-  let mask: Mat | null = null;
-  let kept: Mat | null = null;
   try {
     cv.subtract(rgb, blurred, detail);
+    return detail;
+  } catch (error) {
+    release(detail);
+    throw error;
+  } finally {
+    release(blurred);
+  }
+}
+
+function sharpenedRgb(cv: CV, rgb: Mat, s: SharpenSettings): Mat {
+  const detail = detailOf(cv, rgb, s);
+  const result = new cv.Mat();
+  let mask: Mat | null = null;
+  try {
     if (s.threshold > 0) {
-      // Multiplying by a 0/255 mask and 1/255 keeps or zeroes each value; copying through the
-      // mask does the same without the arithmetic.
-      mask = thresholdMask(cv, detail, s.threshold);
-      kept = cv.Mat.zeros(detail.rows, detail.cols, detail.type());
-      detail.copyTo(kept, mask);
+      // Zeroing the detail that is not above the threshold keeps or drops each value as a
+      // multiplication by a 0/255 mask would.
+      mask = belowThresholdMask(cv, detail, s.threshold);
+      detail.setTo(new cv.Scalar(0, 0, 0, 0), mask);
     }
-    cv.addWeighted(rgb, 1, kept ?? detail, s.amount, 0, result);
+    cv.addWeighted(rgb, 1, detail, s.amount, 0, result);
     return result;
   } catch (error) {
     release(result);
     throw error;
   } finally {
-    release(blurred, detail, mask, kept);
+    release(detail, mask);
   }
 }
 

@@ -111,28 +111,56 @@ function colourTemperature(meanHue: number): number {
   return 5500 + (90 - hue) * 50;
 }
 
-function measureAll(
+// The measures taken on the HSV form, which is released before the grey measures begin: each
+// form of a large photo is as large as the photo.
+function hsvMeasures(
   cv: CV,
-  image: Mat,
   rgb: Mat,
-  hsv: Mat,
-  grey: Mat,
-): AnalysisMeasures {
-  const tone = toneOfHsv(cv, hsv);
-  const laplacianSpread = laplacianStdDev(cv, grey);
-  const histogram = computeHistogramOfGrey(cv, grey);
+): { tone: ToneMeasures; skyDetected: boolean } {
+  const hsv = new cv.Mat();
+  try {
+    cv.cvtColor(rgb, hsv, cv.COLOR_RGB2HSV);
+    return {
+      tone: toneOfHsv(cv, hsv),
+      skyDetected: guarded(
+        "Sky detection failed:",
+        false,
+        () => skyShareOfHsv(cv, hsv) > 0.2,
+      ),
+    };
+  } finally {
+    release(hsv);
+  }
+}
+
+interface GreyMeasures {
+  laplacianSpread: number;
+  histogram: number[];
+  textDetected: boolean;
+}
+
+function greyMeasures(cv: CV, image: Mat): GreyMeasures {
+  const grey = greyOf(cv, image);
+  try {
+    return {
+      laplacianSpread: laplacianStdDev(cv, grey),
+      histogram: computeHistogramOfGrey(cv, grey),
+      textDetected: guarded("Text detection failed:", false, () =>
+        textOfGrey(cv, grey),
+      ),
+    };
+  } finally {
+    release(grey);
+  }
+}
+
+function measureAll(cv: CV, image: Mat, rgb: Mat): AnalysisMeasures {
+  const { tone, skyDetected } = hsvMeasures(cv, rgb);
+  const { laplacianSpread, histogram, textDetected } = greyMeasures(cv, image);
   const skinTonePresent = guarded(
     "Skin tone detection failed:",
     false,
     () => skinShareOfRgb(cv, rgb) > 0.05,
-  );
-  const skyDetected = guarded(
-    "Sky detection failed:",
-    false,
-    () => skyShareOfHsv(cv, hsv) > 0.2,
-  );
-  const textDetected = guarded("Text detection failed:", false, () =>
-    textOfGrey(cv, grey),
   );
   const dominantColors = guarded("Dominant color extraction failed:", [], () =>
     dominantColorsOf(cv, image, 3),
@@ -162,16 +190,11 @@ export function measureForPrint(cv: CV, image: Mat): ImageAnalysis {
   // a grey image needs an RGB copy.
   const { rgb, mustDelete } =
     image.channels() === 1 ? toRgb(image) : { rgb: image, mustDelete: false };
-  const hsv = new cv.Mat();
-  let grey: Mat | null = null;
   try {
-    cv.cvtColor(rgb, hsv, cv.COLOR_RGB2HSV);
-    grey = greyOf(cv, image);
-    const measures = measureAll(cv, image, rgb, hsv, grey);
+    const measures = measureAll(cv, image, rgb);
     const { type, confidence } = classifyImageType(measures);
     return { ...measures, imageType: type, confidence };
   } finally {
-    release(hsv, grey);
     if (mustDelete) release(rgb);
   }
 }

@@ -108,6 +108,8 @@ function lifted(cv: CV, image: Mat, plan: EnhancementPlan): Mat {
 // Steps 5 to 9 on the colour channels; alpha is never touched by them. Without a noise or a
 // skin step between them, the gamma curve and the lift are one composed table: the same
 // levels in one pass over the picture.
+// Takes the colour channels over: they are released once the first table has made the picture
+// the later steps work on.
 function enhanceColour(
   cv: CV,
   rgb: Mat,
@@ -117,11 +119,16 @@ function enhanceColour(
   const curve = gammaTable(plan.gamma);
   const composable = !plan.denoising && !plan.protectSkin;
   const lift = adjustmentTable(plan.brightness, 0);
-  let work = applyColourTable(
-    cv,
-    rgb,
-    composable ? curve.map((v) => lift[v]) : curve,
-  );
+  let work: Mat;
+  try {
+    work = applyColourTable(
+      cv,
+      rgb,
+      composable ? curve.map((v) => lift[v]) : curve,
+    );
+  } finally {
+    release(rgb);
+  }
   try {
     if (plan.denoising) work = replace(work, adaptiveDenoise(work, 5));
     if (!composable) work = replace(work, lifted(cv, work, plan));
@@ -148,16 +155,8 @@ export function enhanceForPrint(
 ): PrintEnhancement {
   const analysis = measureForPrint(cv, image);
   const plan = planEnhancement(analysis, options);
-  const rgb = colourPart(cv, image);
-  try {
-    return {
-      analysis,
-      plan,
-      rgb: enhanceColour(cv, rgb, plan, options.targetDPI),
-    };
-  } finally {
-    release(rgb);
-  }
+  const rgb = enhanceColour(cv, colourPart(cv, image), plan, options.targetDPI);
+  return { analysis, plan, rgb };
 }
 
 export function appliedSettingsOf(plan: EnhancementPlan): AppliedSettings {
