@@ -8,7 +8,7 @@ import {
   valuesOf,
   type PixelFn,
 } from "../imaging/testImages";
-import { coverCut, fitToTarget } from "./fitToTarget";
+import { coverCut, fitForPage, fitPlanOf, fitToTarget } from "./fitToTarget";
 import { trackMats, type MatTracker } from "./matTracking";
 
 let cv: CV;
@@ -168,5 +168,134 @@ describe("fitToTarget", () => {
     const image: Mat = makeImage(cv, 9, 7, 4, coordinates);
     await expect(fitToTarget(image, 0, 0, 0, 0)).rejects.toThrow();
     expect(mats.othersAlive()).toBe(0);
+  });
+});
+
+describe("fitPlanOf", () => {
+  it.each([
+    // 8 × 4 to 3 × 2 at scale 0.5: the cover is 4 × 2, its columns 1..4 come from 2..8.
+    [
+      "a shrink cut by an offset",
+      [8, 4],
+      [3, 2, -1, 0, 1],
+      { left: 2, top: 0, width: 6, height: 4 },
+      [3, 2],
+      null,
+    ],
+    // 3 × 2 to 7 × 5 at scale 2.5: the cover is 8 × 5, its columns 0..7 need all three.
+    [
+      "an enlargement",
+      [3, 2],
+      [7, 5, 0, 0, 1],
+      { left: 0, top: 0, width: 3, height: 2 },
+      [8, 5],
+      { left: 0, top: 0, width: 7, height: 5 },
+    ],
+    // 10 × 6 to 6 × 6 at scale 1: only the middle columns are shown.
+    [
+      "a cut at its own size",
+      [10, 6],
+      [6, 6, 0, 0, 1],
+      { left: 2, top: 0, width: 6, height: 6 },
+      [6, 6],
+      null,
+    ],
+    // 8 × 8 to 4 × 2 with half as many rows per column: scale 0.5 across, 0.25 down.
+    [
+      "half as many rows as columns",
+      [8, 8],
+      [4, 2, 0, 0, 0.5],
+      { left: 0, top: 0, width: 8, height: 8 },
+      [4, 2],
+      null,
+    ],
+  ])(
+    "shows only the picture's needed pixels: %s",
+    (
+      _name,
+      [cols, rows],
+      [width, height, offsetX, offsetY, rowsPerColumn],
+      region,
+      size,
+      cut,
+    ) => {
+      const plan = fitPlanOf(cols, rows, {
+        width,
+        height,
+        offsetX,
+        offsetY,
+        rowsPerColumn,
+      });
+      expect(plan.region).toEqual(region);
+      expect([plan.width, plan.height]).toEqual(size);
+      expect(plan.cut).toEqual(cut);
+    },
+  );
+});
+
+describe("fitForPage", () => {
+  // A finishing step that records the size it saw and hands back a copy.
+  function recordingFinish() {
+    const seen: number[][] = [];
+    const step = (image: Mat) => {
+      seen.push([image.cols, image.rows]);
+      return image.clone();
+    };
+    return { seen, step };
+  }
+
+  it("shrinks first and finishes the photo at its printed size, as the fit makes it", async () => {
+    const finish = recordingFinish();
+    const target = { width: 3, height: 2, offsetX: -1, offsetY: 0 };
+    const fitted = await fitForPage(makeImage(cv, 8, 4, 4, blocks), target, [
+      finish.step,
+    ]);
+    const plain = await fitToTarget(
+      makeImage(cv, 8, 4, 4, blocks),
+      3,
+      2,
+      -1,
+      0,
+    );
+    expect(finish.seen).toEqual([[3, 2]]);
+    expect(fitted.enlargement).toBeNull();
+    expect(valuesOf(fitted.photo)).toEqual(valuesOf(plain));
+    expect(mats.othersAlive(fitted.photo, plain)).toBe(0);
+  });
+
+  it("finishes an enlarged photo at its own size and leaves the enlargement to the drawing", async () => {
+    const finish = recordingFinish();
+    // 10 × 6 to 12 × 12: scale 2, the cover is 20 × 12 and its columns 4..16 are 2..8.
+    const target = { width: 12, height: 12, offsetX: 0, offsetY: 0 };
+    const fitted = await fitForPage(
+      makeImage(cv, 10, 6, 4, coordinates),
+      target,
+      [finish.step],
+    );
+    expect(finish.seen).toEqual([[6, 6]]);
+    expect(valuesOf(fitted.photo)).toEqual(
+      regionValues(coordinates, 2, 0, 6, 6),
+    );
+    expect(fitted.enlargement).toEqual({
+      source: { left: 0, top: 0, width: 6, height: 6 },
+      width: 12,
+      height: 12,
+    });
+    expect(mats.othersAlive(fitted.photo)).toBe(0);
+  });
+
+  it("resizes here when one axis shrinks, even if the target holds more pixels", async () => {
+    // 8 × 8 to 16 × 6 at 0.375 rows per column: twice across but 0.75 down, 96 pixels from 64.
+    const target = {
+      width: 16,
+      height: 6,
+      offsetX: 0,
+      offsetY: 0,
+      rowsPerColumn: 0.375,
+    };
+    const fitted = await fitForPage(makeImage(cv, 8, 8, 4, blocks), target, []);
+    expect(fitted.enlargement).toBeNull();
+    expect([fitted.photo.cols, fitted.photo.rows]).toEqual([16, 6]);
+    expect(mats.othersAlive(fitted.photo)).toBe(0);
   });
 });

@@ -211,6 +211,11 @@ function enlargementOf(plan: FitPlan): Enlargement {
   };
 }
 
+// The canvas's own resampling is left only enlargements: shrinking, it keeps fine stripes that
+// area averaging turns grey.
+const enlargesBothAxes = (plan: FitPlan) =>
+  plan.scaleX >= 1 && plan.scaleY >= 1 && enlarges(plan);
+
 // The photo fitted for the page and finished by the steps given, on as few pixels as the
 // target allows. A photo shrunk to its target is resized here by area averaging; an enlarged
 // one is only cut to its shown part and finished, and the page's drawing scales it as it draws
@@ -221,7 +226,7 @@ export async function fitForPage(
   finish: ImageTask[],
 ): Promise<FittedPhoto> {
   const plan = fitPlanOf(image.cols, image.rows, target);
-  if (!isResize(plan) || !enlarges(plan))
+  if (!isResize(plan) || !enlargesBothAxes(plan))
     return {
       photo: await runTasks(image, fitSteps(plan, finish)),
       enlargement: null,
