@@ -69,11 +69,11 @@ const isNeutral = (a: PhotoAdjustments) =>
   a.brightness === 0 && a.contrast === 0 && a.saturation === 0;
 
 // The crops given, first to last, as steps on the picture.
-export const cropSteps = (crops: CropRect[]): ImageTask[] =>
+export const cropTasks = (crops: CropRect[]): ImageTask[] =>
   crops.map(cropStep);
 
 function editSteps(state: OperationState): ImageTask[] {
-  const steps = cropSteps(cropsOf(state));
+  const steps = cropTasks(cropsOf(state));
   const adjustments = state.adjustments;
   // Neutral adjustments would only copy the picture.
   if (adjustments && !isNeutral(adjustments)) {

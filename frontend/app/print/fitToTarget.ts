@@ -179,7 +179,7 @@ function fitSteps(plan: FitPlan, finish: ImageTask[]): ImageTask[] {
 
 // Takes the image over and hands back one of exactly the target's size; each image replaced is
 // deleted as soon as its successor exists.
-export function fitToTargetOf(image: Mat, target: FitTarget): Promise<Mat> {
+function fitToTargetOf(image: Mat, target: FitTarget): Promise<Mat> {
   const plan = fitPlanOf(image.cols, image.rows, target);
   return runTasks(image, fitSteps(plan, []));
 }

@@ -8,7 +8,7 @@ import type { EnhancementOptions } from "../imaging/printPipeline";
 import type { CropRect, OperationState } from "../library/libraryPhoto";
 import { cropsOf } from "./cropHistory";
 import { cropMarkFrame, type FrameMillimetres } from "./cropMarks";
-import { cropSteps } from "./editReplay";
+import { cropTasks } from "./editReplay";
 import {
   fitForPage,
   type Enlargement,
@@ -149,7 +149,7 @@ export async function photoOfOrder(
   order: PageOrder,
 ): Promise<FittedPhoto> {
   const finish = order.finish ? finishSteps(cv, order.finish) : [];
-  const cropped = await runTasks(image, cropSteps(order.crops));
+  const cropped = await runTasks(image, cropTasks(order.crops));
   return fitForPage(cropped, order.fit, finish);
 }
 
