@@ -14,6 +14,7 @@ import {
   waitUntilRevealed,
   saveArtifact,
   sleep,
+  screenshot,
 } from "../tests/e2e/harness.mjs";
 const RUNS = 7;
 const TAG = "auto-enhance";
@@ -81,20 +82,20 @@ try {
       );
     await waitReady();
     await sleep(1500);
-    saveArtifact(`${TAG}-0-before.png`, await driver.takeScreenshot());
+    saveArtifact(`${TAG}-0-before.png`, await screenshot(x));
     // During: press, then take a picture as soon as the page answers.
     await driver.executeScript(
       `setTimeout(() => document.querySelector("button[title='Intelligently enhance image for optimal print quality']").click(), 0)`,
     );
     await sleep(150);
-    saveArtifact(`${TAG}-1-during.png`, await driver.takeScreenshot());
+    saveArtifact(`${TAG}-1-during.png`, await screenshot(x));
     await waitFor("restore", () =>
       driver
         .findElements({ css: "button[title='Restore original image']" })
         .then((f) => f.length > 0),
     );
     await sleep(1500);
-    saveArtifact(`${TAG}-2-after.png`, await driver.takeScreenshot());
+    saveArtifact(`${TAG}-2-after.png`, await screenshot(x));
     await press("button[title='Restore original image']");
     const times = [];
     const stalls = [];

@@ -21,6 +21,7 @@ import {
   waitUntilRevealed,
   xdotool,
   installLinkHandler,
+  screenshot,
 } from "./harness.mjs";
 
 let x;
@@ -74,7 +75,7 @@ test("the splash shows first, main follows no earlier than 2 s after start, then
     assert.ok(isMain(windows[0]));
 
     await waitUntilRevealed(session);
-    saveArtifact("main-window.png", await session.driver.takeScreenshot());
+    saveArtifact("main-window.png", await screenshot(x));
   } finally {
     await session.quit();
     profile.remove();

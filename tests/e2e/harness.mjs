@@ -238,6 +238,25 @@ async function searchWindows(x, name) {
 }
 
 // The application's visible toplevels: [{id, width, height}].
+// A screenshot of the application's largest visible window as base64 PNG, as WebDriver's would
+// be. It comes from the X server: the web view paints without composited layers, and
+// WebKitWebDriver's own screenshot then never answers.
+export async function screenshot(x) {
+  const [largest] = (await visibleWindows(x)).sort(
+    (a, b) => b.width * b.height - a.width * a.height,
+  );
+  const { stdout } = await run(
+    "import",
+    ["-window", largest ? largest.id : "root", "png:-"],
+    {
+      env: { ...process.env, DISPLAY: x.display },
+      encoding: "buffer",
+      maxBuffer: 1 << 28,
+    },
+  );
+  return stdout.toString("base64");
+}
+
 export async function visibleWindows(x, name = "^Velmora$") {
   const windows = [];
   for (const id of await searchWindows(x, name)) {

@@ -17,6 +17,7 @@ import {
   visibleWindows,
   waitFor,
   withApp,
+  screenshot,
 } from "./harness.mjs";
 import { release, startDragSource } from "./drag_source.mjs";
 import { hoverOver, recordDrops, waitForEvent } from "./page_drops.mjs";
@@ -136,12 +137,12 @@ test("a photo dropped on the window joins the library, shows in its frame and is
         await waitFor("the photo in its frame", () =>
           driver.executeScript(PHOTO_SHOWN),
         );
-        saveArtifact("home-photo-in-frame.png", await driver.takeScreenshot());
+        saveArtifact("home-photo-in-frame.png", await screenshot(x));
         await click(driver, "button[title=Print]");
         await waitFor("the photo on the page", () =>
           driver.executeScript(PHOTO_SHOWN),
         );
-        saveArtifact("home-print-preview.png", await driver.takeScreenshot());
+        saveArtifact("home-print-preview.png", await screenshot(x));
 
         const jobsBefore = readdirSync(cups.CUPS_TEST_JOBS).length;
         await click(driver, "button[title='Print the selected photo']");

@@ -18,6 +18,7 @@ import {
   visibleWindows,
   waitFor,
   waitUntilRevealed,
+  screenshot,
 } from "./harness.mjs";
 import { release, startDragSource } from "./drag_source.mjs";
 import { hoverOver, recordDrops, waitForEvent } from "./page_drops.mjs";
@@ -181,10 +182,7 @@ test("a photo sent from the phone while the Print panel is shown joins the libra
       return added.length > 0 && added;
     },
   );
-  saveArtifact(
-    "library-roads-print-panel.png",
-    await session.driver.takeScreenshot(),
-  );
+  saveArtifact("library-roads-print-panel.png", await screenshot(x));
 
   await showPanel("Library");
   await waitFor("the phone photo's tile", async () =>
@@ -203,10 +201,7 @@ test("a photo sent from the phone while the Print panel is shown joins the libra
     ),
     "the QR panel is gone",
   );
-  saveArtifact(
-    "library-roads-phone-back.png",
-    await session.driver.takeScreenshot(),
-  );
+  saveArtifact("library-roads-phone-back.png", await screenshot(x));
 });
 
 test("files dropped while the Preview panel is shown are imported, refusals named", async () => {
@@ -222,10 +217,7 @@ test("files dropped while the Preview panel is shown are imported, refusals name
   const source = await startDragSource(x, appEnv(x, profile), [garden, notes]);
   try {
     await hoverOver(x, session.driver, source, [win.x + 160, win.y + 400]);
-    saveArtifact(
-      "library-roads-drop-overlay.png",
-      await session.driver.takeScreenshot(),
-    );
+    saveArtifact("library-roads-drop-overlay.png", await screenshot(x));
     await release(x);
     await waitForEvent(session.driver, "drag-drop");
   } finally {
@@ -239,10 +231,7 @@ test("files dropped while the Preview panel is shown are imported, refusals name
     (await pageText()).includes("notes.txt: not a supported photo type"),
   );
   assert.ok((await pageText()).includes("Successfully uploaded 1 photo."));
-  saveArtifact(
-    "library-roads-drop-toasts.png",
-    await session.driver.takeScreenshot(),
-  );
+  saveArtifact("library-roads-drop-toasts.png", await screenshot(x));
   assert.equal(
     await session.driver.executeScript(
       "return !!document.querySelector('[data-panel=preview]')",
@@ -307,7 +296,7 @@ test("the custom paper fields take millimetres with one decimal as typed in the 
   await width.sendKeys(".4");
   await waitFor("210.4 in the record", async () => (await stored()) === 210.4);
   assert.equal(await width.getAttribute("value"), "210.4");
-  saveArtifact("library-roads-paper-fields.png", await driver.takeScreenshot());
+  saveArtifact("library-roads-paper-fields.png", await screenshot(x));
 
   await click('button[title="Help"]');
   await waitFor("the guide", async () =>
@@ -316,7 +305,7 @@ test("the custom paper fields take millimetres with one decimal as typed in the 
   const guide = await pageText();
   assert.ok(guide.includes("Choose Fit, 100%, 150% or 200%"), guide);
   assert.ok(!guide.includes("mouse scroll"), guide);
-  saveArtifact("library-roads-help.png", await driver.takeScreenshot());
+  saveArtifact("library-roads-help.png", await screenshot(x));
 });
 
 // Every notification the page shows from now on, by its text, in window.__toasts.

@@ -16,6 +16,7 @@ import {
   startX,
   waitFor,
   withApp,
+  screenshot,
 } from "./harness.mjs";
 
 const here = dirname(fileURLToPath(import.meta.url));
@@ -121,7 +122,7 @@ test("a photo sent from the phone page at the QR code's address joins the librar
         driver,
         `[role=listitem][aria-label="${stored.original_name}"] img`,
       );
-      saveArtifact("phone-upload-library.png", await driver.takeScreenshot());
+      saveArtifact("phone-upload-library.png", await screenshot(x));
       assert.equal(
         (await libraryPhotos(driver)).length,
         1,

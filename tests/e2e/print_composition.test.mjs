@@ -15,6 +15,7 @@ import {
   waitFor,
   waitUntilRevealed,
   withApp,
+  screenshot,
 } from "./harness.mjs";
 import { tiffRgb } from "./tiff_file.mjs";
 import {
@@ -233,7 +234,7 @@ test("every queue's print fills the mat opening in the photo's shape", async (t)
         await selectPhoto(driver, photo);
         const page = await printPage(driver, dpi);
         const artifact = `print-composition-${queue}-${photo}.png`;
-        saveArtifact(`screen-${artifact}`, await driver.takeScreenshot());
+        saveArtifact(`screen-${artifact}`, await screenshot(x));
         await page.savePng(artifact);
         assertComposed(page, artifact);
       });

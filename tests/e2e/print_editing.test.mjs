@@ -18,6 +18,7 @@ import {
   waitFor,
   withApp,
   xdotool,
+  screenshot,
 } from "./harness.mjs";
 import {
   jobDocument,
@@ -139,19 +140,13 @@ test("a photo dragged in the mat opening prints there; a mat of half the frame i
         const dx = Math.round(12 * pxPerMm);
         await dragPhoto(driver, dx, 40);
         const draggedMm = dx / pxPerMm;
-        saveArtifact(
-          "print-editing-dragged.png",
-          await driver.takeScreenshot(),
-        );
+        saveArtifact("print-editing-dragged.png", await screenshot(x));
 
         await click(driver, "button[title=Print]");
         await waitFor("the photo on the page", () =>
           driver.executeScript(PHOTO_PLACED),
         );
-        saveArtifact(
-          "print-editing-dragged-preview.png",
-          await driver.takeScreenshot(),
-        );
+        saveArtifact("print-editing-dragged-preview.png", await screenshot(x));
         const firstJob = await lastJobId(cups);
         await click(driver, "button[title='Print the selected photo']");
         assert.match(await printOutcome(driver), /Print Success/);
@@ -184,10 +179,7 @@ test("a photo dragged in the mat opening prints there; a mat of half the frame i
           ),
         );
         assert.equal(onCanvas, MAT_TOO_LARGE);
-        saveArtifact(
-          "print-editing-mat-too-large.png",
-          await driver.takeScreenshot(),
-        );
+        saveArtifact("print-editing-mat-too-large.png", await screenshot(x));
         await click(driver, "button[title=Print]");
         const inPanel = await waitFor("the Print panel's notice", () =>
           driver.executeScript(
@@ -203,10 +195,7 @@ test("a photo dragged in the mat opening prints there; a mat of half the frame i
           ),
         );
         await sleep(600); // the notice fades in
-        saveArtifact(
-          "print-editing-mat-refused.png",
-          await driver.takeScreenshot(),
-        );
+        saveArtifact("print-editing-mat-refused.png", await screenshot(x));
         assert.equal(await lastJobId(cups), jobsBefore, "a job was made");
       },
       { CUPS_SERVER: cups.CUPS_SERVER },

@@ -15,6 +15,7 @@ import {
   startX,
   waitFor,
   withApp,
+  screenshot,
 } from "./harness.mjs";
 import {
   isRed,
@@ -93,7 +94,7 @@ async function printRedPhoto(name, settings) {
              ? text : null;`,
           ),
         );
-        saveArtifact(`print-paper-${name}.png`, await driver.takeScreenshot());
+        saveArtifact(`print-paper-${name}.png`, await screenshot(x));
       },
       scheduler,
     );

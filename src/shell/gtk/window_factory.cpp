@@ -28,6 +28,12 @@ WebKitSettings* view_settings() {
   webkit_settings_set_enable_developer_extras(settings, FALSE);
   webkit_settings_set_allow_file_access_from_file_urls(settings, FALSE);
   webkit_settings_set_allow_universal_access_from_file_urls(settings, FALSE);
+  // The pages are flat panels and 2D canvases, which the web view paints on the processor either
+  // way. Composited layers add nothing for them but a GL context: on machines that render GL in
+  // software it compiles its shaders on first use, holding the page for a third of a second at
+  // the first scroll of a panel, and it keeps about 70 MB more in the web process.
+  webkit_settings_set_hardware_acceleration_policy(settings,
+                                                   WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   return settings;
 }
 
