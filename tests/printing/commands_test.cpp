@@ -122,8 +122,11 @@ TEST_F(PrintingCommands, PrintReadsItsArgumentsFirstAndAnswersNull) {
                               {{"imageBase64", page}, {"settings", letter_settings()}});
   ASSERT_TRUE(printed.resolved) << printed.rejection;
   EXPECT_TRUE(printed.value.is_null());
-  EXPECT_EQ(TestCups::get().last_job_id(), before + 1);
-  TestCups::get().wait_for_job(before + 1);
+  // Job numbers count over all of the scheduler's queues, so the new job's is only known to be
+  // higher.
+  const int job = TestCups::get().last_job_id();
+  EXPECT_GT(job, before);
+  TestCups::get().wait_for_job(job);
 }
 
 TEST_F(PrintingCommands, QueriesAnswerJsonInTheRecordsFieldOrder) {
