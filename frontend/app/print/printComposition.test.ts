@@ -255,7 +255,8 @@ describe.each([
     });
     // The worker decodes the photo's file itself: nothing but the file's text goes over.
     expect(data.source).toBe(SOURCE);
-    expect(transfer).toEqual([]);
+    expect(Object.keys(data)).toEqual(["source", "order"]);
+    expect(transfer ?? []).toEqual([]);
     const fellBack = vi
       .mocked(console.warn)
       .mock.calls.some(([text]) => text === PAGE_FALLBACK);

@@ -15,8 +15,7 @@ import {
   postWorkerRequest,
 } from "../imaging/imageWorkerBridge";
 import { matFromPhotoSource } from "../imaging/photoDecoding";
-import { pixelImageOf } from "../imaging/pixelImages";
-import { inWorkerElseOnPage } from "../imaging/printWorker";
+import { inWorkerElseOnPage, requestWithPixels } from "../imaging/printWorker";
 import { isTiffDataUrl } from "../imaging/tiffDecode";
 import { PRINT_PAGE } from "../imaging/workerMessages";
 import type { OperationState } from "../library/libraryPhoto";
@@ -57,11 +56,7 @@ async function composePage(
   }
 }
 
-async function pageInWorker(
-  data: Record<string, unknown>,
-  transfer: Transferable[] = [],
-): Promise<string> {
-  const reply = await postWorkerRequest(PRINT_PAGE, data, transfer);
+function workerPage(reply: unknown): string {
   if (typeof reply !== "string" || !reply.startsWith("data:image/jpeg"))
     throw new Error("Web Worker sent no page");
   return reply;
@@ -71,9 +66,7 @@ async function pageOfPixelsInWorker(
   photo: Mat,
   order: PageOrder,
 ): Promise<string> {
-  await initImageWorker();
-  const pixels = await pixelImageOf(photo);
-  return pageInWorker({ image: pixels, order }, pixels.pieces);
+  return workerPage(await requestWithPixels(PRINT_PAGE, photo, { order }));
 }
 
 async function pageOfFileInWorker(
@@ -81,7 +74,7 @@ async function pageOfFileInWorker(
   order: PageOrder,
 ): Promise<string> {
   await initImageWorker();
-  return pageInWorker({ source, order });
+  return workerPage(await postWorkerRequest(PRINT_PAGE, { source, order }));
 }
 
 const WORKER_FAILED =
