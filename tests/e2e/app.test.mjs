@@ -196,12 +196,21 @@ test("the embedded files are served from the application's origin with their typ
   }
 });
 
-async function xprop(id) {
-  const { stdout } = await promisify(execFile)("xprop", ["-id", id], {
-    env: { ...process.env, DISPLAY: x.display },
-  });
+async function xprop(...args) {
+  const { stdout } = await promisify(execFile)(
+    "xprop",
+    args.length === 1 ? ["-id", args[0]] : args,
+    { env: { ...process.env, DISPLAY: x.display } },
+  );
   return stdout;
 }
+
+// A window manager announces itself on the root window once it manages the screen; windows
+// mapped before that may be taken over late and miss early requests.
+const managerRunning = async () =>
+  /_NET_SUPPORTING_WM_CHECK\(WINDOW\)/.test(
+    await xprop("-root", "_NET_SUPPORTING_WM_CHECK"),
+  );
 
 // Opens a picker from the page and answers the system's dialog with `answer` (keys typed into it).
 async function pickFromPage(session, command, answer) {
@@ -281,6 +290,7 @@ test("under a window manager the title bar commands and window services drive th
     env: appEnv(x, profile),
     stdio: "ignore",
   });
+  await waitFor("the window manager", managerRunning);
   const session = await startApp(x, profile);
   try {
     const { driver } = session;
