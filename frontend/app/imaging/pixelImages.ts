@@ -24,7 +24,7 @@ const nextTask = () => new Promise<void>((resolve) => setTimeout(resolve, 0));
 // nested: there the pieces run back to back.
 const isWorker =
   typeof (globalThis as { WorkerGlobalScope?: unknown }).WorkerGlobalScope !==
-    "undefined" && typeof document === "undefined";
+  "undefined";
 
 // Runs work on consecutive pieces of `length` units, `size` units at a time (the last piece may
 // be shorter), letting other work run between two pieces on the page.

@@ -171,7 +171,9 @@ function enlarges(plan: FitPlan): boolean {
 function fitSteps(plan: FitPlan, finish: ImageTask[]): ImageTask[] {
   const resize: ImageTask = (photo) => regionResized(photo, plan);
   if (!isResize(plan)) return [regionCopy(plan), ...finish, cutTask(plan)];
-  if (!enlarges(plan)) return [resize, cutTask(plan), ...finish];
+  // Without steps to place first, the region is resized straight from the photo, uncopied.
+  if (!enlarges(plan) || finish.length === 0)
+    return [resize, cutTask(plan), ...finish];
   const resizeWhole = (photo: Mat) =>
     resizeMatInBands(photo, plan.width, plan.height);
   return [regionCopy(plan), ...finish, resizeWhole, cutTask(plan)];
@@ -226,7 +228,7 @@ export async function fitForPage(
   finish: ImageTask[],
 ): Promise<FittedPhoto> {
   const plan = fitPlanOf(image.cols, image.rows, target);
-  if (!isResize(plan) || !enlargesBothAxes(plan))
+  if (!enlargesBothAxes(plan))
     return {
       photo: await runTasks(image, fitSteps(plan, finish)),
       enlargement: null,
