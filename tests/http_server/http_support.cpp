@@ -137,4 +137,23 @@ bool RawPeer::closed_within(std::chrono::milliseconds patience) {
   }
 }
 
+bool RawPeer::is_served(std::chrono::milliseconds patience) {
+  if (!send("GET /nowhere HTTP/1.1\r\nHost: x\r\n\r\n")) return false;
+  const auto until = std::chrono::steady_clock::now() + patience;
+  std::string received;
+  while (received.find("\r\n\r\n") == std::string::npos) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        until - std::chrono::steady_clock::now());
+    pollfd poll_fd{fd_, POLLIN, 0};
+    if (left.count() <= 0 || ::poll(&poll_fd, 1, static_cast<int>(left.count())) <= 0) {
+      return false;
+    }
+    char buffer[256];
+    const ssize_t got = ::recv(fd_, buffer, sizeof buffer, 0);
+    if (got <= 0) return false;
+    received.append(buffer, static_cast<std::size_t>(got));
+  }
+  return received.starts_with("HTTP/1.1 404 ");
+}
+
 }  // namespace velmora::http_server::testing
