@@ -47,7 +47,7 @@ wait_for() {  # wait_for TRIES COMMAND...: retries every 0.1 s
 # True when the printer answering at URI is the one named NAME (another run's printer may hold
 # the port on one address family while ours listens on the other).
 answers_as() {
-  ipptool -tv -T 2 "$1" get-printer-attributes.test 2>/dev/null |
+  ipptool -tv -T 10 "$1" get-printer-attributes.test 2>/dev/null |
     grep -q "printer-name (nameWithoutLanguage) = $2\$"
 }
 
@@ -69,7 +69,8 @@ start_ipp_printer() {  # tries loopback ports until one is free; sets URI
       fi
       sleep 0.1
     done
-    kill "$pid" 2>/dev/null || true
+    # The printer may sit idle on a termination request; it is ended hard.
+    kill -9 "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
   done
   echo "no free loopback port for the test printer" >&2
