@@ -19,7 +19,6 @@ import {
   pixelAt,
   realRuntime,
   sameBytes,
-  sat8,
   seededRandom,
   uniform,
   valuesOf,

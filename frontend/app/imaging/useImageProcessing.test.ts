@@ -436,6 +436,53 @@ describe("adjustments and enhancement", () => {
     expect(onAutoEnhanceChange.mock.calls).toEqual([[true], [false]]);
   });
 
+  it("Reset after Auto Enhance and adjustments shows the unedited photo, loaded afresh though its data URL is the same", async () => {
+    engine.enhance = (mat) =>
+      fakeMat(`enhanced(${(mat as { source: string }).source})`);
+    const { hook, onAutoEnhanceChange } = await decodedHook();
+    const adjust = (brightness: number) =>
+      act(() =>
+        hook.result.current.applyAdjustments({
+          brightness,
+          contrast: 0,
+          saturation: 0,
+        }),
+      );
+    adjust(3);
+    await enhance(hook);
+    const loadsBefore = engine.loads.length;
+    act(() => hook.result.current.resetEdits());
+    // The home page's reset hands back the photo with the very same data URL.
+    hook.rerender({ p: { id: "p1", dataUrl: "data:a" } });
+    expect(engine.loads).toHaveLength(loadsBefore + 1);
+    expect(hook.result.current.adjustmentBaseUrl()).toBeNull();
+    await settle(engine.loads.length - 1, {
+      success: true,
+      imageUrl: "data:a",
+    });
+    expect(hook.result.current).toMatchObject({
+      processedImageUrl: "data:a",
+      isAutoEnhanced: false,
+    });
+    expect(onAutoEnhanceChange).toHaveBeenLastCalledWith(false);
+    // The canvas then applies the zeroed adjustments: to the photo, not the enhancement.
+    adjust(0);
+    expect(hook.result.current.processedImageUrl).toBe("jpeg(data:a+b0)");
+  });
+
+  it("offers the enhanced picture as the adjustments' base while Auto Enhance is on", async () => {
+    engine.enhance = (mat) =>
+      fakeMat(`enhanced(${(mat as { source: string }).source})`);
+    const { hook } = await decodedHook();
+    expect(hook.result.current.adjustmentBaseUrl()).toBeNull();
+    await enhance(hook);
+    expect(hook.result.current.adjustmentBaseUrl()).toBe(
+      "jpeg(enhanced(data:a))",
+    );
+    act(() => hook.result.current.restoreAutoEnhance());
+    expect(hook.result.current.adjustmentBaseUrl()).toBeNull();
+  });
+
   it("reports a failed enhancement", async () => {
     engine.enhance = () => {
       throw new Error("out of memory");
