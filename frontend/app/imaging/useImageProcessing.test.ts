@@ -1,5 +1,6 @@
 import { act, renderHook } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import type { ImageAdjustments } from "./imageOperations";
 import type { PreviewResult } from "./previewLoader";
 import {
   PLAN_DELAY_MS,
@@ -124,6 +125,21 @@ const enhance = (hook: {
     await vi.advanceTimersByTimeAsync(50);
     await done;
   });
+// Brightness alone, as the canvas passes the print settings' values.
+const adjuster =
+  (hook: {
+    result: {
+      current: { applyAdjustments: (a: ImageAdjustments) => void };
+    };
+  }) =>
+  (brightness: number) =>
+    act(() =>
+      hook.result.current.applyAdjustments({
+        brightness,
+        contrast: 0,
+        saturation: 0,
+      }),
+    );
 const libraryReady = () => act(async () => engine.ready!.resolve());
 
 beforeEach(() => {
@@ -350,14 +366,7 @@ describe("adjustments and enhancement", () => {
       fakeMat(`enhanced(${(mat as { source: string }).source})`);
     const { hook, onAdjustmentsChange, onAutoEnhanceChange } =
       await decodedHook();
-    const adjust = (brightness: number) =>
-      act(() =>
-        hook.result.current.applyAdjustments({
-          brightness,
-          contrast: 0,
-          saturation: 0,
-        }),
-      );
+    const adjust = adjuster(hook);
     adjust(3);
     onAdjustmentsChange.mockClear();
     await enhance(hook);
@@ -440,14 +449,7 @@ describe("adjustments and enhancement", () => {
     engine.enhance = (mat) =>
       fakeMat(`enhanced(${(mat as { source: string }).source})`);
     const { hook, onAutoEnhanceChange } = await decodedHook();
-    const adjust = (brightness: number) =>
-      act(() =>
-        hook.result.current.applyAdjustments({
-          brightness,
-          contrast: 0,
-          saturation: 0,
-        }),
-      );
+    const adjust = adjuster(hook);
     adjust(3);
     await enhance(hook);
     const loadsBefore = engine.loads.length;
