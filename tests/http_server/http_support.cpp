@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <optional>
 
 namespace velmora::http_server::testing {
 
@@ -107,34 +108,56 @@ bool RawPeer::send(std::string_view bytes) {
   return true;
 }
 
+namespace {
+
+// What recv gives for `fd` once it has something before `until` (0 when the peer closed, below
+// 0 on an error); nothing when the time ran out first.
+std::optional<ssize_t> receive_before(int fd, std::chrono::steady_clock::time_point until,
+                                      char* buffer, std::size_t size) {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+      until - std::chrono::steady_clock::now());
+  pollfd poll_fd{fd, POLLIN, 0};
+  if (left.count() <= 0 || ::poll(&poll_fd, 1, static_cast<int>(left.count())) <= 0) {
+    return std::nullopt;
+  }
+  return ::recv(fd, buffer, size, 0);
+}
+
+}  // namespace
+
 std::string RawPeer::receive_all(std::chrono::milliseconds patience) {
   const auto until = std::chrono::steady_clock::now() + patience;
   std::string received;
+  char buffer[4096];
   for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        until - std::chrono::steady_clock::now());
-    pollfd poll_fd{fd_, POLLIN, 0};
-    if (left.count() <= 0 || ::poll(&poll_fd, 1, static_cast<int>(left.count())) <= 0) break;
-    char buffer[4096];
-    const ssize_t got = ::recv(fd_, buffer, sizeof buffer, 0);
-    if (got <= 0) break;
-    received.append(buffer, static_cast<std::size_t>(got));
+    const auto got = receive_before(fd_, until, buffer, sizeof buffer);
+    if (!got || *got <= 0) break;
+    received.append(buffer, static_cast<std::size_t>(*got));
   }
   return received;
 }
 
 bool RawPeer::closed_within(std::chrono::milliseconds patience) {
   const auto until = std::chrono::steady_clock::now() + patience;
+  char buffer[4096];
   for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        until - std::chrono::steady_clock::now());
-    pollfd poll_fd{fd_, POLLIN, 0};
-    if (left.count() <= 0 || ::poll(&poll_fd, 1, static_cast<int>(left.count())) <= 0) {
-      return false;
-    }
-    char buffer[4096];
-    if (::recv(fd_, buffer, sizeof buffer, 0) <= 0) return true;
+    const auto got = receive_before(fd_, until, buffer, sizeof buffer);
+    if (!got) return false;
+    if (*got <= 0) return true;
   }
+}
+
+bool RawPeer::is_served(std::chrono::milliseconds patience) {
+  if (!send("GET /nowhere HTTP/1.1\r\nHost: x\r\n\r\n")) return false;
+  const auto until = std::chrono::steady_clock::now() + patience;
+  std::string received;
+  char buffer[256];
+  while (received.find("\r\n\r\n") == std::string::npos) {
+    const auto got = receive_before(fd_, until, buffer, sizeof buffer);
+    if (!got || *got <= 0) return false;
+    received.append(buffer, static_cast<std::size_t>(*got));
+  }
+  return received.starts_with("HTTP/1.1 404 ");
 }
 
 }  // namespace velmora::http_server::testing

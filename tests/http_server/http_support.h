@@ -67,6 +67,9 @@ class RawPeer {
   std::string receive_all(std::chrono::milliseconds patience);
   // The server closed the connection within `patience` (whatever it sent before).
   bool closed_within(std::chrono::milliseconds patience);
+  // The server has taken the connection on: it answers a request for a page it does not have
+  // within `patience`, and keeps the connection open for the next request.
+  bool is_served(std::chrono::milliseconds patience);
   void close();
 
  private:

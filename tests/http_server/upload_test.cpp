@@ -113,11 +113,26 @@ void PrintTo(const FormCase& form, std::ostream* out) { *out << form.title; }
 
 class Forms : public ::testing::TestWithParam<FormCase> {};
 
+// The table names its largest parts (20 MiB each) and they are made only when a case runs: each
+// test process would otherwise build them all before it could even list its tests.
+const std::string EXACTLY_MAX = "(the largest file)";
+const std::string ONE_BYTE_MORE = "(one byte more than the largest file)";
+
+std::vector<FormPart> made(std::vector<FormPart> parts) {
+  for (auto& part : parts) {
+    if (part.content == EXACTLY_MAX || part.content == ONE_BYTE_MORE) {
+      const std::size_t extra = part.content == ONE_BYTE_MORE ? 1 : 0;
+      part.content = photo(std::string(MAX_UPLOAD_FILE_SIZE - photo("").size() + extra, 'x'));
+    }
+  }
+  return parts;
+}
+
 TEST_P(Forms, AnswerAndSaveAsTheFormDeserves) {
   const FormCase& form = GetParam();
   ServerFixture fixture;
   ::testing::internal::CaptureStderr();
-  auto response = fixture.post_form(form.parts);
+  auto response = fixture.post_form(made(form.parts));
   const std::string err = ::testing::internal::GetCapturedStderr();
   ASSERT_TRUE(response) << httplib::to_string(response.error());
   EXPECT_EQ(response->status, form.status);
@@ -130,8 +145,6 @@ TEST_P(Forms, AnswerAndSaveAsTheFormDeserves) {
   EXPECT_EQ(lines_of(err), form.error_lines);
 }
 
-const std::string EXACTLY_MAX = photo(std::string(MAX_UPLOAD_FILE_SIZE - photo("").size(), 'x'));
-const std::string ONE_BYTE_MORE = EXACTLY_MAX + "x";
 const std::vector<std::string> SAVED = {"file-upload-started", "file-uploaded"};
 const std::vector<std::string> FAILED = {"file-upload-started", "file-upload-failed"};
 
