@@ -30,7 +30,22 @@ std::string multipart_body(const std::vector<FormPart>& parts) {
 
 std::string multipart_type() { return std::string("multipart/form-data; boundary=") + BOUNDARY; }
 
-std::string photo(std::string_view rest) { return "\x89PNG\r\n\x1A\n" + std::string(rest); }
+// A whole 2 × 2 RGB PNG file, 73 bytes.
+const std::string& tiny_png() {
+  static const std::string png = [] {
+    constexpr std::string_view HEX =
+        "89504e470d0a1a0a0000000d4948445200000002000000020802000000fdd49a73000000104944415478da"
+        "6338916204440c100a0028ae0579aae088610000000049454e44ae426082";
+    std::string bytes;
+    for (std::size_t i = 0; i < HEX.size(); i += 2) {
+      bytes.push_back(static_cast<char>(std::stoi(std::string(HEX.substr(i, 2)), nullptr, 16)));
+    }
+    return bytes;
+  }();
+  return png;
+}
+
+std::string photo(std::string_view rest) { return tiny_png() + std::string(rest); }
 
 std::string upload_target(const AppState& state) { return "/upload?token=" + state.access_token; }
 std::string list_target(const AppState& state) {

@@ -26,7 +26,7 @@ inline constexpr const char* BOUNDARY = "velmoraTestBoundary7MA4YWxk";
 
 std::string multipart_body(const std::vector<FormPart>& parts);
 std::string multipart_type();
-// Bytes that begin as a PNG file does, then `rest`: what the server takes for a photo.
+// A small whole PNG file, then `rest` after its end: a photo the library reads, whatever `rest`.
 std::string photo(std::string_view rest);
 // POST "/upload" with the start's access token.
 std::string upload_target(const AppState& state);

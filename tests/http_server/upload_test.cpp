@@ -88,8 +88,8 @@ TEST(Upload, SmallPhotoIsSavedRegisteredAnnouncedAndSummarised) {
       "Processing multipart field: file",
       "Processing file: a.png (ID: " + id + ")",
       "Saving file to: " + path,
-      "Read 11 bytes from file: a.png",
-      "Successfully saved file: " + path + " (11 bytes)",
+      "Read " + std::to_string(content.size()) + " bytes from file: a.png",
+      "Successfully saved file: " + path + " (" + std::to_string(content.size()) + " bytes)",
       "Added file " + id + " to uploaded files registry",
       "Finished processing multipart fields. Total files: 1",
   };
@@ -195,7 +195,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {"Not a photo: a.png"}},
         FormCase{
             "photo_then_text",
-            {{"file", "a.gif", "GIF89a..."}, {"file", "b.jpg", std::string(4096, 't')}},
+            {{"file", "a.gif", photo("...")}, {"file", "b.jpg", std::string(4096, 't')}},
             200,
             1,
             {"file-upload-started", "file-uploaded", "file-upload-started", "file-upload-failed"},
@@ -455,7 +455,7 @@ TEST(Upload, ChunkedBodyAboveTheLimitKeepsWhatCameBefore) {
   ServerFixture fixture;
   const std::string body = testing::multipart_body(
       {{"file", "first.jpg", photo("first")},
-       {"file", "second.jpg", photo(std::string(MAX_UPLOAD_FILE_SIZE - 10, 's'))},
+       {"file", "second.jpg", photo(std::string(MAX_UPLOAD_FILE_SIZE - photo("").size(), 's'))},
        {"file", "third.jpg",
         photo(std::string(MAX_REQUEST_BODY_SIZE - MAX_UPLOAD_FILE_SIZE + 100, 't'))}});
   ::testing::internal::CaptureStderr();
