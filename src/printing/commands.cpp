@@ -1,6 +1,7 @@
 #include "printing/commands.h"
 
 #include "core/json_write.h"
+#include "printing/print_check.h"
 #include "printing/printer_cups.h"
 #include "printing/printer_preferences.h"
 #include "printing/printing_cross_platform.h"
@@ -33,6 +34,13 @@ std::vector<lib::Command> printing_commands() {
             co_return reply_of(print_photo_cross_platform(image, settings));
           },
           Arg<std::string>{"imageBase64"}, Arg<PrintSettings>{"settings"}),
+      // Asked before a print is composed, so that a print that cannot work says so at once.
+      lib::async_command(
+          "check_print_cross_platform",
+          [](PrintSettings settings) -> runtime::Task<Reply> {
+            co_return reply_of(check_print(settings));
+          },
+          Arg<PrintSettings>{"settings"}),
       lib::sync_command("get_printers_cross_platform", [] { return reply_of(get_printers()); }),
       lib::sync_command(
           "get_printer_dpi_cross_platform",

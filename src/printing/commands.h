@@ -6,8 +6,8 @@
 
 namespace velmora::printing {
 
-// The six printing commands: the print itself as a task, the printer queries and the
-// preferences launcher on the main thread.
+// The printing commands: the print itself and its check beforehand as tasks, the printer
+// queries and the preferences launcher on the main thread.
 std::vector<lib::Command> printing_commands();
 
 }  // namespace velmora::printing

@@ -5,6 +5,7 @@ import { OrientationButtons } from "./OrientationButtons";
 import { orientSides } from "./paperSizes";
 import { PaperSizeSection } from "./PaperSizeSection";
 import { PrintButton } from "./PrintButton";
+import { printerUnavailable, type PrinterSearch } from "./printerOptions";
 import { PrinterSection } from "./PrinterSection";
 import type {
   PageOrientation,
@@ -25,6 +26,8 @@ export interface PrinterSettingsPanelProps {
   isPrinting?: boolean;
   onOrientationChange: (orientation: PageOrientation) => void;
   onRefreshPrinters: () => void;
+  // Where the printer query stands; without it the list is taken as it is.
+  printerSearch?: PrinterSearch;
   // Why Print would be refused as things stand, shown above the button.
   printRefusal?: string | null;
 }
@@ -39,6 +42,7 @@ export function PrinterSettingsPanel({
   isPrinting = false,
   onOrientationChange,
   onRefreshPrinters,
+  printerSearch,
   printRefusal = null,
 }: PrinterSettingsPanelProps) {
   const paper = usePaperSelection(printSettings, onSettingsChange);
@@ -60,6 +64,7 @@ export function PrinterSettingsPanel({
           printerName={printSettings.printer_name}
           onChoosePrinter={(printer_name) => edit({ printer_name })}
           onRefreshPrinters={onRefreshPrinters}
+          search={printerSearch}
         />
       </SettingsSection>
       <SettingsSection title="Paper Size">
@@ -103,6 +108,7 @@ export function PrinterSettingsPanel({
         hasPhoto={selectedPhoto != null}
         hasPrinter={printSettings.printer_name !== ""}
         isPrinting={isPrinting}
+        unavailable={printerUnavailable(printerSearch, printers)}
         onPrintClick={onPrintClick}
       />
     </div>

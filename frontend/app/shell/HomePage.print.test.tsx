@@ -355,6 +355,28 @@ describe("HomePage print", () => {
     expect(latest.print.isPrinting).toBe(false);
   });
 
+  it("refuses what the back end's check refuses before reading or composing anything", async () => {
+    const cause = "printer Lab does not take 508 × 762 mm paper";
+    await start({
+      check_print_cross_platform: () => {
+        throw new Error(cause);
+      },
+    });
+    await select(libraryPhoto("a"));
+    await choosePanel("Print");
+    await press();
+    expect(await screen.findByText("Print Failed")).toBeInTheDocument();
+    expect(screen.getByText(`Print failed: ${cause}`)).toBeInTheDocument();
+    expect(shell.fake.invoke).toHaveBeenCalledWith(
+      "check_print_cross_platform",
+      { settings: latest.print.printSettings },
+    );
+    expect(commandsCalled()).not.toContain("read_file_as_base64");
+    expect(commandsCalled()).not.toContain("print_photo_cross_platform");
+    expect(composition).not.toHaveBeenCalled();
+    expect(latest.print.isPrinting).toBe(false);
+  });
+
   it("sends nothing when the page cannot be composed, and says why", async () => {
     composition.mockRejectedValueOnce(new Error("Failed to load image"));
     await start();
