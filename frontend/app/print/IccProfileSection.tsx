@@ -2,6 +2,7 @@ import { FolderOpen } from "lucide-react";
 import { useState } from "react";
 import { invoke } from "../shell/bridge";
 import { ToggleSwitch } from "../ui/ToggleSwitch";
+import { IccPathField } from "./IccPathField";
 import type { PrintSettings } from "./printSettings";
 import { withIccPath, type OnSettingsChange } from "./settingsChange";
 
@@ -43,14 +44,11 @@ export function IccProfileSection({
       />
       {iccEnabled && (
         <div className="mt-2 flex gap-2">
-          <input
-            type="text"
-            value={settings.printer_icc_path ?? ""}
-            onChange={(event) =>
-              onSettingsChange(withIccPath(settings, event.target.value))
+          <IccPathField
+            path={settings.printer_icc_path ?? ""}
+            onSettle={(path) =>
+              onSettingsChange((current) => withIccPath(current, path))
             }
-            placeholder="Enter ICC profile path"
-            className="min-w-0 flex-1 rounded border border-apple-button px-2 py-1.5 text-sm outline-none focus:border-apple-blue"
           />
           <button
             type="button"
