@@ -275,6 +275,29 @@ describe("HomePage print", () => {
     expect(commandsCalled()).not.toContain("print_photo_cross_platform");
   });
 
+  it("tells the panel what each printer search found, and that it is searching", async () => {
+    let answer!: (printers: unknown) => void;
+    await start({ get_printers_cross_platform: () => [] });
+    await choosePanel("Print");
+    expect(latest.print.printerSearch).toEqual({ state: "found", count: 0 });
+    answerCommands(shell.fake, {
+      get_printers_cross_platform: () =>
+        new Promise((resolve) => (answer = resolve)),
+    });
+    act(() => latest.print.onRefreshPrinters());
+    expect(latest.print.printerSearch).toEqual({ state: "searching" });
+    await act(async () => answer([printer("Lab", true), printer("Desk")]));
+    expect(latest.print.printerSearch).toEqual({ state: "found", count: 2 });
+    answerCommands(shell.fake, {
+      get_printers_cross_platform: () => {
+        throw new Error("Failed to enumerate printers: No such file");
+      },
+    });
+    await act(async () => latest.print.onRefreshPrinters());
+    expect(latest.print.printerSearch).toEqual({ state: "failed" });
+    expect(latest.print.printers).toHaveLength(2);
+  });
+
   it("composes the stored original with the edits and prints it", async () => {
     let finish!: () => void;
     await start({
