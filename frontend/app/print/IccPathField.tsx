@@ -1,4 +1,10 @@
-import { useEffect, useLayoutEffect, useRef, useState } from "react";
+import {
+  useEffect,
+  useLayoutEffect,
+  useRef,
+  useState,
+  type MutableRefObject,
+} from "react";
 
 // Typing settles into the print settings this long after the last key, or at once when the
 // field loses focus (as it does before Print takes a click or a key).
@@ -7,13 +13,15 @@ export const PATH_SETTLE_MS = 250;
 interface IccPathFieldProps {
   path: string;
   onSettle: (path: string) => void;
+  // Set to what settles the text now, for a Print that must use the text as shown.
+  settleRef?: MutableRefObject<(() => void) | null>;
 }
 
 // The profile path as typed. Each key changes only this field: the print settings, and all that
 // is drawn from them, change once the typing settles, so a key costs no more than this field's
 // own drawing. A path set from elsewhere (the browse button) replaces the text. The end of a long
 // path, its file name, is what the field shows while it is not being edited.
-export function IccPathField({ path, onSettle }: IccPathFieldProps) {
+export function IccPathField({ path, onSettle, settleRef }: IccPathFieldProps) {
   const [text, setText] = useState(path);
   const [shownPath, setShownPath] = useState(path);
   const field = useRef<HTMLInputElement>(null);
@@ -21,8 +29,8 @@ export function IccPathField({ path, onSettle }: IccPathFieldProps) {
     text: string;
     timer: ReturnType<typeof setTimeout>;
   } | null>(null);
-  const settleRef = useRef(onSettle);
-  settleRef.current = onSettle;
+  const latestOnSettle = useRef(onSettle);
+  latestOnSettle.current = onSettle;
 
   if (path !== shownPath) {
     setShownPath(path);
@@ -34,7 +42,7 @@ export function IccPathField({ path, onSettle }: IccPathFieldProps) {
     if (!draft) return;
     clearTimeout(draft.timer);
     pending.current = null;
-    settleRef.current(draft.text);
+    latestOnSettle.current(draft.text);
   };
 
   const type = (value: string) => {
@@ -45,6 +53,14 @@ export function IccPathField({ path, onSettle }: IccPathFieldProps) {
       timer: setTimeout(settle, PATH_SETTLE_MS),
     };
   };
+
+  useEffect(() => {
+    if (!settleRef) return;
+    settleRef.current = settle;
+    return () => {
+      settleRef.current = null;
+    };
+  });
 
   // Whatever takes the field away (the panel, the switch) takes the focus first, which settles
   // the text; a timer left over must not write after the field is gone.

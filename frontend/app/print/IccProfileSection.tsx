@@ -1,5 +1,5 @@
 import { FolderOpen } from "lucide-react";
-import { useState } from "react";
+import { useState, type MutableRefObject } from "react";
 import { invoke } from "../shell/bridge";
 import { ToggleSwitch } from "../ui/ToggleSwitch";
 import { IccPathField } from "./IccPathField";
@@ -9,11 +9,13 @@ import { withIccPath, type OnSettingsChange } from "./settingsChange";
 interface IccProfileSectionProps {
   settings: PrintSettings;
   onSettingsChange: OnSettingsChange;
+  settlePathRef?: MutableRefObject<(() => void) | null>;
 }
 
 export function IccProfileSection({
   settings,
   onSettingsChange,
+  settlePathRef,
 }: IccProfileSectionProps) {
   const [iccEnabled, setIccEnabled] = useState(
     () => (settings.printer_icc_path ?? "") !== "",
@@ -49,6 +51,7 @@ export function IccProfileSection({
             onSettle={(path) =>
               onSettingsChange((current) => withIccPath(current, path))
             }
+            settleRef={settlePathRef}
           />
           <button
             type="button"

@@ -1,3 +1,5 @@
+import { useRef } from "react";
+import { flushSync } from "react-dom";
 import type { LibraryPhoto } from "../library/libraryPhoto";
 import { BrightnessCompensation } from "./BrightnessCompensation";
 import { IccProfileSection } from "./IccProfileSection";
@@ -46,6 +48,15 @@ export function PrinterSettingsPanel({
   printRefusal = null,
 }: PrinterSettingsPanelProps) {
   const paper = usePaperSelection(printSettings, onSettingsChange);
+  // Print uses the profile path as the field shows it, also while its typing has not settled:
+  // the text goes into the settings first, and the handler of that new render prints.
+  const settlePath = useRef<(() => void) | null>(null);
+  const latestPrintClick = useRef(onPrintClick);
+  latestPrintClick.current = onPrintClick;
+  const print = () => {
+    flushSync(() => settlePath.current?.());
+    latestPrintClick.current();
+  };
   usePrinterDpi(printSettings.printer_name, onSettingsChange);
   const edit = (fields: Partial<PrintSettings>) =>
     onSettingsChange({ ...printSettings, ...fields });
@@ -79,6 +90,7 @@ export function PrinterSettingsPanel({
       <IccProfileSection
         settings={printSettings}
         onSettingsChange={onSettingsChange}
+        settlePathRef={settlePath}
       />
       <BrightnessCompensation
         value={printSettings.print_brightness_compensation}
@@ -109,7 +121,7 @@ export function PrinterSettingsPanel({
         hasPrinter={printSettings.printer_name !== ""}
         isPrinting={isPrinting}
         unavailable={printerUnavailable(printerSearch, printers)}
-        onPrintClick={onPrintClick}
+        onPrintClick={print}
       />
     </div>
   );

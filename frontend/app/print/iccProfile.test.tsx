@@ -81,6 +81,20 @@ describe("ICC profile", () => {
     expect(panel.updates).toHaveLength(1);
   });
 
+  it("Print pressed while the typing has not settled prints the text the field shows", () => {
+    const panel = renderPanel({
+      settings: { printer_icc_path: "/a.icc", printer_name: "Lab" },
+    });
+    let printedWith: string | undefined;
+    panel.onPrintClick.mockImplementation(
+      () => (printedWith = panel.state.record.printer_icc_path),
+    );
+    fireEvent.change(pathField(), { target: { value: "/profiles/half" } });
+    fireEvent.change(pathField(), { target: { value: "/profiles/whole.icc" } });
+    fireEvent.click(screen.getByRole("button", { name: /^Print/ }));
+    expect(printedWith).toBe("/profiles/whole.icc");
+  });
+
   it("a path typed and then switched off is gone, and no late write brings it back", () => {
     const panel = renderPanel({ settings: { printer_icc_path: "/a.icc" } });
     fireEvent.change(pathField(), { target: { value: "/typed.icc" } });
