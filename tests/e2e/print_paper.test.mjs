@@ -270,6 +270,11 @@ test("prints that cannot work are refused at once with their reason, and a 20 x 
               `${label}: ${command}`,
             );
           assert.equal(await lastJobId(cups), firstJob, `${label} left a job`);
+          await waitFor("the notice in its place", () =>
+            driver.executeScript(
+              "return document.querySelector('[role=status][data-phase=shown]')",
+            ),
+          );
           saveArtifact(`print-paper-${label}.png`, await screenshot(x));
           await closeNotices(driver);
         };
