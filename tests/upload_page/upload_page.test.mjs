@@ -62,10 +62,18 @@ async function phonePage(baseUrl, { fakeClock = false, path = "/" } = {}) {
   return { context, page, requests };
 }
 
-// A file that begins as a PNG file does, so that the real server keeps it.
-function photo(name, size = 64, mimeType = "image/png") {
+// A whole 2 × 2 PNG file, 73 bytes.
+const TINY_PNG = Buffer.from(
+  "89504e470d0a1a0a0000000d4948445200000002000000020802000000fdd49a73000000104944415478da" +
+    "6338916204440c100a0028ae0579aae088610000000049454e44ae426082",
+  "hex",
+);
+
+// A whole PNG file padded after its end to `size` bytes, which the real server keeps (a file
+// shorter than the PNG holds only its start).
+function photo(name, size = 128, mimeType = "image/png") {
   const buffer = Buffer.alloc(size, 7);
-  Buffer.from("89504e470d0a1a0a", "hex").copy(buffer);
+  TINY_PNG.copy(buffer);
   return { name, mimeType, buffer };
 }
 
@@ -200,7 +208,7 @@ test("checks drop unsuitable files and the rest is uploaded to the real server",
     await page.setInputFiles("#fileInput", [
       photo("first.png"),
       photo("exact.jpg", 20971520, "image/jpeg"),
-      photo("third.TIF", 10, ""),
+      photo("third.TIF", 100, ""),
     ]);
     assert.equal(await buttonText(page), "Upload 3 Photos");
     await page.click("#uploadBtn");
