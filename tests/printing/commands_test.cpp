@@ -76,10 +76,10 @@ TEST_F(PrintingCommands, TableHasTheSevenCommandsOnTheirThreads) {
   const std::vector<std::pair<std::string, bool>> expected = {
       {"print_photo_cross_platform", false},
       {"check_print_cross_platform", false},
-      {"get_printers_cross_platform", true},
-      {"get_printer_dpi_cross_platform", true},
-      {"get_default_printer_cross_platform", true},
-      {"is_printer_available_cross_platform", true},
+      {"get_printers_cross_platform", false},
+      {"get_printer_dpi_cross_platform", false},
+      {"get_default_printer_cross_platform", false},
+      {"is_printer_available_cross_platform", false},
       {"open_printer_settings", true}};
   EXPECT_EQ(seen, expected);
 }
