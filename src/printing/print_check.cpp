@@ -9,13 +9,17 @@
 
 namespace velmora::printing {
 
-bool print_service_reachable() { return spooler::list_queues().ok(); }
+std::optional<std::string> print_service_failure() {
+  auto connection = spooler::Connection::open();
+  if (connection) return std::nullopt;
+  return std::move(connection).error();
+}
 
 core::Status check_print(const PrintSettings& settings) {
   const std::string name = trim_printer_name(settings.printer_name);
   if (name.empty()) return core::Err{std::string("Printer name is required")};
   const auto queues = spooler::list_queues();
-  if (!queues) return core::Err{std::string(PRINT_SERVICE_UNREACHABLE)};
+  if (!queues) return core::Err{queues.error()};
   if (std::ranges::find(*queues, name, &spooler::Queue::name) == queues->end()) {
     return core::Err{"printer " + name + " is not installed; choose another printer"};
   }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "core/result.h"
@@ -7,11 +8,9 @@
 
 namespace velmora::printing {
 
-// The cause given when the scheduler cannot be asked at all.
-inline constexpr const char* PRINT_SERVICE_UNREACHABLE = "the print service is not reachable";
-
-// True when the scheduler answers.
-bool print_service_reachable();
+// Why the scheduler cannot be asked ("the print service is not reachable (…)", or that it did
+// not answer in time), or nothing when it answers.
+std::optional<std::string> print_service_failure();
 
 // What the print of these settings needs and the scheduler can tell at once: a reachable print
 // service, an installed printer of that name with a resolution, paper it takes, and, with a

@@ -141,9 +141,8 @@ SendStatus send_image_to_printer(PageSource page, const std::string& printer_nam
   const auto device = spooler::DeviceContext::open(printer_name, paper);
   if (!device) {
     // The scheduler answers "no such printer" also when it cannot be reached at all.
-    if (!print_service_reachable()) {
-      return core::Err{SendFailure(std::string("Failed to create printer device context: ") +
-                                   PRINT_SERVICE_UNREACHABLE)};
+    if (auto cause = print_service_failure()) {
+      return core::Err{SendFailure("Failed to create printer device context: " + *cause)};
     }
     return core::Err{SendFailure("Failed to create printer device context")};
   }

@@ -500,13 +500,18 @@ TEST_F(Spooler, UnknownPrinterFailsAtTheDeviceContext) {
 
 TEST_F(Spooler, WithoutASchedulerTheCheckAndThePrintSayTheServiceIsNotReachable) {
   testing::ScopedServer gone(TestCups::get().value("CUPS_TEST_ROOT") + "/run/none.sock");
+  // The system's word for the failed connection follows in brackets.
+  const std::string cause = "the print service is not reachable (";
   const auto checked = check_print(settings_for(215.9f, 279.4f));
-  EXPECT_EQ(checked.ok() ? "printable" : checked.error(), "the print service is not reachable");
+  const std::string check_error = checked.ok() ? "printable" : checked.error();
+  EXPECT_EQ(check_error.rfind(cause, 0), 0u) << check_error;
   const Printed printed =
       print(testing::jpeg_of(testing::pattern_rgb(8, 8)), settings_for(215.9f, 279.4f));
-  EXPECT_EQ(printed.status.ok() ? "printed" : printed.status.error(),
-            "Printing failed: Failed to create printer device context: the print service is not "
-            "reachable");
+  const std::string print_error = printed.status.ok() ? "printed" : printed.status.error();
+  EXPECT_EQ(
+      print_error.rfind("Printing failed: Failed to create printer device context: " + cause, 0),
+      0u)
+      << print_error;
 }
 
 // A size that no sheet has, or one beyond what the queue takes, would print on the queue's own
@@ -721,7 +726,8 @@ TEST_F(Spooler, ASchedulerThatNeverAnswersFailsEachQueryWithinTheBound) {
          return error_of(
              print_photo_cups(testing::base64_of(page), settings_for(215.9f, 279.4f), trace));
        },
-       "Printing failed: Failed to create printer device context"},
+       "Printing failed: Failed to create printer device context: " + silence},
+      {"check", [&] { return error_of(check_print(settings_for(215.9f, 279.4f))); }, silence},
   };
   for (const auto& c : cases) {
     const auto start = std::chrono::steady_clock::now();
