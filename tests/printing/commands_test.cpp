@@ -199,7 +199,7 @@ TEST_F(PrintingCommands, CheckBeforePrintingNamesWhatStandsInTheWay) {
 TEST_F(PrintingCommands, QueriesAnswerJsonInTheRecordsFieldOrder) {
   const Answer printers = call(app_, "get_printers_cross_platform", json::object());
   ASSERT_TRUE(printers.resolved) << printers.rejection;
-  ASSERT_EQ(printers.value.size(), 5u);  // the test scheduler's queues
+  ASSERT_EQ(printers.value.size(), 7u);  // the test scheduler's queues
   std::vector<std::string> keys;
   for (const auto& item : printers.value[0].items()) keys.push_back(item.key());
   EXPECT_EQ(keys, (std::vector<std::string>{"name", "status", "is_default", "driver_name",

@@ -431,6 +431,51 @@ TEST_F(Spooler, SheetSizedPagesLandWhereTheyWereComposedWhateverTheMargins) {
   }
 }
 
+TEST_F(Spooler, APrinterThatScalesByItselfReceivesThePageUnscaledAtItsComposedSize) {
+  auto& cups = TestCups::get();
+  const fs::path received = cups.value("CUPS_TEST_SCALING_JOBS");
+  const auto before = cups.newest_printer_file(received);
+  PrintSettings settings = settings_for(215.9f, 279.4f);
+  settings.printer_name = "test-scaling";
+  // Letter at 600 dpi on margins of 6.35 mm all round.
+  const Printed printed = print(testing::jpeg_of(inset_band(5100, 6600)), settings, "test-scaling");
+  ASSERT_TRUE(printed.status.ok()) << printed.status.error();
+  EXPECT_NE(printed.trace.find("Drawing image at position: (-150, -150)"), std::string::npos)
+      << printed.trace;
+  EXPECT_EQ(cups.job_attribute(printed.job_id, "print-scaling"), "none");
+  EXPECT_EQ(cups.job_attribute(printed.job_id, "fit-to-page"), "false");
+
+  // What the printer received: the sheet, with the band's outer edge one inch from every edge.
+  const auto file = cups.newest_printer_file(received);
+  ASSERT_TRUE(file && file != before);
+  EXPECT_EQ(pdf_info(*file, "Page size").rfind("612 x 792 pts", 0), 0u);
+  const auto images = pdf_images(*file);
+  ASSERT_EQ(images.size(), 1u);
+  EXPECT_EQ(images[0].width + "x" + images[0].height, "5100x6600");
+  EXPECT_EQ(images[0].x_ppi + "x" + images[0].y_ppi, "600x600");
+  EXPECT_EQ(dark_margins(render(*file, 100)), (std::array<int, 4>{100, 100, 100, 100}));
+}
+
+TEST_F(Spooler, TheColourModeIsTheQueuesOwnDefault) {
+  auto& cups = TestCups::get();
+  struct Case {
+    std::string queue;
+    std::string mode;  // as the printer received it
+  };
+  // test-mono is the same printer, set to greyscale by default.
+  const std::vector<Case> cases = {{"test-ipp", "color"}, {"test-mono", "monochrome"}};
+  const auto page = testing::jpeg_of(testing::pattern_rgb(600, 600));
+  for (const auto& c : cases) {
+    PrintSettings settings = settings_for(215.9f, 279.4f);
+    settings.printer_name = c.queue;
+    const Printed printed = print(page, settings, c.queue);
+    ASSERT_TRUE(printed.status.ok()) << c.queue << ": " << printed.status.error();
+    ASSERT_GT(printed.job_id, 0) << c.queue;
+    EXPECT_EQ(cups.printer_job_attribute(cups.value("CUPS_TEST_URI"), "print-color-mode"), c.mode)
+        << c.queue;
+  }
+}
+
 TEST_F(Spooler, JpegPageStretchedToTheQueuesResolutionGoesInAsItIsAndLandsAsItsPixelsWould) {
   struct Case {
     std::string queue;
@@ -589,7 +634,7 @@ TEST_F(Spooler, ListsTheQueueWithItsDetails) {
   for (const auto& listed : *printers) names.push_back(listed.name);
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"test-1200", "test-600x300", "test-custom", "test-ipp",
-                                             "test-poster"}));
+                                             "test-mono", "test-poster", "test-scaling"}));
   const auto found = std::find_if(printers->begin(), printers->end(),
                                   [](const PrinterInfo& p) { return p.name == "test-ipp"; });
   ASSERT_NE(found, printers->end());
