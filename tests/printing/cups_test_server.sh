@@ -16,6 +16,8 @@
 #   test-1200         the same printer at 1200 dpi, writing each job to out/test-1200.pdf
 #   test-custom       the same printer taking any size from 1 x 1 to 8.5 x 14 inches as well,
 #                     writing each job to out/test-custom.pdf
+#   test-poster       the same printer taking any size up to 20 x 30 inches as well, writing each
+#                     job to out/test-poster.pdf
 #   test-mono         an IPP queue on the same printer whose default the user set to greyscale
 #   test-scaling      IPP Everywhere on a second printer that scales documents itself (its
 #                     print-scaling default is "fit"), keeping its jobs in jobs-scaling/
@@ -147,18 +149,20 @@ add_derived_queue() {  # add_derived_queue NAME EDIT
   lpadmin -p "$1" -E -v "file://$ROOT/out/$1.pdf" -P "$ppd" 2>/dev/null
 }
 
-# Custom sizes up to Legal, with the margins of the listed sizes.
-CUSTOM_SIZES='/^\*OpenUI \*PageSize:/i\
+# Custom sizes from 1 x 1 inch up to WIDTH x HEIGHT points, with the margins of the listed sizes.
+custom_sizes() {  # custom_sizes WIDTH HEIGHT
+  echo '/^\*OpenUI \*PageSize:/i\
 *VariablePaperSize: True\
-*MaxMediaWidth: "612"\
-*MaxMediaHeight: "1008"\
+*MaxMediaWidth: "'"$1"'"\
+*MaxMediaHeight: "'"$2"'"\
 *HWMargins: 18 33.108661417323 18 2.891338582677\
 *CustomPageSize True: "pop pop pop <</PageSize[5 -2 roll]/ImagingBBox null>>setpagedevice"\
-*ParamCustomPageSize Width: 1 points 72 612\
-*ParamCustomPageSize Height: 2 points 72 1008\
+*ParamCustomPageSize Width: 1 points 72 '"$1"'\
+*ParamCustomPageSize Height: 2 points 72 '"$2"'\
 *ParamCustomPageSize WidthOffset: 3 points 0 0\
 *ParamCustomPageSize HeightOffset: 4 points 0 0\
 *ParamCustomPageSize Orientation: 5 int 0 0'
+}
 
 # The IPP queue's description on the same printer, with greyscale chosen as its default the way a
 # printer configuration tool sets it.
@@ -170,7 +174,8 @@ add_monochrome_queue() {
 add_derived_queues() {
   add_derived_queue test-600x300 's/^\*DefaultResolution: 600dpi/*DefaultResolution: 600x300dpi/;s/HWResolution\[600 600\]/HWResolution[600 300]/'
   add_derived_queue test-1200 's/^\*DefaultResolution: 600dpi/*DefaultResolution: 1200dpi/;s/HWResolution\[600 600\]/HWResolution[1200 1200]/'
-  add_derived_queue test-custom "$CUSTOM_SIZES"
+  add_derived_queue test-custom "$(custom_sizes 612 1008)"
+  add_derived_queue test-poster "$(custom_sizes 1440 2160)"
 }
 
 start() {
