@@ -100,7 +100,12 @@ struct Loiterers {
 };
 
 TEST(SlowPeers, DoNotHoldUpAnyoneElse) {
-  ServerFixture fixture;
+  // Deadlines far beyond what a quick upload takes even on a busy machine: held up behind the
+  // loiterers, it would wait for them to be cut off (or for its client to give up).
+  ServerOptions options;
+  options.head_deadline = 60s;
+  options.body_deadline = 60s;
+  ServerFixture fixture(options);
   Loiterers loiterers(fixture, 12);
   for (int round = 0; round < 3; ++round) {
     loiterers.trickle();
@@ -112,7 +117,7 @@ TEST(SlowPeers, DoNotHoldUpAnyoneElse) {
     EXPECT_EQ(upload->status, 200);
     ASSERT_TRUE(list);
     EXPECT_EQ(nlohmann::json::parse(list->body).size(), static_cast<std::size_t>(round + 1));
-    EXPECT_LT(took, 1s) << "round " << round;
+    EXPECT_LT(took, 15s) << "round " << round;
   }
 }
 
@@ -181,17 +186,20 @@ TEST(SlowPeers, BurstOfConnectionsIsAnsweredEveryOne) {
   EXPECT_GE(served, 128u);
 }
 
-// A stop ends every connection, whatever the peer is doing, and a begun upload ends with its
-// failure event.
-TEST(SlowPeers, StopEndsWithinASecond) {
-  auto fixture = std::make_unique<ServerFixture>();
+// A stop ends every connection at once, whatever the peer is doing, long before any deadline,
+// and a begun upload ends with its failure event.
+TEST(SlowPeers, StopEndsEveryConnectionAtOnce) {
+  ServerOptions options;
+  options.head_deadline = 60s;
+  options.body_deadline = 60s;
+  auto fixture = std::make_unique<ServerFixture>(options);
   Loiterers loiterers(*fixture, 8);
   ASSERT_TRUE(parts_started(*fixture, 8));
   const auto before = Clock::now();
   fixture->server->close();
   fixture->server->wait();
-  EXPECT_LT(Clock::now() - before, 1s);
-  for (auto& peer : loiterers.stalled) EXPECT_TRUE(peer->closed_within(1s));
+  EXPECT_LT(Clock::now() - before, 15s);
+  for (auto& peer : loiterers.stalled) EXPECT_TRUE(peer->closed_within(15s));
   expect_each_failed(fixture->events(), 8, "the upload server was stopped");
 }
 
@@ -256,9 +264,10 @@ TEST(SlowPeers, DoNotHoldTheServerCommands) {
     EXPECT_TRUE(restarted.resolved) << restarted.rejection;
     EXPECT_TRUE(call("get_uploaded_files").resolved);
     EXPECT_TRUE(call("get_server_qr_code").resolved);
-    EXPECT_LT(Clock::now() - before, 1s);
+    // Well below the ten seconds the old server would give the trickling head.
+    EXPECT_LT(Clock::now() - before, 5s);
   }
-  EXPECT_TRUE(trickling.closed_within(1s)) << "the old server cut its peers off";
+  EXPECT_TRUE(trickling.closed_within(5s)) << "the old server cut its peers off";
   call("stop_http_server");
 }
 
