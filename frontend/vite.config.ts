@@ -34,8 +34,9 @@ export default defineConfig({
     setupFiles: ["./app/test-setup.ts"],
     include: ["app/**/*.test.{ts,tsx}", "plugins/**/*.test.ts"],
     deps: { interopDefault: false },
-    // CTest runs these beside the native tests and the end-to-end run; a loaded machine needs
-    // more than the default five seconds to load a page's modules afresh.
-    testTimeout: 20000,
+    // CTest runs these beside the native tests and the end-to-end files; on a loaded machine a
+    // page's modules take long to load afresh and the heavier image checks take many times their
+    // quiet time. The bound is for a test that hangs.
+    testTimeout: 120000,
   },
 });
