@@ -330,7 +330,7 @@ describe("the page's file chooser", () => {
     ).toBeNull();
   });
 
-  it("keeps photos in memory, numbered from 1, once the library turns out unusable, until Retry lists it", async () => {
+  it("keeps photos in memory, numbered from 1, once the library turns out unusable, until Retry lists it and takes them in", async () => {
     shell.answer({
       upload_photo: () => Promise.reject(unregistered("upload_photo")),
       get_debug_info: () => null,
@@ -373,9 +373,14 @@ describe("the page's file chooser", () => {
     shell.answer({
       get_all_photos: () =>
         photoList([backendPhoto("ok", "good.jpg"), backendPhoto("a", "a.jpg")]),
+      upload_photo: ({ request }) => {
+        const name = (request as { original_name: string }).original_name;
+        return backendPhoto(`up_${name}`, name);
+      },
     });
     fireEvent.click(screen.getByRole("button", { name: "Retry Database" }));
-    await waitFor(() => expect(tileNames()).toEqual(["good.jpg", "a.jpg"]));
+    await expectToast("Upload Complete", "Successfully uploaded 2 photos.");
+    expect(tileNames()).toEqual(["m2.png", "m1.jpg", "good.jpg", "a.jpg"]);
     expect(
       screen.queryByText("Database Error - Working in Memory Mode"),
     ).toBeNull();
