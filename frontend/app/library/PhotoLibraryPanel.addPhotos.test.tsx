@@ -83,6 +83,32 @@ describe("Add Photos through the native dialog", () => {
     },
   );
 
+  it.each([
+    ["through the shell, which opens it from its own script", true],
+    ["itself when the shell cannot", false],
+  ])(
+    "opens the page's chooser after a cancelled dialog %s",
+    async (_, shellOpens) => {
+      shell.answer({
+        select_photo_files: () => [],
+        open_page_file_chooser: () => {
+          if (!shellOpens) return Promise.reject("command not found");
+          shell.emit("open-file-chooser", null);
+          return null;
+        },
+      });
+      await renderPanel();
+      await waitFor(() =>
+        expect(shell.isListening("open-file-chooser")).toBe(true),
+      );
+      addPhotos();
+      await waitFor(() => expect(chooserClick).toHaveBeenCalledTimes(1));
+      expect(shell.calls("open_page_file_chooser")).toHaveLength(1);
+      await act(() => Promise.resolve());
+      expect(chooserClick).toHaveBeenCalledTimes(1);
+    },
+  );
+
   it("skips photos already in the library by name, whatever the folder and case", async () => {
     shell.answer({ select_photo_files: () => ["/elsewhere/A.JPG"] });
     await renderPanel();
