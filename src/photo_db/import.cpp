@@ -8,6 +8,7 @@
 #include "photo_db/naming.h"
 #include "photo_db/stored_files.h"
 #include "photo_db/text.h"
+#include "photo_db/text_limits.h"
 
 namespace velmora::photo_db {
 namespace {
@@ -60,10 +61,10 @@ DbResult<Photo> PhotoDatabase::add_photo(const std::string& original_name,
   auto inserted = conn_.run(
       "INSERT INTO photos (id, original_name, file_path, thumbnail_path, file_size, upload_time, "
       "width, height, format) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
-      id, original_name, core::utf8_lossy(file_path.string()),
+      id, capped_text(original_name), core::utf8_lossy(file_path.string()),
       core::utf8_lossy(thumbnail_path.string()), static_cast<std::int64_t>(data.size()),
       core::format_stored_time(upload_time), std::int32_t{thumbnail->width},
-      std::int32_t{thumbnail->height}, format);
+      std::int32_t{thumbnail->height}, capped_text(format));
   if (!inserted) return fail(std::move(inserted).error());
   files.keep();
   return get_photo_by_id(id);
