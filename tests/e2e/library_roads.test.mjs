@@ -442,7 +442,7 @@ test("the frame size manager: a value typed over Ctrl+A replaces it, the grid fo
     "the size gone from the grid",
     async () => !(await frameTiles()).includes("Cube"),
   );
-  await driver.actions().sendKeys(Key.ESCAPE).perform();
+  await click('[role=dialog] button[aria-label="Close"]');
   await waitFor(
     "the manager closed",
     async () => !(await pageText()).includes("Frame Size Manager"),
