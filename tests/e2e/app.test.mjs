@@ -11,6 +11,7 @@ import {
   makeProfile,
   processStartedAt,
   saveArtifact,
+  sleep,
   startApp,
   startX,
   uptime,
