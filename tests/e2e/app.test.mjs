@@ -108,6 +108,15 @@ test("page calls: bad arguments and unknown commands reject with a string; right
       value: "Invalid task: Frontend",
     });
 
+    // A lone surrogate in a call's text is replaced as other invalid text is.
+    const lone = await driver.executeAsyncScript(
+      `const done = arguments[arguments.length - 1];
+       window.__velmora
+         .invoke("set_complete", { task: "Front" + String.fromCharCode(0xd800) })
+         .then((value) => done({ ok: true, value }), (value) => done({ ok: false, value }));`,
+    );
+    assert.deepEqual(lone, { ok: false, value: "Invalid task: Front\ufffd" });
+
     assert.deepEqual(await callFromPage(driver, "get_platform_info", {}), {
       ok: true,
       value: "linux",
