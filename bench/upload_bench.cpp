@@ -34,7 +34,7 @@ class BenchApp : public shell::App {
   core::Result<std::filesystem::path> folder(shell::Folder) override { return data_; }
   shell::StateRegistry& state() override { return registry_; }
   void emit(std::string_view, const nlohmann::ordered_json&) override {}
-  std::vector<std::string> pick_files(const shell::FileFilter&, bool) override { return {}; }
+  void pick_files(const shell::FileFilter&, bool, shell::PickedFiles done) override { done({}); }
   core::Status open_url(const std::string&) override { return {}; }
 
  private:
