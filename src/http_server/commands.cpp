@@ -20,14 +20,19 @@ void retire(std::shared_ptr<RunningServer> server) {
   asio::post(runtime::blocking_pool(), [server = std::move(server)] { server->wait(); });
 }
 
-// Stops the server of an earlier start first, so that its port is free and nothing keeps serving
-// out of reach of the slot; the slot is empty from then until the new server is up.
+// The new server stands before the one of an earlier start is retired, so that a start that
+// fails leaves the running server and its slot as they were. On the same port the new server
+// takes over the listening socket itself: the port is never free in between.
 core::Result<std::shared_ptr<RunningServer>> replace_server(ServerSlot& slot, const AppState& state,
                                                             std::uint16_t port) {
+  const bool same_port = slot.server && slot.server->port() == port;
+  auto server =
+      same_port ? RunningServer::take_over(*slot.server, state) : RunningServer::start(state, port);
+  // A server whose listener is already gone has no port to hand over.
+  if (!server && same_port) server = RunningServer::start(state, port);
+  if (!server) return server;
   if (slot.server) retire(std::move(slot.server));
-  slot.state.reset();
-  slot.server.reset();
-  return RunningServer::start(state, port);
+  return server;
 }
 
 Task<Reply> start_http_server(shell::App& app, std::uint16_t port,

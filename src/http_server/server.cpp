@@ -119,6 +119,18 @@ Task<void> accept_loop(std::shared_ptr<Shared> shared) {
 RunningServer::RunningServer(std::shared_ptr<Shared> shared, std::uint16_t port)
     : shared_(std::move(shared)), port_(port) {}
 
+std::shared_ptr<RunningServer> RunningServer::serve(std::shared_ptr<Shared> shared,
+                                                    std::uint16_t port) {
+  asio::co_spawn(shared->acceptor.get_executor(), accept_loop(shared),
+                 [shared](std::exception_ptr error) {
+                   if (error) core::fatal("the upload server's listener failed");
+                   std::lock_guard guard(shared->mutex);
+                   shared->accepting = false;
+                   shared->changed.notify_all();
+                 });
+  return std::shared_ptr<RunningServer>(new RunningServer(std::move(shared), port));
+}
+
 core::Result<std::shared_ptr<RunningServer>> RunningServer::start(const AppState& state,
                                                                   std::uint16_t port,
                                                                   ServerOptions options) {
@@ -130,14 +142,35 @@ core::Result<std::shared_ptr<RunningServer>> RunningServer::start(const AppState
     err_line("HTTP server error: " + error);
     return core::Err{error};
   }
-  asio::co_spawn(shared->acceptor.get_executor(), accept_loop(shared),
-                 [shared](std::exception_ptr error) {
-                   if (error) core::fatal("the upload server's listener failed");
-                   std::lock_guard guard(shared->mutex);
-                   shared->accepting = false;
-                   shared->changed.notify_all();
-                 });
-  return std::shared_ptr<RunningServer>(new RunningServer(std::move(shared), *bound));
+  return serve(std::move(shared), *bound);
+}
+
+core::Result<std::shared_ptr<RunningServer>> RunningServer::take_over(RunningServer& running,
+                                                                      const AppState& state,
+                                                                      ServerOptions options) {
+  auto shared = std::make_shared<Shared>(make_router(state), options);
+  out_line("HTTP server starting on http://" + address_text(running.port()));
+  auto listener = running.release_listener();
+  std::error_code error;
+  if (listener) shared->acceptor.assign(tcp::v4(), *listener, error);
+  if (!listener || error) {
+    const std::string text = core::errno_text(listener ? error.value() : listener.error());
+    err_line("HTTP server error: " + text);
+    return core::Err{text};
+  }
+  return serve(std::move(shared), running.port());
+}
+
+core::Result<int, int> RunningServer::release_listener() {
+  std::promise<core::Result<int, int>> released;
+  asio::post(shared_->acceptor.get_executor(), [this, &released] {
+    std::error_code error;
+    const int fd = shared_->acceptor.is_open() ? shared_->acceptor.release(error) : -1;
+    if (fd < 0 && !error) error = std::make_error_code(std::errc::bad_file_descriptor);
+    released.set_value(error ? core::Result<int, int>(core::Err{error.value()})
+                             : core::Result<int, int>(fd));
+  });
+  return released.get_future().get();
 }
 
 void RunningServer::close() {

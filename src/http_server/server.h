@@ -26,6 +26,11 @@ class RunningServer {
   static core::Result<std::shared_ptr<RunningServer>> start(const AppState& state,
                                                             std::uint16_t port,
                                                             ServerOptions options = {});
+  // Serves `state` on the listening socket of `running`, which stops accepting; the port stays
+  // bound throughout. Fails when `running` no longer listens.
+  static core::Result<std::shared_ptr<RunningServer>> take_over(RunningServer& running,
+                                                                const AppState& state,
+                                                                ServerOptions options = {});
 
   RunningServer(const RunningServer&) = delete;
   RunningServer& operator=(const RunningServer&) = delete;
@@ -42,6 +47,10 @@ class RunningServer {
 
  private:
   RunningServer(std::shared_ptr<Shared> shared, std::uint16_t port);
+  static std::shared_ptr<RunningServer> serve(std::shared_ptr<Shared> shared, std::uint16_t port);
+  // The listening socket, moved out of this server's acceptor; the system's error number when
+  // there is none.
+  core::Result<int, int> release_listener();
 
   std::shared_ptr<Shared> shared_;
   std::uint16_t port_;

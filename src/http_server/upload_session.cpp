@@ -14,6 +14,7 @@
 #include "http_server/limits.h"
 #include "http_server/saved_path.h"
 #include "image_codec/image_format.h"
+#include "photo_db/image_codec.h"
 
 namespace velmora::http_server {
 namespace {
@@ -137,10 +138,24 @@ bool UploadSession::finish_part() {
     err_line(line);
     return stop_with(413, line);
   }
+  if (!readable_photo(part)) return true;
   if (!save(part)) return false;
   record(part);
   current_.reset();
   return true;
+}
+
+// Decoded as the library decodes it when the desktop takes it in, thumbnail and all: what it would
+// refuse (damaged, cut short, over the decoding limit) is neither kept nor announced as received,
+// and the phone hears that it failed. The thumbnail itself is not kept.
+bool UploadSession::readable_photo(const FilePart& part) {
+  const auto content = part.content.view();
+  auto checked = photo_db::make_thumbnail(
+      std::span(reinterpret_cast<const std::uint8_t*>(content.data()), content.size()));
+  if (checked) return true;
+  err_line("Not a readable photo: " + part.filename + ": " + checked.error());
+  fail_part("The photo cannot be read: " + checked.error());
+  return false;
 }
 
 bool UploadSession::save(const FilePart& part) {

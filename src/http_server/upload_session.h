@@ -46,6 +46,7 @@ class UploadSession {
 
   bool finish_part();
   bool check_signature();
+  bool readable_photo(const FilePart& part);
   bool save(const FilePart& part);
   void record(const FilePart& part);
   void fail_part(const std::string& reason);

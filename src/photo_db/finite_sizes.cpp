@@ -25,4 +25,9 @@ DbStatus require_finite(std::string_view field, const std::vector<float>& values
   return fail(not_finite(field));
 }
 
+DbStatus require_positive(std::string_view field, float value) {
+  if (value > 0) return {};
+  return fail(PhotoDbError::invalid_operation(std::string(field) + " must be above 0"));
+}
+
 }  // namespace velmora::photo_db

@@ -11,5 +11,7 @@ namespace velmora::photo_db {
 // as infinity and come back as null: it is refused, naming the field.
 DbStatus require_finite(std::string_view field, float value);
 DbStatus require_finite(std::string_view field, const std::vector<float>& values);
+// A side of 0 or below is no size at all: refused, naming the field.
+DbStatus require_positive(std::string_view field, float value);
 
 }  // namespace velmora::photo_db

@@ -7,6 +7,7 @@
 #include "photo_db/columns.h"
 #include "photo_db/database.h"
 #include "photo_db/finite_sizes.h"
+#include "photo_db/text_limits.h"
 
 namespace velmora::photo_db {
 namespace {
@@ -36,14 +37,17 @@ DbResult<FrameSize> frame_size_from_row(const Statement& row) {
 // One float multiplication each, so 36 inches are 914.39996 mm, not 914.4.
 float to_mm(float inches) { return inches * core::MM_PER_INCH; }
 
-// Both sides and the millimetres computed from them: a side past about 1.3e37 inches is finite,
-// but its millimetres are not.
-DbStatus check_sides(float width_inches, float height_inches) {
+// Both sides, above 0, and the millimetres computed from them: a side past about 1.3e37 inches
+// is finite, but its millimetres are not. Then the texts.
+DbStatus check_request(float width_inches, float height_inches, std::string_view name,
+                       std::string_view description) {
   for (const auto& [field, inches] :
        {std::pair{"width_inches", width_inches}, std::pair{"height_inches", height_inches}}) {
     if (auto finite = require_finite(field, to_mm(inches)); !finite) return finite;
+    if (auto positive = require_positive(field, inches); !positive) return positive;
   }
-  return {};
+  if (auto short_name = require_short("name", name); !short_name) return short_name;
+  return require_short("description", description);
 }
 
 }  // namespace
@@ -62,8 +66,10 @@ DbResult<std::vector<FrameSize>> PhotoDatabase::get_all_frame_sizes() {
 }
 
 DbResult<FrameSize> PhotoDatabase::create_frame_size(const FrameSizeCreateRequest& request) {
-  if (auto sides = check_sides(request.width_inches, request.height_inches); !sides) {
-    return fail(std::move(sides).error());
+  if (auto checked = check_request(request.width_inches, request.height_inches, request.name,
+                                   request.description);
+      !checked) {
+    return fail(std::move(checked).error());
   }
   FrameSize size{core::new_uuid_v4(),
                  request.name,
@@ -84,8 +90,10 @@ DbResult<FrameSize> PhotoDatabase::create_frame_size(const FrameSizeCreateReques
 }
 
 DbResult<FrameSize> PhotoDatabase::update_frame_size(const FrameSizeUpdateRequest& request) {
-  if (auto sides = check_sides(request.width_inches, request.height_inches); !sides) {
-    return fail(std::move(sides).error());
+  if (auto checked = check_request(request.width_inches, request.height_inches, request.name,
+                                   request.description);
+      !checked) {
+    return fail(std::move(checked).error());
   }
   auto updated = conn_.run(
       "UPDATE frame_sizes SET name = ?, width_inches = ?, height_inches = ?, width_mm = ?, "

@@ -8,6 +8,7 @@
 #include "photo_db/naming.h"
 #include "photo_db/stored_files.h"
 #include "photo_db/text.h"
+#include "photo_db/text_limits.h"
 
 namespace velmora::photo_db {
 namespace {
@@ -93,10 +94,10 @@ DbStatus PhotoDatabase::insert_files_and_row(const PreparedPhoto& photo, const s
   auto inserted = conn_.run(
       "INSERT INTO photos (id, original_name, file_path, thumbnail_path, file_size, upload_time, "
       "width, height, format) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
-      id, photo.original_name, core::utf8_lossy(file_path.string()),
+      id, capped_text(photo.original_name), core::utf8_lossy(file_path.string()),
       core::utf8_lossy(thumbnail_path.string()), static_cast<std::int64_t>(photo.data.size()),
       core::format_stored_time(upload_time), std::int32_t{photo.thumbnail.width},
-      std::int32_t{photo.thumbnail.height}, photo.format);
+      std::int32_t{photo.thumbnail.height}, capped_text(photo.format));
   if (!inserted) return inserted;
   files.keep();
   return {};

@@ -5,6 +5,7 @@
 #include "photo_db/columns.h"
 #include "photo_db/database.h"
 #include "photo_db/finite_sizes.h"
+#include "photo_db/text_limits.h"
 
 namespace velmora::photo_db {
 namespace {
@@ -28,9 +29,12 @@ DbResult<MatBoard> mat_board_from_row(const Statement& row) {
   return board;
 }
 
-DbStatus check_sizes(float thickness_mm, const std::vector<float>& widths) {
+DbStatus check_request(float thickness_mm, const std::vector<float>& widths, std::string_view name,
+                       std::string_view color) {
   if (auto finite = require_finite("thickness_mm", thickness_mm); !finite) return finite;
-  return require_finite("available_widths", widths);
+  if (auto finite = require_finite("available_widths", widths); !finite) return finite;
+  if (auto short_name = require_short("name", name); !short_name) return short_name;
+  return require_short("color", color);
 }
 
 }  // namespace
@@ -79,8 +83,10 @@ DbResult<std::vector<MatBoard>> PhotoDatabase::get_all_mat_boards() {
 
 // The board and its widths go in together or not at all: a repeated width leaves no board.
 DbResult<MatBoard> PhotoDatabase::create_mat_board(const MatBoardCreateRequest& request) {
-  if (auto sizes = check_sizes(request.thickness_mm, request.available_widths); !sizes) {
-    return fail(std::move(sizes).error());
+  if (auto checked = check_request(request.thickness_mm, request.available_widths, request.name,
+                                   request.color);
+      !checked) {
+    return fail(std::move(checked).error());
   }
   MatBoard board{
       core::new_uuid_v4(),      request.name,         request.color, request.thickness_mm,
@@ -101,7 +107,7 @@ DbResult<MatBoard> PhotoDatabase::create_mat_board(const MatBoardCreateRequest& 
 }
 
 // The board's row and its whole set of widths change together: a repeated width or an unknown
-// board leaves the catalogue as it was.
+// board leaves the catalogue as it was. An unknown board is found by its row, before any width.
 DbStatus PhotoDatabase::write_mat_board_update(const MatBoardUpdateRequest& request) {
   auto transaction = Transaction::begin(conn_);
   if (!transaction) return fail(std::move(transaction).error());
@@ -110,6 +116,7 @@ DbStatus PhotoDatabase::write_mat_board_update(const MatBoardUpdateRequest& requ
       request.name, request.color, request.thickness_mm,
       core::format_stored_time(core::UtcTime::now()), request.id);
   if (!written) return written;
+  if (conn_.changes() == 0) return fail(PhotoDbError::database(std::string(NO_ROWS)));
   written = conn_.run("DELETE FROM mat_board_widths WHERE mat_board_id = ?", request.id);
   if (!written) return written;
   written = insert_mat_board_widths(request.id, request.available_widths);
@@ -118,8 +125,10 @@ DbStatus PhotoDatabase::write_mat_board_update(const MatBoardUpdateRequest& requ
 }
 
 DbResult<MatBoard> PhotoDatabase::update_mat_board(const MatBoardUpdateRequest& request) {
-  if (auto sizes = check_sizes(request.thickness_mm, request.available_widths); !sizes) {
-    return fail(std::move(sizes).error());
+  if (auto checked = check_request(request.thickness_mm, request.available_widths, request.name,
+                                   request.color);
+      !checked) {
+    return fail(std::move(checked).error());
   }
   if (auto written = write_mat_board_update(request); !written) {
     return fail(std::move(written).error());

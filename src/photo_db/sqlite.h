@@ -79,6 +79,8 @@ class Connection {
   DbResult<T> query_one(std::string_view sql, F&& map_row, const P&... params);
 
   bool in_transaction() const { return sqlite3_get_autocommit(db_) == 0; }
+  // Rows changed by the last INSERT, UPDATE or DELETE.
+  std::int64_t changes() const { return sqlite3_changes64(db_); }
 
  private:
   explicit Connection(sqlite3* db) : db_(db) {}

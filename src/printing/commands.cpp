@@ -23,6 +23,13 @@ Reply reply_of(core::Status status) {
   return nullptr;
 }
 
+// A printer query asks the scheduler on the pool for blocking work: however long the scheduler
+// takes, up to its bound, neither the window nor a worker of the runtime waits for it.
+template <class F>
+runtime::Task<Reply> ask_scheduler(F query) {
+  co_return co_await runtime::run_blocking(std::move(query));
+}
+
 }  // namespace
 
 std::vector<lib::Command> printing_commands() {
@@ -33,16 +40,29 @@ std::vector<lib::Command> printing_commands() {
             co_return reply_of(print_photo_cross_platform(image, settings));
           },
           Arg<std::string>{"imageBase64"}, Arg<PrintSettings>{"settings"}),
-      lib::sync_command("get_printers_cross_platform", [] { return reply_of(get_printers()); }),
-      lib::sync_command(
+      lib::async_command("get_printers_cross_platform",
+                         [] {
+                           auto query = [] { return reply_of(get_printers()); };
+                           return ask_scheduler(std::move(query));
+                         }),
+      lib::async_command(
           "get_printer_dpi_cross_platform",
-          [](const std::string& name) { return reply_of(get_printer_dpi(name)); },
+          [](std::string name) {
+            auto query = [name = std::move(name)] { return reply_of(get_printer_dpi(name)); };
+            return ask_scheduler(std::move(query));
+          },
           Arg<std::string>{"printerName"}),
-      lib::sync_command("get_default_printer_cross_platform",
-                        [] { return reply_of(get_default_printer()); }),
-      lib::sync_command(
+      lib::async_command("get_default_printer_cross_platform",
+                         [] {
+                           auto query = [] { return reply_of(get_default_printer()); };
+                           return ask_scheduler(std::move(query));
+                         }),
+      lib::async_command(
           "is_printer_available_cross_platform",
-          [](const std::string& name) { return reply_of(is_printer_available(name)); },
+          [](std::string name) {
+            auto query = [name = std::move(name)] { return reply_of(is_printer_available(name)); };
+            return ask_scheduler(std::move(query));
+          },
           Arg<std::string>{"printerName"}),
       lib::sync_command(
           "open_printer_settings",

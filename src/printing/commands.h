@@ -6,8 +6,9 @@
 
 namespace velmora::printing {
 
-// The six printing commands: the print itself as a task, the printer queries and the
-// preferences launcher on the main thread.
+// The six printing commands: the print itself and the printer queries as tasks (the queries
+// wait for the scheduler on the pool for blocking work), the preferences launcher on the main
+// thread.
 std::vector<lib::Command> printing_commands();
 
 }  // namespace velmora::printing

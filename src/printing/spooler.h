@@ -2,6 +2,7 @@
 
 #include <cups/cups.h>
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -12,9 +13,41 @@
 
 // A small print spooler over the local CUPS scheduler and cairo: queues, a device context for a
 // queue and the paper of a job, and a document of one page submitted as PDF. Every call talks to
-// the scheduler that CUPS_SERVER (or the client configuration) names, on the calling thread's own
-// connection.
+// the scheduler that CUPS_SERVER (or the client configuration) names, over a connection of its
+// own whose every request is bounded in time: a scheduler that stops answering costs a caller a
+// few seconds, never libcups's own minutes.
 namespace velmora::printing::spooler {
+
+// The longest wait for the scheduler to take the connection.
+inline constexpr std::chrono::milliseconds CONNECT_TIMEOUT{3000};
+// The longest silence of the scheduler within one request, once asked. libcups first waits one
+// second of its own for an early answer, so a silent scheduler fails a request after about 4 s.
+inline constexpr std::chrono::milliseconds ANSWER_TIMEOUT{3000};
+
+// One connection to the scheduler. Opening it asks the scheduler one small question, so that a
+// scheduler that takes connections but never answers is found out by one request, not by each
+// of the several that a libcups call may make.
+class Connection {
+ public:
+  // The error is the cause, in words: the scheduler is not there, or it did not answer in time.
+  static core::Result<Connection> open();
+  ~Connection();
+  Connection(Connection&& other) noexcept;
+  Connection& operator=(Connection&&) = delete;
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+
+  http_t* http() const { return http_; }
+  // The cause of the last failed request, in words, or "" when it did not fail for silence.
+  std::string failure() const;
+
+ private:
+  Connection() = default;
+  static int on_silence(http_t* http, void* self);
+
+  http_t* http_ = nullptr;
+  bool timed_out_ = false;
+};
 
 // One queue as the scheduler lists it.
 struct Queue {
@@ -43,7 +76,8 @@ struct Paper {
 // it. Device values are 0 when the queue does not report them.
 class DeviceContext {
  public:
-  // Null when there is no such queue or its capabilities cannot be read.
+  // Null when there is no such queue, its capabilities cannot be read or the scheduler cannot be
+  // asked.
   static std::unique_ptr<DeviceContext> open(const std::string& queue, std::optional<Paper> paper);
   ~DeviceContext();
   DeviceContext(const DeviceContext&) = delete;
@@ -68,11 +102,13 @@ class DeviceContext {
 
  private:
   friend class Document;
-  DeviceContext() = default;
+  explicit DeviceContext(Connection connection) : connection_(std::move(connection)) {}
+  http_t* http() const { return connection_.http(); }
   bool read_resolution();
   void choose_media(std::optional<Paper> paper);
   bool in_custom_range(int width, int length) const;
 
+  Connection connection_;  // every request of the device and its document goes over it
   cups_dest_t* dest_ = nullptr;
   cups_dinfo_t* info_ = nullptr;
   int dpi_x_ = 0, dpi_y_ = 0;
@@ -119,8 +155,9 @@ class Document {
 
   int job_id() const { return job_id_; }
 
+  struct Stream;  // the PDF surface writing into the job
+
  private:
-  struct Stream;
   Document() = default;
 
   DeviceContext* device_ = nullptr;

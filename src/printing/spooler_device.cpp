@@ -35,14 +35,30 @@ cups_size_t as_page(cups_size_t media, bool turned) {
   return page;
 }
 
+// The queue of exactly that name as the scheduler lists it (with the user's saved options), or
+// null. Asked through the list: libcups's lookup of one name falls back to a search over a
+// connection of its own, which no bound reaches.
+cups_dest_t* named_dest(http_t* http, const std::string& queue) {
+  cups_dest_t* dests = nullptr;
+  const int count = cupsGetDests2(http, &dests);
+  cups_dest_t* copy = nullptr;
+  if (cups_dest_t* found = cupsGetDest(queue.c_str(), nullptr, count, dests)) {
+    cupsCopyDest(found, 0, &copy);
+  }
+  cupsFreeDests(count, dests);
+  return copy;
+}
+
 }  // namespace
 
 std::unique_ptr<DeviceContext> DeviceContext::open(const std::string& queue,
                                                    std::optional<Paper> paper) {
-  std::unique_ptr<DeviceContext> device(new DeviceContext());
-  device->dest_ = cupsGetNamedDest(CUPS_HTTP_DEFAULT, queue.c_str(), nullptr);
+  auto connection = Connection::open();
+  if (!connection) return nullptr;
+  std::unique_ptr<DeviceContext> device(new DeviceContext(std::move(*connection)));
+  device->dest_ = named_dest(device->http(), queue);
   if (device->dest_ == nullptr) return nullptr;
-  device->info_ = cupsCopyDestInfo(CUPS_HTTP_DEFAULT, device->dest_);
+  device->info_ = cupsCopyDestInfo(device->http(), device->dest_);
   if (device->info_ == nullptr) return nullptr;
   if (device->read_resolution()) device->choose_media(paper);
   return device;
@@ -54,10 +70,9 @@ DeviceContext::~DeviceContext() {
 }
 
 bool DeviceContext::read_resolution() {
-  ipp_attribute_t* resolution =
-      cupsFindDestDefault(CUPS_HTTP_DEFAULT, dest_, info_, "printer-resolution");
+  ipp_attribute_t* resolution = cupsFindDestDefault(http(), dest_, info_, "printer-resolution");
   if (resolution == nullptr) {
-    resolution = cupsFindDestSupported(CUPS_HTTP_DEFAULT, dest_, info_, "printer-resolution");
+    resolution = cupsFindDestSupported(http(), dest_, info_, "printer-resolution");
   }
   if (resolution == nullptr || ippGetValueTag(resolution) != IPP_TAG_RESOLUTION) return false;
   ipp_res_t units = IPP_RES_PER_INCH;
@@ -70,7 +85,7 @@ bool DeviceContext::read_resolution() {
 }
 
 bool DeviceContext::in_custom_range(int width, int length) const {
-  ipp_attribute_t* media = cupsFindDestSupported(CUPS_HTTP_DEFAULT, dest_, info_, "media");
+  ipp_attribute_t* media = cupsFindDestSupported(http(), dest_, info_, "media");
   std::optional<pwg_media_t> smallest, largest;
   for (int i = 0; i < ippGetCount(media); ++i) {
     const char* name = ippGetString(media, i, nullptr);
@@ -90,11 +105,9 @@ void DeviceContext::choose_media(std::optional<Paper> paper) {
   if (paper && usable(*paper)) {
     const int width = static_cast<int>(std::lround(double{paper->width_mm} * 100.0));
     const int length = static_cast<int>(std::lround(double{paper->height_mm} * 100.0));
-    const int count =
-        cupsGetDestMediaCount(CUPS_HTTP_DEFAULT, dest_, info_, CUPS_MEDIA_FLAGS_DEFAULT);
+    const int count = cupsGetDestMediaCount(http(), dest_, info_, CUPS_MEDIA_FLAGS_DEFAULT);
     for (int i = 0; i < count && !found; ++i) {
-      if (!cupsGetDestMediaByIndex(CUPS_HTTP_DEFAULT, dest_, info_, i, CUPS_MEDIA_FLAGS_DEFAULT,
-                                   &media)) {
+      if (!cupsGetDestMediaByIndex(http(), dest_, info_, i, CUPS_MEDIA_FLAGS_DEFAULT, &media)) {
         continue;
       }
       const bool upright = near(media.width, width) && near(media.length, length);
@@ -119,14 +132,13 @@ void DeviceContext::choose_media(std::optional<Paper> paper) {
     // The queue's own default: the user's saved choice, else the printer's.
     const char* name = cupsGetOption("media", dest_->num_options, dest_->options);
     if (name == nullptr) {
-      if (auto* attr = cupsFindDestDefault(CUPS_HTTP_DEFAULT, dest_, info_, "media")) {
+      if (auto* attr = cupsFindDestDefault(http(), dest_, info_, "media")) {
         name = ippGetString(attr, 0, nullptr);
       }
     }
-    if (name == nullptr || !cupsGetDestMediaByName(CUPS_HTTP_DEFAULT, dest_, info_, name,
-                                                   CUPS_MEDIA_FLAGS_DEFAULT, &media)) {
-      if (!cupsGetDestMediaDefault(CUPS_HTTP_DEFAULT, dest_, info_, CUPS_MEDIA_FLAGS_DEFAULT,
-                                   &media)) {
+    if (name == nullptr ||
+        !cupsGetDestMediaByName(http(), dest_, info_, name, CUPS_MEDIA_FLAGS_DEFAULT, &media)) {
+      if (!cupsGetDestMediaDefault(http(), dest_, info_, CUPS_MEDIA_FLAGS_DEFAULT, &media)) {
         return;
       }
     }

@@ -7,6 +7,7 @@ namespace velmora::printing::spooler {
 
 // The PDF surface writing straight into the job's open document request.
 struct Document::Stream {
+  http_t* http = nullptr;  // the job's open document request
   cairo_surface_t* pdf = nullptr;
   cairo_t* cr = nullptr;
   cairo_surface_t* picture = nullptr;
@@ -23,10 +24,10 @@ struct Document::Stream {
 namespace {
 
 cairo_status_t write_to_job(void* closure, const unsigned char* data, unsigned int length) {
-  auto* failed = static_cast<bool*>(closure);
-  if (cupsWriteRequestData(CUPS_HTTP_DEFAULT, reinterpret_cast<const char*>(data), length) !=
+  auto* stream = static_cast<Document::Stream*>(closure);
+  if (cupsWriteRequestData(stream->http, reinterpret_cast<const char*>(data), length) !=
       HTTP_STATUS_CONTINUE) {
-    *failed = true;
+    stream->write_failed = true;
     return CAIRO_STATUS_WRITE_ERROR;
   }
   return CAIRO_STATUS_SUCCESS;
@@ -36,15 +37,10 @@ int add(const char* name, const char* value, int count, cups_option_t** options)
   return cupsAddOption(name, value, count, options);
 }
 
-// A listed media with its own size and margins; this call needs a connection of its own.
-int listed_media_options(cups_dest_t* dest, cups_dinfo_t* info, cups_size_t media, int count,
-                         cups_option_t** out) {
-  http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
-                              30000, nullptr);
-  if (http == nullptr) return add("media", media.media, count, out);
-  count = cupsAddDestMediaOptions(http, dest, info, CUPS_MEDIA_FLAGS_DEFAULT, &media, count, out);
-  httpClose(http);
-  return count;
+// A listed media with its own size and margins.
+int listed_media_options(http_t* http, cups_dest_t* dest, cups_dinfo_t* info, cups_size_t media,
+                         int count, cups_option_t** out) {
+  return cupsAddDestMediaOptions(http, dest, info, CUPS_MEDIA_FLAGS_DEFAULT, &media, count, out);
 }
 
 // A size the queue does not list: exactly that size, edge to edge.
@@ -57,17 +53,17 @@ int custom_media_options(const DeviceContext& device, int count, cups_option_t**
 }
 
 // Paper, no scaling by the spooler (the page is already at the sheet's size), colour.
-int job_options(const DeviceContext& device, cups_dest_t* dest, cups_dinfo_t* info,
+int job_options(const DeviceContext& device, http_t* http, cups_dest_t* dest, cups_dinfo_t* info,
                 const std::optional<cups_size_t>& listed, JobOptions options, cups_option_t** out) {
   int count = 0;
   if (listed) {
-    count = listed_media_options(dest, info, *listed, count, out);
+    count = listed_media_options(http, dest, info, *listed, count, out);
   } else if (device.media_width() > 0) {
     count = custom_media_options(device, count, out);
   }
   count = add("print-scaling", "none", count, out);
   count = add("fit-to-page", "false", count, out);
-  if (cupsCheckDestSupported(CUPS_HTTP_DEFAULT, dest, info, "print-color-mode", "color")) {
+  if (cupsCheckDestSupported(http, dest, info, "print-color-mode", "color")) {
     count = add("print-color-mode", "color", count, out);
   }
   // The filters would otherwise apply their own colour management on top of ours.
@@ -80,25 +76,26 @@ int job_options(const DeviceContext& device, cups_dest_t* dest, cups_dinfo_t* in
 std::unique_ptr<Document> Document::start(DeviceContext& device, const std::string& title,
                                           JobOptions options) {
   cups_option_t* opts = nullptr;
+  http_t* http = device.http();
   const int count =
-      job_options(device, device.dest_, device.info_, device.listed_media_, options, &opts);
+      job_options(device, http, device.dest_, device.info_, device.listed_media_, options, &opts);
   std::unique_ptr<Document> document(new Document());
   document->device_ = &device;
-  const ipp_status_t created = cupsCreateDestJob(CUPS_HTTP_DEFAULT, device.dest_, device.info_,
+  const ipp_status_t created = cupsCreateDestJob(http, device.dest_, device.info_,
                                                  &document->job_id_, title.c_str(), count, opts);
   cupsFreeOptions(count, opts);
   if (created > IPP_STATUS_OK_IGNORED_OR_SUBSTITUTED || document->job_id_ <= 0) return nullptr;
-  if (cupsStartDestDocument(CUPS_HTTP_DEFAULT, device.dest_, device.info_, document->job_id_,
-                            title.c_str(), CUPS_FORMAT_PDF, 0, nullptr,
-                            1) != HTTP_STATUS_CONTINUE) {
+  if (cupsStartDestDocument(http, device.dest_, device.info_, document->job_id_, title.c_str(),
+                            CUPS_FORMAT_PDF, 0, nullptr, 1) != HTTP_STATUS_CONTINUE) {
     // A job without its document would wait for one until the scheduler gives up on it.
-    cupsCancelDestJob(CUPS_HTTP_DEFAULT, device.dest_, document->job_id_);
+    cupsCancelDestJob(http, device.dest_, document->job_id_);
     return nullptr;
   }
   document->stream_ = std::make_unique<Stream>();
   Stream& stream = *document->stream_;
-  stream.pdf = cairo_pdf_surface_create_for_stream(write_to_job, &stream.write_failed,
-                                                   device.sheet_width_pt_, device.sheet_height_pt_);
+  stream.http = http;
+  stream.pdf = cairo_pdf_surface_create_for_stream(write_to_job, &stream, device.sheet_width_pt_,
+                                                   device.sheet_height_pt_);
   cairo_pdf_surface_set_metadata(stream.pdf, CAIRO_PDF_METADATA_TITLE, title.c_str());
   return document;
 }
@@ -165,7 +162,7 @@ bool Document::end_document() {
   const bool written =
       cairo_surface_status(stream_->pdf) == CAIRO_STATUS_SUCCESS && !stream_->write_failed;
   const ipp_status_t finished =
-      cupsFinishDestDocument(CUPS_HTTP_DEFAULT, device_->dest_, device_->info_);
+      cupsFinishDestDocument(device_->http(), device_->dest_, device_->info_);
   return written && finished <= IPP_STATUS_OK_IGNORED_OR_SUBSTITUTED;
 }
 

@@ -28,15 +28,18 @@ Queue queue_of(const cups_dest_t& dest) {
 }  // namespace
 
 core::Result<std::vector<Queue>> list_queues() {
+  auto connection = Connection::open();
+  if (!connection) return core::Err{std::move(connection).error()};
   cups_dest_t* dests = nullptr;
-  const int count = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
+  const int count = cupsGetDests2(connection->http(), &dests);
   if (count == 0) {
     // The scheduler answers "not found" when it simply has no queue.
     const ipp_status_t status = cupsLastError();
     if (status <= IPP_STATUS_OK_EVENTS_COMPLETE || status == IPP_STATUS_ERROR_NOT_FOUND) {
       return std::vector<Queue>{};
     }
-    return core::Err{std::string(cupsLastErrorString())};
+    const std::string silence = connection->failure();
+    return core::Err{silence.empty() ? std::string(cupsLastErrorString()) : silence};
   }
   std::vector<Queue> queues;
   for (int i = 0; i < count; ++i) {

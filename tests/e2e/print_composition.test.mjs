@@ -1,6 +1,8 @@
 // Prints through the real application to the private CUPS scheduler, measured on the job's
 // page: the photo fills the mat opening in its own shape on every queue's resolution, a TIFF
-// original is composed like any other, and Auto Enhance reaches the paper as the screen shows it.
+// original is composed like any other, Auto Enhance reaches the paper as the screen shows it,
+// the editor's dialog and Reset agree with the canvas and the print, and the print's lift keeps
+// highlights apart and black black.
 import assert from "node:assert/strict";
 import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -294,5 +296,217 @@ test("Auto Enhance is printed as the screen shows it", async () => {
         `printed ${enhancedPrint}, the screen's colour ${shown} prints ${referencePrint}`,
       ),
     );
+  });
+});
+
+// A grey ramp from 128 to 255 across the middle of a black photo, its first 20 columns at 128
+// and its last 20 at 255, so that its ends are measured away from the border.
+const RAMP = { width: 800, height: 600, border: 100, plateau: 20 };
+const DRAW_RAMP = `
+  const [width, height, border, plateau] = arguments;
+  const canvas = document.createElement("canvas");
+  canvas.width = width;
+  canvas.height = height;
+  const g = canvas.getContext("2d");
+  g.fillStyle = "#000";
+  g.fillRect(0, 0, width, height);
+  const span = width - 2 * border - 2 * plateau - 1;
+  for (let x = border; x < width - border; x++) {
+    const step = Math.round(((x - border - plateau) * 127) / span);
+    const level = 128 + Math.max(0, Math.min(127, step));
+    g.fillStyle = "rgb(" + level + "," + level + "," + level + ")";
+    g.fillRect(x, border, 1, height - 2 * border);
+  }
+  return canvas.toDataURL("image/png").split(",")[1];`;
+
+// The photo column of a screen level of the ramp.
+const rampColumn = (level) => {
+  const span = RAMP.width - 2 * RAMP.border - 2 * RAMP.plateau - 1;
+  if (level === 128) return RAMP.border + RAMP.plateau / 2;
+  if (level === 255) return RAMP.width - RAMP.border - RAMP.plateau / 2;
+  return RAMP.border + RAMP.plateau + ((level - 128) * span) / 127 + 0.5;
+};
+const RAMP_LEVELS = [
+  128, 136, 144, 152, 160, 168, 176, 184, 192, 200, 208, 216, 224, 232, 240,
+  248, 255,
+];
+
+// The mean grey printed around a point of the photo (in photo pixels), over 5 × 5 samples.
+function printedGrey(page, [px, py]) {
+  const photo = page.photo;
+  const mmX = photo.left + (px / RAMP.width) * photo.width;
+  const mmY = photo.top + (py / RAMP.height) * photo.height;
+  let sum = 0;
+  for (let i = -2; i <= 2; i++)
+    for (let j = -2; j <= 2; j++) {
+      const [r, g, b] = page.colorAt(mmX + i * 0.05, mmY + j * 0.6);
+      sum += (r + g + b) / 3;
+    }
+  return sum / 25;
+}
+
+const rampPoints = () => [
+  ...RAMP_LEVELS.map((level) => [rampColumn(level), RAMP.height / 2]),
+  [RAMP.border / 2, RAMP.height / 2],
+];
+
+// The mean colour of a 5 × 5 patch at the centre of the Adjustments dialog's preview, and of
+// the canvas's photo layer: [r, g, b].
+const PREVIEW_CENTRE = `
+  const img = document.querySelector("img[alt=Preview]");
+  if (!img || !img.complete || !img.naturalWidth) return null;
+  const canvas = document.createElement("canvas");
+  canvas.width = img.naturalWidth;
+  canvas.height = img.naturalHeight;
+  const g = canvas.getContext("2d");
+  g.drawImage(img, 0, 0);
+  const data = g.getImageData((canvas.width >> 1) - 2, (canvas.height >> 1) - 2, 5, 5).data;
+  const mean = [0, 0, 0];
+  for (let i = 0; i < data.length; i += 4) for (let c = 0; c < 3; c++) mean[c] += data[i + c] / 25;
+  return { colour: mean };`;
+const CANVAS_CENTRE = `
+  for (const canvas of document.querySelectorAll("canvas")) {
+    const data = canvas.getContext("2d")
+      .getImageData((canvas.width >> 1) - 2, (canvas.height >> 1) - 2, 5, 5).data;
+    if (data[3] !== 255) continue;
+    const mean = [0, 0, 0];
+    for (let i = 0; i < data.length; i += 4) for (let c = 0; c < 3; c++) mean[c] += data[i + c] / 25;
+    // The white mat shows there until the photo is placed.
+    if (mean[0] + mean[1] + mean[2] < 720) return mean;
+  }
+  return null;`;
+const SET_SLIDER = `
+  const label = [...document.querySelectorAll("label")].find((l) => l.textContent.trim() === arguments[0]);
+  const input = document.getElementById(label.htmlFor);
+  Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set.call(input, arguments[1]);
+  input.dispatchEvent(new Event("input", { bubbles: true }));
+  input.dispatchEvent(new Event("change", { bubbles: true }));`;
+
+const closeTo = (a, b, tolerance) =>
+  a.every((v, i) => Math.abs(v - b[i]) <= tolerance);
+
+const pressText = (driver, text) =>
+  waitFor(`the "${text}" button`, async () => {
+    for (const element of await driver.findElements({ css: "button" })) {
+      if ((await element.getText().catch(() => "")) === text) {
+        await element.click();
+        return true;
+      }
+    }
+    return null;
+  });
+
+// What the editor shows is what prints: the Adjustments dialog previews on Auto Enhance's
+// picture as the canvas does, Reset returns screen and print to the unedited photo, and the
+// print's lift keeps the ramp's highlights apart and its black black.
+test("the editor's edits, their reset and the print's lift", async () => {
+  await withPrintingApp(async (session) => {
+    const { driver } = session;
+    const ramp = await driver.executeScript(
+      DRAW_RAMP,
+      RAMP.width,
+      RAMP.height,
+      RAMP.border,
+      RAMP.plateau,
+    );
+    await importPhoto(driver, "ramp.png", Buffer.from(ramp, "base64"));
+    await importPhoto(driver, "ramp-copy.png", Buffer.from(ramp, "base64"));
+    await restartWith(session, "test-ipp");
+    await selectPhoto(driver, "ramp.png");
+    const unedited = await waitFor("the photo on the canvas", () =>
+      driver.executeScript(CANVAS_CENTRE),
+    );
+    await press(
+      driver,
+      "button[title='Intelligently enhance image for optimal print quality']",
+    );
+    const enhanced = await waitFor("the enhanced photo", async () => {
+      const restore = await driver.findElements({
+        css: "button[title='Restore original image']",
+      });
+      const colour = await driver.executeScript(CANVAS_CENTRE);
+      return restore.length && colour && !closeTo(colour, unedited, 3)
+        ? colour
+        : null;
+    });
+
+    await press(
+      driver,
+      "button[title='Adjust brightness, contrast, and saturation']",
+    );
+    const opened = await waitFor("the dialog's preview", () =>
+      driver.executeScript(PREVIEW_CENTRE),
+    );
+    await driver.executeScript(SET_SLIDER, "Contrast", "20");
+    // Contrast 20 brightens the light middle of the ramp whichever picture the dialog showed
+    // first (the photo's own while it prepares its copy).
+    const previewed = await waitFor(
+      "the preview with contrast 20",
+      async () => {
+        const shown = await driver.executeScript(PREVIEW_CENTRE);
+        return shown && shown.colour[0] > opened.colour[0] + 10
+          ? shown.colour
+          : null;
+      },
+    );
+    saveArtifact("edits-adjustments-preview.png", await screenshot(x));
+    await pressText(driver, "Apply");
+    const applied = await waitFor("the adjusted canvas", async () => {
+      const colour = await driver.executeScript(CANVAS_CENTRE);
+      return colour && !closeTo(colour, enhanced, 1) ? colour : null;
+    });
+    assert.ok(
+      closeTo(applied, previewed, 4),
+      `the dialog previewed ${previewed}, the canvas shows ${applied}`,
+    );
+
+    await press(
+      driver,
+      "button[title='Reset photo to original state and clear all adjustments']",
+    );
+    await pressText(driver, "Reset Photo");
+    const reset = await waitFor(
+      "the unedited photo on the canvas",
+      async () => {
+        const restore = await driver.findElements({
+          css: "button[title='Restore original image']",
+        });
+        const colour = await driver.executeScript(CANVAS_CENTRE);
+        return !restore.length && colour && closeTo(colour, unedited, 3)
+          ? colour
+          : null;
+      },
+    ).catch((error) => {
+      throw new Error(
+        `${error.message}: the unedited canvas showed ${unedited}`,
+      );
+    });
+    assert.ok(reset);
+    const afterReset = await printPage(driver, [600, 600]);
+    await afterReset.savePng("edits-ramp-after-reset.png");
+    saveArtifact("edits-ramp-screen.png", await screenshot(x));
+
+    await press(driver, "button[title=Library]");
+    await selectPhoto(driver, "ramp-copy.png");
+    const fresh = await printPage(driver, [600, 600]);
+    const points = rampPoints();
+    const resetLevels = points.map((p) => printedGrey(afterReset, p));
+    const freshLevels = points.map((p) => printedGrey(fresh, p));
+    resetLevels.forEach((level, i) =>
+      assert.ok(
+        Math.abs(level - freshLevels[i]) <= 3,
+        `after Reset ${resetLevels.map(Math.round)}, unedited ${freshLevels.map(Math.round)}`,
+      ),
+    );
+
+    const printed = freshLevels.slice(0, RAMP_LEVELS.length);
+    const shown = RAMP_LEVELS.map(
+      (level, i) => `${level}→${printed[i].toFixed(1)}`,
+    );
+    for (let i = 1; i < printed.length; i++)
+      assert.ok(printed[i] > printed[i - 1], `the ramp printed ${shown}`);
+    assert.ok(printed[0] >= 128 + 10, `the mid-tone is not lifted: ${shown}`);
+    const border = freshLevels[RAMP_LEVELS.length];
+    assert.ok(border <= 10, `the black border printed ${border.toFixed(1)}`);
   });
 });

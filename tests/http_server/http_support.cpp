@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <optional>
 
 namespace velmora::http_server::testing {
 
@@ -29,7 +30,22 @@ std::string multipart_body(const std::vector<FormPart>& parts) {
 
 std::string multipart_type() { return std::string("multipart/form-data; boundary=") + BOUNDARY; }
 
-std::string photo(std::string_view rest) { return "\x89PNG\r\n\x1A\n" + std::string(rest); }
+// A whole 2 × 2 RGB PNG file, 73 bytes.
+const std::string& tiny_png() {
+  static const std::string png = [] {
+    constexpr std::string_view HEX =
+        "89504e470d0a1a0a0000000d4948445200000002000000020802000000fdd49a73000000104944415478da"
+        "6338916204440c100a0028ae0579aae088610000000049454e44ae426082";
+    std::string bytes;
+    for (std::size_t i = 0; i < HEX.size(); i += 2) {
+      bytes.push_back(static_cast<char>(std::stoi(std::string(HEX.substr(i, 2)), nullptr, 16)));
+    }
+    return bytes;
+  }();
+  return png;
+}
+
+std::string photo(std::string_view rest) { return tiny_png() + std::string(rest); }
 
 std::string upload_target(const AppState& state) { return "/upload?token=" + state.access_token; }
 std::string list_target(const AppState& state) {
@@ -107,34 +123,56 @@ bool RawPeer::send(std::string_view bytes) {
   return true;
 }
 
+namespace {
+
+// What recv gives for `fd` once it has something before `until` (0 when the peer closed, below
+// 0 on an error); nothing when the time ran out first.
+std::optional<ssize_t> receive_before(int fd, std::chrono::steady_clock::time_point until,
+                                      char* buffer, std::size_t size) {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+      until - std::chrono::steady_clock::now());
+  pollfd poll_fd{fd, POLLIN, 0};
+  if (left.count() <= 0 || ::poll(&poll_fd, 1, static_cast<int>(left.count())) <= 0) {
+    return std::nullopt;
+  }
+  return ::recv(fd, buffer, size, 0);
+}
+
+}  // namespace
+
 std::string RawPeer::receive_all(std::chrono::milliseconds patience) {
   const auto until = std::chrono::steady_clock::now() + patience;
   std::string received;
+  char buffer[4096];
   for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        until - std::chrono::steady_clock::now());
-    pollfd poll_fd{fd_, POLLIN, 0};
-    if (left.count() <= 0 || ::poll(&poll_fd, 1, static_cast<int>(left.count())) <= 0) break;
-    char buffer[4096];
-    const ssize_t got = ::recv(fd_, buffer, sizeof buffer, 0);
-    if (got <= 0) break;
-    received.append(buffer, static_cast<std::size_t>(got));
+    const auto got = receive_before(fd_, until, buffer, sizeof buffer);
+    if (!got || *got <= 0) break;
+    received.append(buffer, static_cast<std::size_t>(*got));
   }
   return received;
 }
 
 bool RawPeer::closed_within(std::chrono::milliseconds patience) {
   const auto until = std::chrono::steady_clock::now() + patience;
+  char buffer[4096];
   for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        until - std::chrono::steady_clock::now());
-    pollfd poll_fd{fd_, POLLIN, 0};
-    if (left.count() <= 0 || ::poll(&poll_fd, 1, static_cast<int>(left.count())) <= 0) {
-      return false;
-    }
-    char buffer[4096];
-    if (::recv(fd_, buffer, sizeof buffer, 0) <= 0) return true;
+    const auto got = receive_before(fd_, until, buffer, sizeof buffer);
+    if (!got) return false;
+    if (*got <= 0) return true;
   }
+}
+
+bool RawPeer::is_served(std::chrono::milliseconds patience) {
+  if (!send("GET /nowhere HTTP/1.1\r\nHost: x\r\n\r\n")) return false;
+  const auto until = std::chrono::steady_clock::now() + patience;
+  std::string received;
+  char buffer[256];
+  while (received.find("\r\n\r\n") == std::string::npos) {
+    const auto got = receive_before(fd_, until, buffer, sizeof buffer);
+    if (!got || *got <= 0) return false;
+    received.append(buffer, static_cast<std::size_t>(*got));
+  }
+  return received.starts_with("HTTP/1.1 404 ");
 }
 
 }  // namespace velmora::http_server::testing

@@ -26,7 +26,7 @@ inline constexpr const char* BOUNDARY = "velmoraTestBoundary7MA4YWxk";
 
 std::string multipart_body(const std::vector<FormPart>& parts);
 std::string multipart_type();
-// Bytes that begin as a PNG file does, then `rest`: what the server takes for a photo.
+// A small whole PNG file, then `rest` after its end: a photo the library reads, whatever `rest`.
 std::string photo(std::string_view rest);
 // POST "/upload" with the start's access token.
 std::string upload_target(const AppState& state);
@@ -67,6 +67,9 @@ class RawPeer {
   std::string receive_all(std::chrono::milliseconds patience);
   // The server closed the connection within `patience` (whatever it sent before).
   bool closed_within(std::chrono::milliseconds patience);
+  // The server has taken the connection on: it answers a request for a page it does not have
+  // within `patience`, and keeps the connection open for the next request.
+  bool is_served(std::chrono::milliseconds patience);
   void close();
 
  private:

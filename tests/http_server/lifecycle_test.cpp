@@ -143,6 +143,34 @@ TEST_F(Lifecycle, TakenPortFailsTheStartAndLeavesTheSlotAsItWas) {
   expect_empty_slot();
 }
 
+// A restart that cannot bind changes nothing: the running server goes on serving its own
+// registry, and a later restart on its own port still takes over.
+TEST_F(Lifecycle, FailedRestartLeavesTheRunningServerServing) {
+  const auto port = testing::free_port();
+  ASSERT_TRUE(start(port).resolved);
+  ASSERT_EQ(upload_status(port), 200);
+  const std::string first_token = token();
+
+  const auto taken = testing::free_port();
+  PortHolder holder(taken);
+  ASSERT_TRUE(holder.bound());
+  ::testing::internal::CaptureStderr();
+  const auto failed = start(taken);
+  ::testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(failed.resolved);
+  EXPECT_EQ(failed.rejection,
+            "Failed to start HTTP server: Address already in use (error code 98)");
+  EXPECT_EQ(token(), first_token) << "the slot keeps the running start";
+  EXPECT_EQ(call("get_uploaded_files").value.size(), 1u);
+  EXPECT_EQ(upload_status(port), 200);
+  EXPECT_EQ(call("get_uploaded_files").value.size(), 2u);
+
+  ASSERT_TRUE(start(port).resolved);
+  EXPECT_NE(token(), first_token);
+  EXPECT_EQ(upload_status(port), 200);
+  EXPECT_EQ(call("get_uploaded_files").value.size(), 1u);
+}
+
 TEST_F(Lifecycle, SecondStartStopsTheFirstServer) {
   const auto first_port = testing::free_port();
   ASSERT_TRUE(start(first_port).resolved);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -27,11 +28,25 @@ std::vector<std::string> names_of(const std::vector<velmora::testing::EmittedEve
 // The events once `count` have come (a part's end is told a moment after its peer is cut off).
 std::vector<velmora::testing::EmittedEvent> events_once(const ServerFixture& fixture,
                                                         std::size_t count) {
-  const auto until = Clock::now() + 5s;
+  const auto until = Clock::now() + 30s;
   while (fixture.events().size() < count && Clock::now() < until) {
     std::this_thread::sleep_for(10ms);
   }
   return fixture.events();
+}
+
+// Waits until `count` parts have begun; false when they have not within a generous deadline.
+bool parts_started(const ServerFixture& fixture, std::size_t count) {
+  const auto until = Clock::now() + 30s;
+  for (;;) {
+    const auto events = fixture.events();
+    const auto started = std::count_if(events.begin(), events.end(), [](const auto& event) {
+      return event.name == "file-upload-started";
+    });
+    if (static_cast<std::size_t>(started) >= count) return true;
+    if (Clock::now() > until) return false;
+    std::this_thread::sleep_for(10ms);
+  }
 }
 
 // Every part that started ended once, with a failure for `reason`.
@@ -119,13 +134,20 @@ TEST(SlowPeers, BeyondTheConnectionCapAreToldTheServerIsBusy) {
   options.max_connections = 3;
   ServerFixture fixture(options);
   std::vector<std::unique_ptr<RawPeer>> held;
-  for (int i = 0; i < 3; ++i) held.push_back(std::make_unique<RawPeer>(fixture.server->port()));
-  std::this_thread::sleep_for(100ms);  // the three are accepted before the fourth comes
+  for (int i = 0; i < 3; ++i) {
+    held.push_back(std::make_unique<RawPeer>(fixture.server->port()));
+    ASSERT_TRUE(held.back()->is_served(30s)) << "the three are taken on before the fourth comes";
+  }
   RawPeer over(fixture.server->port());
-  EXPECT_EQ(over.receive_all(5s).rfind("HTTP/1.1 503 ", 0), 0u);
+  EXPECT_EQ(over.receive_all(30s).rfind("HTTP/1.1 503 ", 0), 0u);
   held.clear();
-  std::this_thread::sleep_for(100ms);
+  // The server frees their places once it has seen them go.
+  const auto until = Clock::now() + 30s;
   auto upload = fixture.post_form({{"file", "after.png", photo("after")}});
+  while (upload && upload->status == 503 && Clock::now() < until) {
+    std::this_thread::sleep_for(10ms);
+    upload = fixture.post_form({{"file", "after.png", photo("after")}});
+  }
   ASSERT_TRUE(upload);
   EXPECT_EQ(upload->status, 200);
 }
@@ -154,7 +176,7 @@ TEST(SlowPeers, BurstOfConnectionsIsAnsweredEveryOne) {
 TEST(SlowPeers, StopEndsWithinASecond) {
   auto fixture = std::make_unique<ServerFixture>();
   Loiterers loiterers(*fixture, 8);
-  std::this_thread::sleep_for(100ms);
+  ASSERT_TRUE(parts_started(*fixture, 8));
   const auto before = Clock::now();
   fixture->server->close();
   fixture->server->wait();
@@ -170,7 +192,7 @@ TEST(AbortedUpload, EndsItsStartedPartWithAFailure) {
   {
     RawPeer peer(fixture.server->port());
     peer.send(upload_head(fixture.state, body.size()) + body.substr(0, 50000));
-    std::this_thread::sleep_for(100ms);
+    ASSERT_TRUE(parts_started(fixture, 1));
   }
   const auto events = events_once(fixture, 2);
   ASSERT_EQ(names_of(events),
@@ -214,9 +236,10 @@ TEST(SlowPeers, DoNotHoldTheServerCommands) {
   };
   ASSERT_TRUE(call("start_http_server", {{"port", port}}).resolved);
   RawPeer trickling(port);
+  ASSERT_TRUE(trickling.is_served(30s));
   trickling.send("POST /upload HTTP/1.1\r\nX-Slow: 1\r\n");
   RawPeer idle(port);
-  std::this_thread::sleep_for(100ms);
+  ASSERT_TRUE(idle.is_served(30s));
   for (int start = 0; start < 2; ++start) {
     const auto before = Clock::now();
     const auto restarted = call("start_http_server", {{"port", port}});

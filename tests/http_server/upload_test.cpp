@@ -88,8 +88,8 @@ TEST(Upload, SmallPhotoIsSavedRegisteredAnnouncedAndSummarised) {
       "Processing multipart field: file",
       "Processing file: a.png (ID: " + id + ")",
       "Saving file to: " + path,
-      "Read 11 bytes from file: a.png",
-      "Successfully saved file: " + path + " (11 bytes)",
+      "Read " + std::to_string(content.size()) + " bytes from file: a.png",
+      "Successfully saved file: " + path + " (" + std::to_string(content.size()) + " bytes)",
       "Added file " + id + " to uploaded files registry",
       "Finished processing multipart fields. Total files: 1",
   };
@@ -113,11 +113,26 @@ void PrintTo(const FormCase& form, std::ostream* out) { *out << form.title; }
 
 class Forms : public ::testing::TestWithParam<FormCase> {};
 
+// The table names its largest parts (20 MiB each) and they are made only when a case runs: each
+// test process would otherwise build them all before it could even list its tests.
+const std::string EXACTLY_MAX = "(the largest file)";
+const std::string ONE_BYTE_MORE = "(one byte more than the largest file)";
+
+std::vector<FormPart> made(std::vector<FormPart> parts) {
+  for (auto& part : parts) {
+    if (part.content == EXACTLY_MAX || part.content == ONE_BYTE_MORE) {
+      const std::size_t extra = part.content == ONE_BYTE_MORE ? 1 : 0;
+      part.content = photo(std::string(MAX_UPLOAD_FILE_SIZE - photo("").size() + extra, 'x'));
+    }
+  }
+  return parts;
+}
+
 TEST_P(Forms, AnswerAndSaveAsTheFormDeserves) {
   const FormCase& form = GetParam();
   ServerFixture fixture;
   ::testing::internal::CaptureStderr();
-  auto response = fixture.post_form(form.parts);
+  auto response = fixture.post_form(made(form.parts));
   const std::string err = ::testing::internal::GetCapturedStderr();
   ASSERT_TRUE(response) << httplib::to_string(response.error());
   EXPECT_EQ(response->status, form.status);
@@ -130,8 +145,6 @@ TEST_P(Forms, AnswerAndSaveAsTheFormDeserves) {
   EXPECT_EQ(lines_of(err), form.error_lines);
 }
 
-const std::string EXACTLY_MAX = photo(std::string(MAX_UPLOAD_FILE_SIZE - photo("").size(), 'x'));
-const std::string ONE_BYTE_MORE = EXACTLY_MAX + "x";
 const std::vector<std::string> SAVED = {"file-upload-started", "file-uploaded"};
 const std::vector<std::string> FAILED = {"file-upload-started", "file-upload-failed"};
 
@@ -182,7 +195,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {"Not a photo: a.png"}},
         FormCase{
             "photo_then_text",
-            {{"file", "a.gif", "GIF89a..."}, {"file", "b.jpg", std::string(4096, 't')}},
+            {{"file", "a.gif", photo("...")}, {"file", "b.jpg", std::string(4096, 't')}},
             200,
             1,
             {"file-upload-started", "file-uploaded", "file-upload-started", "file-upload-failed"},
@@ -442,7 +455,7 @@ TEST(Upload, ChunkedBodyAboveTheLimitKeepsWhatCameBefore) {
   ServerFixture fixture;
   const std::string body = testing::multipart_body(
       {{"file", "first.jpg", photo("first")},
-       {"file", "second.jpg", photo(std::string(MAX_UPLOAD_FILE_SIZE - 10, 's'))},
+       {"file", "second.jpg", photo(std::string(MAX_UPLOAD_FILE_SIZE - photo("").size(), 's'))},
        {"file", "third.jpg",
         photo(std::string(MAX_REQUEST_BODY_SIZE - MAX_UPLOAD_FILE_SIZE + 100, 't'))}});
   ::testing::internal::CaptureStderr();

@@ -255,7 +255,7 @@ TEST(MatBoards, FailedCreationsAndUpdatesLeaveTheCatalogueAsItWas) {
       {"update_mat_board", json::array({board.at("id"), "Cream", "#000", 3, {0.5}}),
        "Failed to update mat board: Database error: UNIQUE constraint failed: mat_boards.name"},
       {"update_mat_board", json::array({"nobody", "N", "#000", 3, {0.5}}),
-       "Failed to update mat board: Database error: FOREIGN KEY constraint failed"},
+       "Failed to update mat board: Database error: Query returned no rows"},
       {"update_mat_board", json::array({"nobody", "N", "#000", 3, json::array()}),
        "Failed to update mat board: Database error: Query returned no rows"},
   };
@@ -272,8 +272,9 @@ TEST(MatBoards, FailedCreationsAndUpdatesLeaveTheCatalogueAsItWas) {
   }
 }
 
-// A size beyond the 32-bit float range would be stored as infinity and listed as null.
-TEST(Catalogue, SizesThatAreNotFiniteAreRefusedAndNothingChanges) {
+// A size beyond the 32-bit float range would be stored as infinity and listed as null; a frame
+// side of 0 or below is no size; a text longer than a file name's would slow every listing.
+TEST(Catalogue, SizesAndTextsOutOfRangeAreRefusedAndNothingChanges) {
   CommandLibrary lib;
   const auto frame = lib.ok("create_frame_size", {{"request", json::array({"F", 1, 1, ""})}});
   const auto board = create_custom_board(lib);
@@ -288,6 +289,13 @@ TEST(Catalogue, SizesThatAreNotFiniteAreRefusedAndNothingChanges) {
     return "Failed to " + action + ": Invalid operation: " + field +
            " must be a finite number within the 32-bit float range";
   };
+  const auto not_above_zero = [](std::string action, std::string field) {
+    return "Failed to " + action + ": Invalid operation: " + field + " must be above 0";
+  };
+  const auto too_long = [](std::string action, std::string field) {
+    return "Failed to " + action + ": Invalid operation: " + field + " must be at most 255 bytes";
+  };
+  const std::string long_text(256, 'n');
   struct Case {
     std::string command;
     json request;
@@ -311,6 +319,22 @@ TEST(Catalogue, SizesThatAreNotFiniteAreRefusedAndNothingChanges) {
        refusal("update mat board", "thickness_mm")},
       {"update_mat_board", json::array({board.at("id"), "Mine", "#000", 1, {-1e300}}),
        refusal("update mat board", "available_widths")},
+      {"create_frame_size", json::array({"G", 0, 1, ""}),
+       not_above_zero("create frame size", "width_inches")},
+      {"create_frame_size", json::array({"G", 1, -0.0, ""}),
+       not_above_zero("create frame size", "height_inches")},
+      {"create_frame_size", json::array({"G", -4, 6, ""}),
+       not_above_zero("create frame size", "width_inches")},
+      {"update_frame_size", json::array({frame.at("id"), "F", 5, -7, ""}),
+       not_above_zero("update frame size", "height_inches")},
+      {"create_frame_size", json::array({long_text, 1, 1, ""}),
+       too_long("create frame size", "name")},
+      {"update_frame_size", json::array({frame.at("id"), "F", 1, 1, long_text}),
+       too_long("update frame size", "description")},
+      {"create_mat_board", json::array({long_text, "#000", 1, {1}}),
+       too_long("create mat board", "name")},
+      {"update_mat_board", json::array({board.at("id"), "Mine", long_text, 1, {1}}),
+       too_long("update mat board", "color")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.request.dump());

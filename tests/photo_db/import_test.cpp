@@ -283,5 +283,23 @@ TEST(PhotoUpload, RefusesDataThatIsNotStrictBase64) {
   }
 }
 
+// A name longer than a file name can be is kept to its first 255 bytes, whole characters only,
+// so that one photo cannot slow every later listing.
+TEST(PhotoUpload, StoredNameAndFormatAreCappedAtAFileNameLength) {
+  const std::string data = core::base64::encode(solid_image(".png", 4, 4, {1, 1, 1}));
+  // 254 ASCII bytes, then two-byte characters: the cut falls inside the first of them.
+  const std::string name = std::string(254, 'a') + std::string(8000, 'x').replace(0, 2, "\xC3\xA9");
+  const std::string huge(16 * 1024 * 1024, 'n');
+  CommandLibrary lib;
+  const auto photo = lib.ok(
+      "upload_photo", {{"request", {{"original_name", name}, {"data", data}, {"format", huge}}}});
+  ASSERT_TRUE(photo.is_object());
+  EXPECT_EQ(photo.at("original_name"), std::string(254, 'a'));
+  EXPECT_EQ(photo.at("format"), std::string(255, 'n'));
+  const auto listed = lib.ok("get_all_photos").at("photos").at(0);
+  EXPECT_EQ(listed.at("original_name"), std::string(254, 'a'));
+  EXPECT_EQ(listed.at("format"), std::string(255, 'n'));
+}
+
 }  // namespace
 }  // namespace velmora::photo_db::test

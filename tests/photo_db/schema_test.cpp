@@ -132,9 +132,10 @@ TEST(LibrarySchema, ConstraintFailuresCarrySqliteMessages) {
   auto board = db.create_mat_board({"White", "#fff", 1, {}});
   ASSERT_FALSE(board);
   EXPECT_EQ(board.error().display(), "Database error: UNIQUE constraint failed: mat_boards.name");
+  // An unknown board is found missing before any of its widths is written.
   auto orphan = db.update_mat_board({"no-such-board", "x", "#000", 1, {1}});
   ASSERT_FALSE(orphan);
-  EXPECT_EQ(orphan.error().display(), "Database error: FOREIGN KEY constraint failed");
+  EXPECT_EQ(orphan.error().display(), "Database error: Query returned no rows");
   auto twice = db.create_mat_board({"Twice", "#000", 1, {0.5f, 0.5f}});
   ASSERT_FALSE(twice);
   EXPECT_EQ(twice.error().display(),

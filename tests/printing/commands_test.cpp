@@ -73,9 +73,9 @@ TEST_F(PrintingCommands, TableHasTheSixCommandsOnTheirThreads) {
   std::vector<std::pair<std::string, bool>> seen;
   for (const auto& row : rows) seen.emplace_back(std::string(row.name), row.runs_on_main_thread());
   const std::vector<std::pair<std::string, bool>> expected = {
-      {"print_photo_cross_platform", false},         {"get_printers_cross_platform", true},
-      {"get_printer_dpi_cross_platform", true},      {"get_default_printer_cross_platform", true},
-      {"is_printer_available_cross_platform", true}, {"open_printer_settings", true}};
+      {"print_photo_cross_platform", false},          {"get_printers_cross_platform", false},
+      {"get_printer_dpi_cross_platform", false},      {"get_default_printer_cross_platform", false},
+      {"is_printer_available_cross_platform", false}, {"open_printer_settings", true}};
   EXPECT_EQ(seen, expected);
 }
 

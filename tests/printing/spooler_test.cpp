@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <regex>
@@ -16,6 +18,7 @@
 #include "printing/printer_cups.h"
 #include "printing/printing_cups.h"
 #include "printing/trace_format.h"
+#include "silent_scheduler.h"
 #include "test_cups.h"
 #include "test_images.h"
 
@@ -644,6 +647,49 @@ TEST_F(Spooler, NoQueueIsAnEmptyListAndNoSchedulerAnError) {
     EXPECT_GT(printers.error().size(), std::string("Failed to enumerate printers: ").size());
     EXPECT_FALSE(is_printer_available("test-ipp").ok());
   }
+}
+
+// Far below the minutes libcups waits on a silent scheduler by itself, far above the bound.
+constexpr auto kHungAnswer = std::chrono::seconds(45);
+
+TEST_F(Spooler, ASchedulerThatNeverAnswersFailsEachQueryWithinTheBound) {
+  testing::SilentScheduler silent;
+  testing::ScopedServer hung(silent.socket_path());
+  const auto page = testing::png_of(testing::pattern_rgb(64, 64));
+  struct Case {
+    std::string label;
+    std::function<std::string()> ask;  // the error, or "answered" when there was none
+    std::string error;
+  };
+  const auto error_of = [](const auto& result) {
+    return result.ok() ? std::string("answered") : result.error();
+  };
+  const std::string silence = "the print service did not answer within 3 s";
+  const std::vector<Case> cases = {
+      {"printers", [&] { return error_of(get_printers()); },
+       "Failed to enumerate printers: " + silence},
+      {"default printer", [&] { return error_of(get_default_printer()); },
+       "Failed to enumerate printers: " + silence},
+      {"availability", [&] { return error_of(is_printer_available("test-ipp")); },
+       "Failed to enumerate printers: " + silence},
+      {"resolution", [&] { return error_of(get_printer_dpi("test-ipp")); },
+       "Failed to create printer device context"},
+      {"print",
+       [&] {
+         std::ostringstream trace;
+         return error_of(
+             print_photo_cups(testing::base64_of(page), settings_for(215.9f, 279.4f), trace));
+       },
+       "Printing failed: Failed to create printer device context"},
+  };
+  for (const auto& c : cases) {
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(c.ask(), c.error) << c.label;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, kHungAnswer) << c.label;
+  }
+  // Every query reached the silent scheduler: the failures are its silence, not a refused
+  // connection.
+  EXPECT_GE(silent.connections(), static_cast<int>(cases.size()));
 }
 
 }  // namespace

@@ -62,10 +62,18 @@ async function phonePage(baseUrl, { fakeClock = false, path = "/" } = {}) {
   return { context, page, requests };
 }
 
-// A file that begins as a PNG file does, so that the real server keeps it.
-function photo(name, size = 64, mimeType = "image/png") {
+// A whole 2 × 2 PNG file, 73 bytes.
+const TINY_PNG = Buffer.from(
+  "89504e470d0a1a0a0000000d4948445200000002000000020802000000fdd49a73000000104944415478da" +
+    "6338916204440c100a0028ae0579aae088610000000049454e44ae426082",
+  "hex",
+);
+
+// A whole PNG file padded after its end to `size` bytes, which the real server keeps (a file
+// shorter than the PNG holds only its start).
+function photo(name, size = 128, mimeType = "image/png") {
   const buffer = Buffer.alloc(size, 7);
-  Buffer.from("89504e470d0a1a0a", "hex").copy(buffer);
+  TINY_PNG.copy(buffer);
   return { name, mimeType, buffer };
 }
 
@@ -200,7 +208,7 @@ test("checks drop unsuitable files and the rest is uploaded to the real server",
     await page.setInputFiles("#fileInput", [
       photo("first.png"),
       photo("exact.jpg", 20971520, "image/jpeg"),
-      photo("third.TIF", 10, ""),
+      photo("third.TIF", 100, ""),
     ]);
     assert.equal(await buttonText(page), "Upload 3 Photos");
     await page.click("#uploadBtn");
@@ -310,10 +318,12 @@ test("without the address's token nothing is taken", async () => {
 });
 
 // A server that answers each upload as its file name asks: "status-413.png" with 413, "drop.png" by
-// dropping the connection, "slow.png" after a pause; anything else succeeds.
+// dropping the connection, "slow.png" after a pause, "hold.png" once the test releases it;
+// anything else succeeds.
 async function startScriptedServer() {
   const page = readFileSync(PAGE_SOURCE);
   const uploads = [];
+  const held = [];
   const server = createServer((request, response) => {
     const path = new URL(request.url, "http://scripted").pathname;
     if (request.method === "GET" && path === "/") {
@@ -344,14 +354,15 @@ async function startScriptedServer() {
         response.writeHead(Number(status[1]), { connection: "close" });
         response.end();
       } else {
-        const delay = name.startsWith("slow") ? 1500 : 0;
-        setTimeout(() => {
+        const succeed = () => {
           response.writeHead(200, {
             "content-type": "application/json",
             connection: "close",
           });
           response.end(JSON.stringify({ success: true }));
-        }, delay);
+        };
+        if (name.startsWith("hold")) held.push(succeed);
+        else setTimeout(succeed, name.startsWith("slow") ? 1500 : 0);
       }
     });
   });
@@ -359,7 +370,11 @@ async function startScriptedServer() {
   return {
     url: `http://127.0.0.1:${server.address().port}`,
     uploads,
-    stop: () => new Promise((resolve) => server.close(resolve)),
+    release: () => held.splice(0).forEach((succeed) => succeed()),
+    stop: () => {
+      held.splice(0).forEach((succeed) => succeed());
+      return new Promise((resolve) => server.close(resolve));
+    },
   };
 }
 
@@ -629,6 +644,57 @@ test("cancel during the wait before a retry sends nothing more", async () => {
     assert.deepEqual(server.uploads, ["status-500.png"]);
     assert.equal((await statusLine(page)).text, "❌ Upload cancelled by user");
   });
+});
+
+// Waits for `condition` in this process, with a generous deadline.
+async function until(what, condition) {
+  const deadline = Date.now() + 60000;
+  while (!condition()) {
+    if (Date.now() > deadline) throw new Error(`gave up waiting for ${what}`);
+    await new Promise((resolve) => setTimeout(resolve, 20));
+  }
+}
+
+test("a cancelled run that wakes after a new one began leaves the new run alone", async () => {
+  await withScriptedPage(
+    async ({ page, server }) => {
+      // From here the page's timers move only with runFor; its requests go out at once.
+      await page.clock.pauseAt(Date.now() + 60000);
+      await page.setInputFiles("#fileInput", [photo("status-500.png")]);
+      await page.click("#uploadBtn");
+      await page.waitForFunction(
+        () =>
+          document.querySelector("#fileList .file-status")?.textContent ===
+          "Retrying... (1/2)",
+      );
+      await page.click("#uploadBtn");
+      await page.setInputFiles("#fileInput", [photo("hold.png")]);
+      await page.click("#uploadBtn");
+      await until("the new run's request", () =>
+        server.uploads.includes("hold.png"),
+      );
+      // The cancelled run's wait ends while the new run's request is still unanswered.
+      await page.clock.runFor(1000);
+      assert.equal(await buttonText(page), "Cancel Upload");
+      assert.equal(
+        await page.textContent("#uploadText"),
+        "Uploading... Please wait",
+      );
+      assert.deepEqual(
+        (await items(page)).map((item) => item.status),
+        ["Ready"],
+      );
+      server.release();
+      await waitForIdle(page);
+      assert.equal(
+        (await statusLine(page)).text,
+        "✅ Successfully uploaded 1 photo! Check your Velmora app to view them.",
+      );
+      await page.clock.runFor(10000);
+      assert.deepEqual(server.uploads, ["status-500.png", "hold.png"]);
+    },
+    { fakeClock: true },
+  );
 });
 
 test("dragging files over the area marks it, and a drop hands them over", async () => {

@@ -183,6 +183,13 @@ describe("AdjustmentsModal", () => {
       expect(screen.getByText("No preview available")).toBeInTheDocument();
   });
 
+  it("previews on the canvas's base, Auto Enhance's picture, when it has one", async () => {
+    const ENHANCED = "data:image/png;base64,ENHANCED";
+    await openReady({ adjustmentBaseUrl: () => ENHANCED });
+    expect(engine.decodes.map((d) => d.url)).toEqual([ENHANCED]);
+    expect(preview()).toBe(`jpeg(${ENHANCED}@1024 b10 c-20 s5)`);
+  });
+
   it("asks the loader with the frame, the board and the mat width", () => {
     const props = propsWith({ selectedMatWidth: 1 });
     render(<AdjustmentsModal {...props} />);

@@ -27,6 +27,7 @@ export interface AdjustmentsModalProps {
   selectedFrameSize: FrameSizeOption | null;
   selectedMatBoard: MatBoardOption | null;
   selectedMatWidth: number | null;
+  adjustmentBaseUrl?: () => string | null;
 }
 
 const NEUTRAL: PhotoAdjustments = { brightness: 0, contrast: 0, saturation: 0 };

@@ -439,6 +439,17 @@ describe("CanvasArea drag offsets", () => {
       () => newPicture(1600, 1200),
       0,
     ],
+    [
+      "Reset Photo",
+      () => {
+        fireEvent.click(button("Reset"));
+        fireEvent.click(button("Reset Photo"));
+        // The home page's reset request, as it answers a confirmed reset.
+        renderAgain({ shouldResetCanvas: true });
+        act(() => vi.advanceTimersByTime(200));
+      },
+      0,
+    ],
   ])("the offset after %s", async (_name, change, expected) => {
     const { props, rerender } = await dragged();
     renderAgain = rerender;

@@ -96,6 +96,8 @@ describe("CanvasArea reset confirmation", () => {
     ).toBeVisible();
     fireEvent.click(button("Reset Photo"));
     expect(props.onImageReset).toHaveBeenCalledTimes(1);
+    // The screen drops its edits too, whatever data URL the reset photo comes back with.
+    expect(hook.state.resetEdits).toHaveBeenCalledTimes(1);
     expect(screen.queryByRole("alertdialog")).toBeNull();
   });
 

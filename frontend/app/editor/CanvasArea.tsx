@@ -95,6 +95,8 @@ export function CanvasArea(props: CanvasAreaProps) {
     setOpenDialog(null);
     try {
       props.onImageReset();
+      processing.resetEdits();
+      scene.recentre();
       scene.setIsImageLoaded(false);
       scene.setVeiled(false);
     } catch (error) {
@@ -153,6 +155,7 @@ export function CanvasArea(props: CanvasAreaProps) {
             selectedFrameSize={props.selectedFrameSize}
             selectedMatBoard={props.selectedMatBoard}
             selectedMatWidth={props.selectedMatWidth}
+            adjustmentBaseUrl={processing.adjustmentBaseUrl}
           />
         </>
       )}

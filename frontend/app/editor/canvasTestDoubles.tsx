@@ -188,6 +188,8 @@ function resetDoubles() {
     applyAdjustments: vi.fn(),
     autoEnhance: vi.fn(() => Promise.resolve()),
     restoreAutoEnhance: vi.fn(),
+    resetEdits: vi.fn(),
+    adjustmentBaseUrl: vi.fn(() => null),
   };
 }
 

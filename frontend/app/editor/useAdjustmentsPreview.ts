@@ -25,6 +25,9 @@ export interface PreviewInputs {
   selectedFrameSize: FrameSizeOption | null;
   selectedMatBoard: MatBoardOption | null;
   selectedMatWidth: number | null;
+  // The picture the canvas applies the adjustments to when it is not the photo's own (Auto
+  // Enhance's), as an image URL; null or absent for the photo's own picture.
+  adjustmentBaseUrl?: () => string | null;
 }
 
 interface Prepared {
@@ -32,12 +35,15 @@ interface Prepared {
   preview: string;
 }
 
-// The loader's own choice: the photo's picture, else its stored thumbnail (read through the
-// cache; should that fail, the loader's answer itself).
+// The canvas's base when it has one of its own, else the loader's choice: the photo's picture,
+// else its stored thumbnail (read through the cache; should that fail, the loader's answer
+// itself).
 async function chosenSource(
   photo: LibraryPhoto,
   answer: PreviewResult,
+  base: string | null,
 ): Promise<string> {
+  if (base) return base;
   if (photo.dataUrl) return photo.dataUrl;
   const cached = photo.thumbnail_path
     ? await thumbnailCache
@@ -66,8 +72,11 @@ async function prepare(
     return fallback;
   }
   try {
-    const image = await loadImageElement(await chosenSource(photo, answer));
-    return workingCopyOf(image, photo.dataUrl);
+    const base = inputs.adjustmentBaseUrl?.() ?? null;
+    const image = await loadImageElement(
+      await chosenSource(photo, answer, base),
+    );
+    return workingCopyOf(image, base ?? photo.dataUrl);
   } catch (event) {
     console.error("Failed to load image to Image Library:", event);
     return fallback;

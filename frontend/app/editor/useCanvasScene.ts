@@ -177,6 +177,7 @@ export function useCanvasScene(
     stageSize,
     isLandscapeMode,
     turnFrame,
+    recentre: placement.forgetOffsets,
     isImageLoaded: picture.isImageLoaded,
     setIsImageLoaded: picture.setIsImageLoaded,
     photo:

@@ -148,6 +148,11 @@ export function usePhotoPlacement(inputs: PlacementInputs) {
     setImageSize(NO_SIZE);
   }, []);
 
+  // The next placement centres the photo, wherever it was dragged.
+  const forgetOffsets = useCallback(() => {
+    memory.current = FRESH_OFFSETS;
+  }, []);
+
   return {
     imagePosition,
     imageSize,
@@ -155,5 +160,6 @@ export function usePhotoPlacement(inputs: PlacementInputs) {
     setImagePosition,
     endDrag,
     clearPlacement,
+    forgetOffsets,
   };
 }

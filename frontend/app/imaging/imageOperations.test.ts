@@ -11,11 +11,11 @@ import {
   resizeToMaxSide,
   rotateMat,
 } from "./imageOperations";
+import { greyOf } from "./greyMeasures";
+import { noiseLevelOfGrey, sharpnessOfGrey } from "./qualityMeasures";
 import {
   checkerboard,
-  greyRows,
   horizontalGradient,
-  laplacianSpread,
   makeImage,
   pixelAt,
   realRuntime,
@@ -283,23 +283,26 @@ describe("tone and sharpness measures", () => {
     ["gradient", horizontalGradient(32)],
     ["coloured ramp", ramp],
   ] as [string, PixelFn][])(
-    "assessImageQuality of %s is the Laplacian's spread / 500",
+    "assessImageQuality of %s is the grey measures to 2 decimals",
     (_n, pixel) => {
-      const expected =
-        Math.round(
-          Math.min(1, laplacianSpread(greyRows(16, 8, pixel)) / 500) * 100,
-        ) / 100;
-      expect(
-        assessImageQuality(keep(makeImage(cv, 16, 8, 4, pixel))).sharpness,
-      ).toBeCloseTo(expected, 10);
+      const image = keep(makeImage(cv, 16, 8, 4, pixel));
+      const grey = keep(greyOf(cv, image));
+      const twoDecimals = (v: number) => Math.round(v * 100) / 100;
+      expect(assessImageQuality(image)).toEqual({
+        sharpness: twoDecimals(sharpnessOfGrey(cv, grey)),
+        noiseLevel: twoDecimals(noiseLevelOfGrey(cv, grey)),
+      });
     },
   );
 
-  it("rates a sharp checkerboard as sharp, not as 0", () => {
-    expect(
-      assessImageQuality(keep(makeImage(cv, 8, 8, 4, checkerboard(0, 255))))
-        .sharpness,
-    ).toBe(1);
+  it("rates a sharp checkerboard as sharp and a flat picture as neither", () => {
+    const quality = (pixel: PixelFn) =>
+      assessImageQuality(keep(makeImage(cv, 16, 16, 4, pixel)));
+    expect(quality(checkerboard(0, 255)).sharpness).toBeGreaterThan(0.8);
+    expect(quality(uniform(90, 90, 90, 255))).toEqual({
+      sharpness: 0,
+      noiseLevel: 0,
+    });
   });
 });
 

@@ -10,12 +10,13 @@ import {
   percentFactor,
 } from "./pixelMaps";
 import {
-  assessSharpness,
+  assessQuality,
   enhanceColours,
   measureTone,
   normaliseTones,
   scaleSaturation,
   type AutoEnhanceOptions,
+  type ImageQuality,
   type ImageStats,
 } from "./toneEnhance";
 
@@ -155,8 +156,8 @@ export function analyzeImageSync(image: Mat): ImageStats {
   return measureTone(requireImageLibrary(), image);
 }
 
-export function assessImageQuality(image: Mat): { sharpness: number } {
-  return assessSharpness(requireImageLibrary(), image);
+export function assessImageQuality(image: Mat): ImageQuality {
+  return assessQuality(requireImageLibrary(), image);
 }
 
 // The page thread's automatic enhancement: a new 3-channel Mat, or a copy of the input when an

@@ -50,6 +50,38 @@ export function adjustmentTable(
   return linearTable(percentFactor(contrast), brightnessOffset(brightness));
 }
 
+const MID_GREY = 128 / 255;
+// The curve's bend, from darkening to lifting. At 4 the curve's slope at white is 1 / 5, so two
+// levels 8 apart at the top of the scale still print more than a level and a half apart; its
+// slope at black is 5, so a black patch stays black.
+const BEND_RANGE = [-0.8, 4];
+
+// A brightness lift that holds black and white: the curve 255 × x(1 + k) / (1 + kx) of x = v / 255,
+// through 0 and 255, whose bend k moves mid-grey by the offset (in levels), as far as a bend
+// that keeps the highlights apart allows (mid-grey up to 213). Unlike adding the offset to every
+// level, it clips no highlights and greys no blacks.
+export function liftTable(offset: number): number[] {
+  const target = clamp(MID_GREY + offset / 255, 0.01, 0.99);
+  const bend = clamp(
+    (target - MID_GREY) / (MID_GREY * (1 - target)),
+    BEND_RANGE[0],
+    BEND_RANGE[1],
+  );
+  return Array.from({ length: 256 }, (_, v) => {
+    const x = v / 255;
+    return saturate8((255 * x * (1 + bend)) / (1 + bend * x));
+  });
+}
+
+// The levels of v × contrast factor, then lifted by the brightness in percent as `liftTable` lifts.
+export function liftedAdjustmentTable(
+  brightness: number,
+  contrast: number,
+): number[] {
+  const lift = liftTable(brightnessOffset(brightness));
+  return linearTable(percentFactor(contrast), 0).map((v) => lift[v]);
+}
+
 const IDENTITY = Array.from({ length: 256 }, (_, v) => v);
 
 // Applies one table per channel (a missing table leaves its channel as it is). Returns a new Mat.

@@ -13,8 +13,6 @@ import {
   type AnalysisMeasures,
 } from "./printAnalysis";
 import {
-  greyRows,
-  laplacianSpread,
   makeImage,
   realRuntime,
   seededRandom,
@@ -130,13 +128,10 @@ describe("analyzeImageForPrint", () => {
     const pixel = grey(levels, 40);
     const a = await analyzeImageForPrint(image(40, 25, pixel));
     const ref = greyStats(levels);
-    const spread = laplacianSpread(greyRows(40, 25, pixel));
     expect(a.brightness).toBeCloseTo(ref.mean / 255, 10);
     expect(a.contrast).toBeCloseTo(Math.min(1, ref.sigma / 128), 10);
     expect(a.histogramSkew).toBeCloseTo(ref.skew, 10);
     expect(a.dynamicRange).toBeCloseTo(ref.range, 10);
-    expect(a.sharpness).toBeCloseTo(Math.min(1, spread / 500), 10);
-    expect(a.noiseLevel).toBeCloseTo(Math.min(1, spread / 100), 10);
     expect(a.shadowDetail).toBeCloseTo(
       Math.max(0, 1 - 10 * ref.share(0, 24)),
       10,

@@ -2,7 +2,8 @@
 // detector takes the RGBA image and never throws; the analysis itself calls the inner forms
 // with the colour, HSV and grey images it has already made.
 import { release, type CV, type Mat } from "./cv";
-import { greyOf, laplacianStdDev } from "./greyMeasures";
+import { greyOf } from "./greyMeasures";
+import { noiseLevelOfGrey } from "./qualityMeasures";
 import { getOpenCv } from "./openCvAccess";
 
 // The image as 3-channel RGB, and whether that Mat is new and must be deleted by the caller.
@@ -221,7 +222,7 @@ export function detectText(image: Mat): boolean {
 
 export function estimateNoise(image: Mat): number {
   return detector("Noise estimation failed:", 0, (cv) =>
-    withGrey(cv, image, (grey) => Math.min(1, laplacianStdDev(cv, grey) / 100)),
+    withGrey(cv, image, (grey) => noiseLevelOfGrey(cv, grey)),
   );
 }
 

@@ -12,13 +12,13 @@ import {
   unsharpMask,
   type EnhancementOptions,
 } from "./printEnhance";
+import { liftTable } from "./pixelMaps";
 import {
   captureCanvas,
   makeImage,
   pixelAt,
   realRuntime,
   sameBytes,
-  sat8,
   seededRandom,
   uniform,
   valuesOf,
@@ -101,10 +101,10 @@ describe("decisions", () => {
     [{ imageType: "night", brightness: 0.2, contrast: 0.4 }, { gamma: 0.9 }],
     [{ brightness: 0.34 }, { gamma: 0.8 }],
     [{ brightness: 0.35 }, { gamma: 0.95 }],
-    [{ noiseLevel: 0.15 }, { denoising: false }],
-    [{ noiseLevel: 0.16 }, { denoising: true }],
-    [{ sharpness: 0.6 }, { sharpening: false }],
-    [{ sharpness: 0.59 }, { sharpening: true }],
+    [{ noiseLevel: 0.2 }, { denoising: false }],
+    [{ noiseLevel: 0.21 }, { denoising: true }],
+    [{ sharpness: 0.45 }, { sharpening: false }],
+    [{ sharpness: 0.44 }, { sharpening: true }],
   ] as [Partial<ImageAnalysis>, object][])(
     "%o plans %o",
     (change, expected) => {
@@ -249,6 +249,25 @@ describe("filters", () => {
     }
   });
 
+  // The lifts of the default compensation on a bright and a mid-tone photo, of the largest
+  // compensation on a mid-tone photo, and of the largest lift (a dark photo).
+  it.each([0, 38.25, 68.85, 114.75, 127.5])(
+    "a lift of %f levels holds black and white and keeps the highlights apart",
+    (offset) => {
+      const lift = liftTable(offset);
+      expect([lift[0], lift[255]]).toEqual([0, 255]);
+      // Mid-grey moves by the offset, as far as a curve that keeps the top levels apart can.
+      const mid = Math.min(128 + offset, (255 * 128 * 5) / (255 + 4 * 128));
+      expect(Math.abs(lift[128] - mid)).toBeLessThanOrEqual(1);
+      for (let v = 0; v < 255; v++)
+        expect(lift[v + 1]).toBeGreaterThanOrEqual(lift[v]);
+      for (let v = 200; v + 8 <= 255; v++)
+        expect(lift[v + 8]).toBeGreaterThan(lift[v]);
+      // Near-black stays near black: at most five times its level.
+      expect(lift[2]).toBeLessThanOrEqual(10);
+    },
+  );
+
   it("gives skin (and two pixels around it) half the brightness of the rest", () => {
     const input = image(24, 8, 4, (x) => (x < 10 ? SKIN : [60, 90, 200, 255]));
     const result = keep(
@@ -259,14 +278,9 @@ describe("filters", () => {
       }),
     );
     for (const x of [0, 9, 10, 11, 12, 23]) {
-      const offset = x < 12 ? 51 : 102;
+      const lift = liftTable(x < 12 ? 51 : 102);
       const [r, g, b, a] = pixelAt(input, x, 4);
-      expect(pixelAt(result, x, 4)).toEqual([
-        sat8(r + offset),
-        sat8(g + offset),
-        sat8(b + offset),
-        a,
-      ]);
+      expect(pixelAt(result, x, 4)).toEqual([lift[r], lift[g], lift[b], a]);
     }
   });
 });
@@ -309,7 +323,7 @@ describe("enhanceImageProfessional", () => {
       OPTIONS,
     );
     expect(result.appliedSettings.brightness).toBe(15);
-    const v = sat8(curve(200, 0.95) + 38.25);
+    const v = liftTable(38.25)[curve(200, 0.95)];
     expect(encoded(capture).slice(0, 4)).toEqual([v, v, v, 255]);
   });
 
@@ -321,9 +335,8 @@ describe("enhanceImageProfessional", () => {
     );
     expect(result.analysis?.imageType).toBe("portrait");
     // Bright skin needs no lift toward the target: only the compensation, halved on skin.
-    const want = SKIN.slice(0, 3).map((c) =>
-      sat8(curve(c, 0.85) + 15 * 0.5 * 2.55),
-    );
+    const lift = liftTable(15 * 0.5 * 2.55);
+    const want = SKIN.slice(0, 3).map((c) => lift[curve(c, 0.85)]);
     expect(encoded(capture).slice(0, 4)).toEqual([...want, 255]);
   });
 

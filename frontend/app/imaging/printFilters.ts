@@ -4,8 +4,8 @@ import { release, type CV, type Mat } from "./cv";
 import { greyOf } from "./greyMeasures";
 import { getOpenCv } from "./openCvAccess";
 import {
-  adjustmentTable,
   applyColourTable,
+  liftedAdjustmentTable,
   onColourChannels,
 } from "./pixelMaps";
 import { skinMaskOfRgb } from "./printDetectors";
@@ -146,14 +146,14 @@ function skinProtectedRgb(cv: CV, rgb: Mat, a: ToneAdjustments): Mat {
   const full = applyColourTable(
     cv,
     rgb,
-    adjustmentTable(a.brightness, a.contrast),
+    liftedAdjustmentTable(a.brightness, a.contrast),
   );
   let gentle: Mat | null = null;
   try {
     gentle = applyColourTable(
       cv,
       rgb,
-      adjustmentTable(a.brightness * 0.5, a.contrast * 0.7),
+      liftedAdjustmentTable(a.brightness * 0.5, a.contrast * 0.7),
     );
     gentle.copyTo(full, mask);
     return full;
@@ -165,8 +165,9 @@ function skinProtectedRgb(cv: CV, rgb: Mat, a: ToneAdjustments): Mat {
   }
 }
 
-// Brightness and contrast, with half the brightness and 0.7 of the contrast on skin (and just
-// around it). The saturation of the record is not used.
+// Contrast, then the brightness as a lift that holds black and white (`liftTable`), with half the
+// brightness and 0.7 of the contrast on skin (and just around it). The saturation of the record
+// is not used.
 export function adjustWithSkinProtection(
   image: Mat,
   adjustments: ToneAdjustments,

@@ -2,7 +2,8 @@
 // sky and text, and the kind of picture it is. Synchronous, on the runtime given, so that the
 // page thread and the image worker run the very same code. Nothing here changes the image.
 import { release, type CV, type Mat } from "./cv";
-import { greyOf, laplacianStdDev } from "./greyMeasures";
+import { greyOf } from "./greyMeasures";
+import { noiseLevelOfGrey, sharpnessOfGrey } from "./qualityMeasures";
 import { clamp } from "./pixelMaps";
 import {
   computeHistogramOfGrey,
@@ -134,7 +135,8 @@ function hsvMeasures(
 }
 
 interface GreyMeasures {
-  laplacianSpread: number;
+  sharpness: number;
+  noiseLevel: number;
   histogram: number[];
   textDetected: boolean;
 }
@@ -143,7 +145,8 @@ function greyMeasures(cv: CV, image: Mat): GreyMeasures {
   const grey = greyOf(cv, image);
   try {
     return {
-      laplacianSpread: laplacianStdDev(cv, grey),
+      sharpness: sharpnessOfGrey(cv, grey),
+      noiseLevel: noiseLevelOfGrey(cv, grey),
       histogram: computeHistogramOfGrey(cv, grey),
       textDetected: guarded("Text detection failed:", false, () =>
         textOfGrey(cv, grey),
@@ -156,7 +159,10 @@ function greyMeasures(cv: CV, image: Mat): GreyMeasures {
 
 function measureAll(cv: CV, image: Mat, rgb: Mat): AnalysisMeasures {
   const { tone, skyDetected } = hsvMeasures(cv, rgb);
-  const { laplacianSpread, histogram, textDetected } = greyMeasures(cv, image);
+  const { sharpness, noiseLevel, histogram, textDetected } = greyMeasures(
+    cv,
+    image,
+  );
   const skinTonePresent = guarded(
     "Skin tone detection failed:",
     false,
@@ -169,9 +175,9 @@ function measureAll(cv: CV, image: Mat, rgb: Mat): AnalysisMeasures {
     brightness: tone.brightness,
     contrast: tone.contrast,
     saturation: tone.saturation,
-    sharpness: Math.min(1, laplacianSpread / 500),
+    sharpness,
     dynamicRange: dynamicRange(histogram),
-    noiseLevel: Math.min(1, laplacianSpread / 100),
+    noiseLevel,
     colorTemperature: colourTemperature(tone.meanHue),
     dominantColors,
     histogramSkew: histogramSkewness(histogram),

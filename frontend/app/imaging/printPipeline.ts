@@ -8,7 +8,7 @@ import {
   applyColourTable,
   clamp,
   colourPart,
-  adjustmentTable,
+  liftedAdjustmentTable,
   saturate8,
   withAlphaFrom,
 } from "./pixelMaps";
@@ -18,6 +18,7 @@ import {
   printSharpen,
 } from "./printFilters";
 import { measureForPrint, type ImageAnalysis } from "./printMeasures";
+import { isNoisy, isSoft } from "./qualityMeasures";
 
 export const PRINT_JPEG_QUALITY = 0.95;
 
@@ -40,8 +41,6 @@ export interface AppliedSettings {
 }
 
 const DEFAULT_COMPENSATION = 15;
-const NOISE_ABOVE = 0.15;
-const SHARPEN_BELOW = 0.6;
 
 export function gammaFor(analysis: ImageAnalysis): number {
   if (analysis.skinTonePresent) return 0.85;
@@ -83,10 +82,10 @@ export function planEnhancement(
     options.printBrightnessCompensation ?? DEFAULT_COMPENSATION;
   return {
     gamma: gammaFor(a),
-    denoising: a.noiseLevel > NOISE_ABOVE,
+    denoising: isNoisy(a.noiseLevel),
     brightness: brightnessPercent(a.brightness, compensation),
     protectSkin: a.skinTonePresent,
-    sharpening: a.sharpness < SHARPEN_BELOW,
+    sharpening: isSoft(a.sharpness),
   };
 }
 
@@ -102,7 +101,7 @@ function lifted(cv: CV, image: Mat, plan: EnhancementPlan): Mat {
     saturation: 0,
   };
   if (plan.protectSkin) return adjustWithSkinProtection(image, adjustments);
-  return applyColourTable(cv, image, adjustmentTable(plan.brightness, 0));
+  return applyColourTable(cv, image, liftedAdjustmentTable(plan.brightness, 0));
 }
 
 // Steps 5 to 9 on the colour channels; alpha is never touched by them. Without a noise or a
@@ -118,7 +117,7 @@ function enhanceColour(
 ): Mat {
   const curve = gammaTable(plan.gamma);
   const composable = !plan.denoising && !plan.protectSkin;
-  const lift = adjustmentTable(plan.brightness, 0);
+  const lift = liftedAdjustmentTable(plan.brightness, 0);
   let work: Mat;
   try {
     work = applyColourTable(

@@ -41,10 +41,17 @@ const texture: PixelFn = (x, y) =>
   (Math.floor(x / 3) + Math.floor(y / 3)) % 2 ? [200, 180, 150] : [40, 60, 90];
 const dark: PixelFn = (x, y) => [30 + (x * 40) / WIDTH, 35, 40 + y / 30];
 const vivid: PixelFn = (x) => (x < WIDTH / 2 ? [230, 30, 40] : [20, 200, 60]);
-// Soft at full size, yet sharp once reduced to a third.
+// Fine waves, close to the finest detail a reduction to a third keeps.
 const fineWaves: PixelFn = (x, y) => {
   const v =
     128 + 110 * Math.sin((Math.PI * x) / 6) * Math.sin((Math.PI * y) / 6);
+  return [v, v * 0.9, v * 0.8];
+};
+
+// Soft at full size, yet sharp once reduced to a third.
+const broadWaves: PixelFn = (x, y) => {
+  const v =
+    128 + 110 * Math.sin((Math.PI * x) / 12) * Math.sin((Math.PI * y) / 12);
   return [v, v * 0.9, v * 0.8];
 };
 
@@ -102,13 +109,13 @@ describe("Auto Enhance at the screen's size", () => {
   );
 
   it("decides on the whole picture's sharpness, which its reduction does not show", () => {
-    const picture = keep(makeImage(cv, WIDTH, HEIGHT, 4, noisy(fineWaves, 2)));
+    const picture = keep(makeImage(cv, WIDTH, HEIGHT, 4, noisy(broadWaves, 2)));
     const reduced = keep(new cv.Mat());
     cv.resize(picture, reduced, new cv.Size(400, 300), 0, 0, cv.INTER_AREA);
     const options = DEFAULT_AUTO_ENHANCE_OPTIONS;
     expect(planEnhancement(cv, picture, options)).toMatchObject({
       sharpen: true,
-      denoise: true,
+      denoise: false,
     });
     expect(planEnhancement(cv, reduced, options).sharpen).toBe(false);
   });

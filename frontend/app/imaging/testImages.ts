@@ -89,50 +89,6 @@ export function halfEven(value: number): number {
 export const sat8 = (value: number) =>
   Math.min(255, Math.max(0, halfEven(value)));
 
-// Grey level by BT.601 weights, as OpenCV's fixed-point RGB-to-grey conversion rounds it.
-export function greyLevel(r: number, g: number, b: number): number {
-  return Math.round(r * 0.299 + g * 0.587 + b * 0.114);
-}
-
-// Population standard deviation of the 4-neighbour Laplacian of a grey picture, borders
-// reflected without repeating the edge pixel.
-export function laplacianSpread(grey: number[][]): number {
-  const h = grey.length;
-  const w = grey[0].length;
-  const reflect = (i: number, n: number) =>
-    n === 1 ? 0 : i < 0 ? -i : i >= n ? 2 * n - 2 - i : i;
-  const at = (x: number, y: number) => grey[reflect(y, h)][reflect(x, w)];
-  const values: number[] = [];
-  for (let y = 0; y < h; y++) {
-    for (let x = 0; x < w; x++) {
-      values.push(
-        at(x - 1, y) +
-          at(x + 1, y) +
-          at(x, y - 1) +
-          at(x, y + 1) -
-          4 * at(x, y),
-      );
-    }
-  }
-  const mean = values.reduce((s, v) => s + v, 0) / values.length;
-  return Math.sqrt(
-    values.reduce((s, v) => s + (v - mean) ** 2, 0) / values.length,
-  );
-}
-
-export function greyRows(
-  width: number,
-  height: number,
-  pixel: PixelFn,
-): number[][] {
-  return Array.from({ length: height }, (_, y) =>
-    Array.from({ length: width }, (_, x) => {
-      const [r, g, b] = pixel(x, y);
-      return greyLevel(r, g, b);
-    }),
-  );
-}
-
 // Whether two images hold the same bytes (cheaper than a deep comparison of large arrays).
 export function sameBytes(a: Mat, b: Mat): boolean {
   return (

@@ -2,7 +2,13 @@
 // page-thread fallback: tone measurement, brightness and contrast toward targets, saturation,
 // sharpening and denoising of soft pictures, and the page thread's tonal normalisation.
 import { release, type CV, type Mat } from "./cv";
-import { greyOf, sharpnessOfGrey } from "./greyMeasures";
+import { greyOf } from "./greyMeasures";
+import {
+  isNoisy,
+  isSoft,
+  noiseLevelOfGrey,
+  sharpnessOfGrey,
+} from "./qualityMeasures";
 import {
   applyChannelTables,
   applyColourTable,
@@ -34,8 +40,6 @@ export const DEFAULT_AUTO_ENHANCE_OPTIONS = {
   denoise: true,
 } as const;
 
-const SHARPEN_BELOW = 0.3;
-const DENOISE_BELOW = 0.2;
 const SATURATION_TOLERANCE = 0.05;
 const NORMALISE_LOW = 10;
 const NORMALISE_HIGH = 245;
@@ -61,15 +65,26 @@ export function measureTone(cv: CV, image: Mat): ImageStats {
   }
 }
 
-// The sharpness measure of the automatic enhancement, rounded to 2 decimals; 0 when it fails.
-export function assessSharpness(cv: CV, image: Mat): { sharpness: number } {
+export interface ImageQuality {
+  sharpness: number;
+  noiseLevel: number;
+}
+
+const twoDecimals = (value: number) => Math.round(value * 100) / 100;
+
+// The sharpness and noise measures of the automatic enhancement, rounded to 2 decimals; both 0
+// when they fail (logged), the measures of a flat picture.
+export function assessQuality(cv: CV, image: Mat): ImageQuality {
   let grey: Mat | null = null;
   try {
     grey = greyOf(cv, image);
-    return { sharpness: Math.round(sharpnessOfGrey(cv, grey) * 100) / 100 };
+    return {
+      sharpness: twoDecimals(sharpnessOfGrey(cv, grey)),
+      noiseLevel: twoDecimals(noiseLevelOfGrey(cv, grey)),
+    };
   } catch (error) {
     console.error("Error in assessImageQuality:", error);
-    return { sharpness: 0 };
+    return { sharpness: 0, noiseLevel: 0 };
   } finally {
     release(grey);
   }
@@ -164,14 +179,16 @@ export function planEnhancement(
   const saturation = changesSaturation
     ? clamp(o.targetSaturation / Math.max(tone.saturation, 0.01), 0.7, 1.3)
     : null;
-  const needsSharpness = o.sharpen || o.denoise;
-  const sharpness = needsSharpness ? assessSharpness(cv, image).sharpness : 1;
+  const quality =
+    o.sharpen || o.denoise
+      ? assessQuality(cv, image)
+      : { sharpness: 1, noiseLevel: 0 };
   return {
     factor: 1 + 1.5 * dc,
     offset: 127.5 * db,
     saturation,
-    sharpen: o.sharpen && sharpness < SHARPEN_BELOW,
-    denoise: o.denoise && sharpness < DENOISE_BELOW,
+    sharpen: o.sharpen && isSoft(quality.sharpness),
+    denoise: o.denoise && isNoisy(quality.noiseLevel),
   };
 }
 

@@ -1,5 +1,6 @@
 import { act, renderHook } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import type { ImageAdjustments } from "./imageOperations";
 import type { PreviewResult } from "./previewLoader";
 import {
   PLAN_DELAY_MS,
@@ -124,6 +125,21 @@ const enhance = (hook: {
     await vi.advanceTimersByTimeAsync(50);
     await done;
   });
+// Brightness alone, as the canvas passes the print settings' values.
+const adjuster =
+  (hook: {
+    result: {
+      current: { applyAdjustments: (a: ImageAdjustments) => void };
+    };
+  }) =>
+  (brightness: number) =>
+    act(() =>
+      hook.result.current.applyAdjustments({
+        brightness,
+        contrast: 0,
+        saturation: 0,
+      }),
+    );
 const libraryReady = () => act(async () => engine.ready!.resolve());
 
 beforeEach(() => {
@@ -350,14 +366,7 @@ describe("adjustments and enhancement", () => {
       fakeMat(`enhanced(${(mat as { source: string }).source})`);
     const { hook, onAdjustmentsChange, onAutoEnhanceChange } =
       await decodedHook();
-    const adjust = (brightness: number) =>
-      act(() =>
-        hook.result.current.applyAdjustments({
-          brightness,
-          contrast: 0,
-          saturation: 0,
-        }),
-      );
+    const adjust = adjuster(hook);
     adjust(3);
     onAdjustmentsChange.mockClear();
     await enhance(hook);
@@ -434,6 +443,46 @@ describe("adjustments and enhancement", () => {
     });
     expect(hook.result.current.isAutoEnhanced).toBe(false);
     expect(onAutoEnhanceChange.mock.calls).toEqual([[true], [false]]);
+  });
+
+  it("Reset after Auto Enhance and adjustments shows the unedited photo, loaded afresh though its data URL is the same", async () => {
+    engine.enhance = (mat) =>
+      fakeMat(`enhanced(${(mat as { source: string }).source})`);
+    const { hook, onAutoEnhanceChange } = await decodedHook();
+    const adjust = adjuster(hook);
+    adjust(3);
+    await enhance(hook);
+    const loadsBefore = engine.loads.length;
+    act(() => hook.result.current.resetEdits());
+    // The home page's reset hands back the photo with the very same data URL.
+    hook.rerender({ p: { id: "p1", dataUrl: "data:a" } });
+    expect(engine.loads).toHaveLength(loadsBefore + 1);
+    expect(hook.result.current.adjustmentBaseUrl()).toBeNull();
+    await settle(engine.loads.length - 1, {
+      success: true,
+      imageUrl: "data:a",
+    });
+    expect(hook.result.current).toMatchObject({
+      processedImageUrl: "data:a",
+      isAutoEnhanced: false,
+    });
+    expect(onAutoEnhanceChange).toHaveBeenLastCalledWith(false);
+    // The canvas then applies the zeroed adjustments: to the photo, not the enhancement.
+    adjust(0);
+    expect(hook.result.current.processedImageUrl).toBe("jpeg(data:a+b0)");
+  });
+
+  it("offers the enhanced picture as the adjustments' base while Auto Enhance is on", async () => {
+    engine.enhance = (mat) =>
+      fakeMat(`enhanced(${(mat as { source: string }).source})`);
+    const { hook } = await decodedHook();
+    expect(hook.result.current.adjustmentBaseUrl()).toBeNull();
+    await enhance(hook);
+    expect(hook.result.current.adjustmentBaseUrl()).toBe(
+      "jpeg(enhanced(data:a))",
+    );
+    act(() => hook.result.current.restoreAutoEnhance());
+    expect(hook.result.current.adjustmentBaseUrl()).toBeNull();
   });
 
   it("reports a failed enhancement", async () => {

@@ -154,9 +154,12 @@ export function useImageProcessing(
       }
     }, PLAN_DELAY_MS);
   };
+  // The enhanced picture as an image URL, made when first asked for.
+  const enhancedUrl = useRef<string | null>(null);
   const replaceEnhanced = (mat: Mat | null) => {
     release(enhanced.current);
     enhanced.current = mat;
+    enhancedUrl.current = null;
   };
 
   // The picture the adjustments start from: Auto Enhance's while it is on, else the loaded one.
@@ -294,17 +297,23 @@ export function useImageProcessing(
     latest.current.onAutoEnhanceChange?.(isAutoEnhanced);
   }, [isAutoEnhanced]);
 
+  const readyRef = useRef(isImageLibraryReady);
+  readyRef.current = isImageLibraryReady;
+  const startLoad = (target: EditorPhoto) => {
+    remembered.current = { id: target.id, dataUrl: target.dataUrl };
+    generation.current += 1;
+    if (retryTimer.current) clearTimeout(retryTimer.current);
+    loading.current = true;
+    void runAttempt(generation.current, 0, readyRef.current);
+  };
+
   useEffect(() => {
     if (!photo) return;
     const known = remembered.current;
     const changed =
       !known || known.id !== photo.id || known.dataUrl !== photo.dataUrl;
     if (!changed && !(isImageLibraryReady && !decoded.current)) return;
-    remembered.current = { id: photo.id, dataUrl: photo.dataUrl };
-    generation.current += 1;
-    if (retryTimer.current) clearTimeout(retryTimer.current);
-    loading.current = true;
-    void runAttempt(generation.current, 0, isImageLibraryReady);
+    startLoad(photo);
   }, [
     photo?.id,
     photo?.dataUrl,
@@ -403,6 +412,26 @@ export function useImageProcessing(
     else setProcessedImageUrl(original.current);
   }, [applyAdjustments]);
 
+  // Back to the photo before any edit: no enhancement and no adjustments, loaded afresh. The
+  // photo's data URL may well be the one shown (a photo never cropped), so the load rule alone
+  // would keep the edited picture; a crop's reset brings a new data URL, which loads again.
+  const resetEdits = useCallback(() => {
+    const target = latest.current.photo;
+    replaceEnhanced(null);
+    lastAdjustments.current = null;
+    pendingAdjustments.current = null;
+    setIsAutoEnhanced(false);
+    if (target) startLoad(target);
+  }, []);
+
+  // The picture the adjustments apply to, as an image URL: the enhanced picture while Auto
+  // Enhance is on, else null (the photo's own picture).
+  const adjustmentBaseUrl = useCallback((): string | null => {
+    if (!enhanced.current) return null;
+    enhancedUrl.current ??= matToDataURL(enhanced.current, "image/png");
+    return enhancedUrl.current;
+  }, []);
+
   return {
     isImageLibraryReady,
     isProcessing,
@@ -412,5 +441,7 @@ export function useImageProcessing(
     applyAdjustments,
     autoEnhance,
     restoreAutoEnhance,
+    resetEdits,
+    adjustmentBaseUrl,
   };
 }

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/json_escapes.h"
 #include "core/json_write.h"
 #include "shell/gtk/gtk_app.h"
 #include "shell/gtk/main_thread.h"
@@ -83,6 +84,9 @@ core::Result<Message> read_message(JSCValue* value) {
   if (!jsc_value_is_string(value)) return core::Err{std::string("a call must be sent as text")};
   char* text = jsc_value_to_string(value);
   auto parsed = nlohmann::json::parse(text, nullptr, false);
+  // A lone surrogate in a string is replaced as invalid text is, rather than refusing the call.
+  if (parsed.is_discarded())
+    parsed = nlohmann::json::parse(core::replace_lone_surrogates(text), nullptr, false);
   g_free(text);
   if (!parsed.is_object() || !parsed.contains("cmd") || !parsed["cmd"].is_string())
     return core::Err{std::string("a call must be a JSON object with a command name")};
