@@ -1,6 +1,7 @@
 #include "printing/commands.h"
 
 #include "core/json_write.h"
+#include "printing/print_check.h"
 #include "printing/printer_cups.h"
 #include "printing/printer_preferences.h"
 #include "printing/printing_cross_platform.h"
@@ -40,6 +41,16 @@ std::vector<lib::Command> printing_commands() {
             co_return reply_of(print_photo_cross_platform(image, settings));
           },
           Arg<std::string>{"imageBase64"}, Arg<PrintSettings>{"settings"}),
+      // Asked before a print is composed, so that a print that cannot work says so at once.
+      lib::async_command(
+          "check_print_cross_platform",
+          [](PrintSettings settings) {
+            auto query = [settings = std::move(settings)] {
+              return reply_of(check_print(settings));
+            };
+            return ask_scheduler(std::move(query));
+          },
+          Arg<PrintSettings>{"settings"}),
       lib::async_command("get_printers_cross_platform",
                          [] {
                            auto query = [] { return reply_of(get_printers()); };

@@ -2,6 +2,8 @@
 
 #include "printing/page_geometry.h"
 #include "printing/page_image.h"
+#include "printing/paper_check.h"
+#include "printing/print_check.h"
 #include "printing/printing_cups.h"
 #include "printing/spooler.h"
 #include "printing/trace_format.h"
@@ -135,17 +137,20 @@ SendStatus draw_and_end(spooler::Document& document, PageSource& page, const Dra
 SendStatus send_image_to_printer(PageSource page, const std::string& printer_name,
                                  const PrintSettings& settings, std::ostream& trace) {
   trace_settings(printer_name, settings, trace);
-  const auto device = spooler::DeviceContext::open(
-      printer_name, spooler::Paper{settings.paper_width_mm, settings.paper_height_mm});
-  if (!device) return core::Err{SendFailure("Failed to create printer device context")};
+  const spooler::Paper paper{settings.paper_width_mm, settings.paper_height_mm};
+  const auto device = spooler::DeviceContext::open(printer_name, paper);
+  if (!device) {
+    // The scheduler answers "no such printer" also when it cannot be reached at all.
+    if (auto cause = print_service_failure()) {
+      return core::Err{SendFailure("Failed to create printer device context: " + *cause)};
+    }
+    return core::Err{SendFailure("Failed to create printer device context")};
+  }
   if (device->dpi_x() <= 0 || device->dpi_y() <= 0) {
     return core::Err{SendFailure("Failed to get printer DPI")};
   }
-  if (!device->takes_paper()) {
-    return core::Err{SendFailure("Failed to print: printer " + printer_name + " does not take " +
-                                     float_text(settings.paper_width_mm) + "x" +
-                                     float_text(settings.paper_height_mm) + " mm paper",
-                                 true)};
+  if (auto refusal = paper_refusal(printer_name, paper, *device)) {
+    return core::Err{SendFailure("Failed to print: " + *refusal, true)};
   }
   if (device->horzres() <= 0 || device->vertres() <= 0) {
     return core::Err{SendFailure("Failed to get printable area from printer")};

@@ -96,8 +96,9 @@ class DeviceContext {
   // The media the job is sent on, upright, in hundredths of a millimetre (0 when unknown).
   int media_width() const { return media_width_; }
   int media_length() const { return media_length_; }
-  // False when the job's paper is neither a size the queue lists nor within its custom size
-  // range: the scheduler would print on some other paper.
+  // False when the job's paper is no size at all (not above 0, not finite) or neither a size
+  // the queue lists nor within its custom size range: the scheduler would print on some other
+  // paper.
   bool takes_paper() const { return takes_paper_; }
 
  private:

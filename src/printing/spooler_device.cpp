@@ -102,7 +102,12 @@ void DeviceContext::choose_media(std::optional<Paper> paper) {
   cups_size_t media{};
   bool found = false;
   bool turned = false;
-  if (paper && usable(*paper)) {
+  if (paper && !usable(*paper)) {
+    // No sheet of that size exists on any queue; the queue's default would stand in for it.
+    takes_paper_ = false;
+    return;
+  }
+  if (paper) {
     const int width = static_cast<int>(std::lround(double{paper->width_mm} * 100.0));
     const int length = static_cast<int>(std::lround(double{paper->height_mm} * 100.0));
     const int count = cupsGetDestMediaCount(http(), dest_, info_, CUPS_MEDIA_FLAGS_DEFAULT);

@@ -52,7 +52,10 @@ int custom_media_options(const DeviceContext& device, int count, cups_option_t**
   return add("media-col", media_col.c_str(), count, out);
 }
 
-// Paper, no scaling by the spooler (the page is already at the sheet's size), colour.
+// Paper and no scaling (the page is already at the sheet's size). Colour mode, copies, quality
+// and media type stay the queue's own defaults, as the user set them. The scheduler's filters
+// honour print-scaling; CUPS 2.4.2's IPP backend does not pass it on to the printer, whose own
+// default then applies on the device.
 int job_options(const DeviceContext& device, http_t* http, cups_dest_t* dest, cups_dinfo_t* info,
                 const std::optional<cups_size_t>& listed, JobOptions options, cups_option_t** out) {
   int count = 0;
@@ -63,9 +66,6 @@ int job_options(const DeviceContext& device, http_t* http, cups_dest_t* dest, cu
   }
   count = add("print-scaling", "none", count, out);
   count = add("fit-to-page", "false", count, out);
-  if (cupsCheckDestSupported(http, dest, info, "print-color-mode", "color")) {
-    count = add("print-color-mode", "color", count, out);
-  }
   // The filters would otherwise apply their own colour management on top of ours.
   if (options.colour_converted) count = add("cm-calibration", "true", count, out);
   return count;

@@ -3,6 +3,7 @@
 // make as asked, which are refused with their reason and leave no job.
 import assert from "node:assert/strict";
 import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { connect, createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, test } from "node:test";
@@ -22,6 +23,7 @@ import {
   jobDocument,
   lastJobId,
   measurePage,
+  pdfImages,
   waitForJob,
 } from "./printed_page.mjs";
 
@@ -126,29 +128,217 @@ test("on a queue whose top and bottom margins differ the photo is centred on the
   assert.ok(Math.abs(photo.top - photo.bottom) <= 0.5, JSON.stringify(photo));
 });
 
-test("prints the queue cannot make as asked are refused with the reason and leave no job", async () => {
-  const notes = join(folder, "notes.icc");
-  writeFileSync(notes, "not a colour profile\n");
-  const cases = [
-    {
-      name: "custom-paper",
-      settings: { paper_width_mm: 150, paper_height_mm: 200 },
-      message:
-        "Print failed: Failed to print: printer test-ipp does not take 150x200 mm paper",
-    },
-    {
-      name: "unreadable-profile",
-      settings: { printer_icc_path: notes },
-      message: `Print failed: Failed to load printer ICC profile from ${notes}: the file is empty or not an ICC profile`,
-    },
-  ];
-  for (const c of cases) {
-    const printed = await printRedPhoto(c.name, c.settings);
-    assert.match(printed.outcome, /Print Failed/, c.name);
-    assert.ok(
-      printed.outcome.includes(c.message),
-      `${c.name}: ${printed.outcome}`,
+// The scheduler as the application reaches it: a socket that hands every connection on to the
+// private scheduler, which the test can stop and start again as a stopped print service would.
+function schedulerLine(target, path) {
+  const sockets = new Set();
+  let server = null;
+  const start = () =>
+    new Promise((done, fail) => {
+      rmSync(path, { force: true });
+      server = createServer((client) => {
+        const upstream = connect(target);
+        for (const socket of [client, upstream]) {
+          sockets.add(socket);
+          socket.on("close", () => sockets.delete(socket));
+          socket.on("error", () => {
+            client.destroy();
+            upstream.destroy();
+          });
+        }
+        client.pipe(upstream).pipe(client);
+      });
+      server.once("error", fail);
+      server.listen(path, done);
+    });
+  const stop = () =>
+    new Promise((done) => {
+      for (const socket of sockets) socket.destroy();
+      server.close(() => {
+        rmSync(path, { force: true });
+        done();
+      });
+    });
+  return { start, stop };
+}
+
+// Records the commands the page calls, in order.
+const RECORD_COMMANDS = `
+  const shell = window.__velmora;
+  const invoke = shell.invoke.bind(shell);
+  window.__commands = [];
+  shell.invoke = (command, args) => {
+    window.__commands.push(command);
+    return invoke(command, args);
+  };`;
+
+// Presses Print and answers the outcome's notice and how long after the press it appeared.
+const PRESS_PRINT = `
+  const done = arguments[arguments.length - 1];
+  const outcome = () =>
+    [...document.querySelectorAll("[role=status]")]
+      .map((notice) => notice.textContent)
+      .find((text) => text.startsWith("Print Success") || text.startsWith("Print Failed"));
+  window.__commands.length = 0;
+  const pressed = performance.now();
+  document.querySelector("button[title='Print the selected photo']").click();
+  const watch = setInterval(() => {
+    const text = outcome();
+    if (!text) return;
+    clearInterval(watch);
+    done({ text, ms: Math.round(performance.now() - pressed), commands: [...window.__commands] });
+  }, 5);`;
+
+// Chooses the entry of the Print panel's list whose control shows `shown`.
+async function choose(driver, shown, entry) {
+  await waitFor(`the list showing ${shown}`, () =>
+    driver.executeScript(
+      `const control = [...document.querySelectorAll('[data-panel=print] button[aria-haspopup="listbox"]')]
+         .find((button) => button.textContent.includes(arguments[0]));
+       control?.click();
+       return !!control;`,
+      shown,
+    ),
+  );
+  await waitFor(`the entry ${entry}`, () =>
+    driver.executeScript(
+      `const option = [...document.querySelectorAll("[role=option]")]
+         .find((item) => item.textContent.startsWith(arguments[0]));
+       option?.dispatchEvent(new MouseEvent("mousedown", { bubbles: true }));
+       return !!option;`,
+      entry,
+    ),
+  );
+}
+
+async function closeNotices(driver) {
+  await driver.executeScript(
+    `document.querySelectorAll("[role=status] button[aria-label=Close]")
+       .forEach((button) => button.click());`,
+  );
+  await waitFor(
+    "the notices to close",
+    async () =>
+      (await driver.executeScript(
+        "return document.querySelectorAll('[role=status] button[aria-label=Close]').length",
+      )) === 0,
+  );
+}
+
+const CMYK_PROFILE = "/usr/share/color/icc/ghostscript/default_cmyk.icc";
+const NOTHING_READ = ["read_file_as_base64", "print_photo_cross_platform"];
+
+test("prints that cannot work are refused at once with their reason, and a 20 x 30 inch page prints where it fits", async () => {
+  const profile = makeProfile("refusals");
+  const line = schedulerLine(cups.CUPS_SERVER, join(folder, "line.sock"));
+  await line.start();
+  try {
+    await withApp(
+      x,
+      profile,
+      async ({ driver }) => {
+        const photo = join(folder, "poster.jpg");
+        writeFileSync(
+          photo,
+          Buffer.from(await driver.executeScript(RED_JPEG), "base64"),
+        );
+        const imported = await callFromPage(driver, "import_photo_from_path", {
+          filePath: photo,
+        });
+        assert.equal(imported.ok, true, JSON.stringify(imported));
+        // The library lists what it holds when the page starts.
+        await driver.navigate().refresh();
+        await click(driver, `[role=listitem][aria-label="poster.jpg"] img`);
+        await click(driver, "button[title=Print]");
+        await waitFor("the printers", () =>
+          driver.executeScript(
+            "return document.querySelector('[data-printer-search=found]')",
+          ),
+        );
+        await driver.executeScript(RECORD_COMMANDS);
+        const refused = async (label, reason) => {
+          const firstJob = await lastJobId(cups);
+          const outcome = await driver.executeAsyncScript(PRESS_PRINT);
+          console.log(`${label}: refused ${outcome.ms} ms after the press`);
+          assert.ok(
+            outcome.text.includes(`Print failed: ${reason}`),
+            `${label}: ${outcome.text}`,
+          );
+          for (const command of NOTHING_READ)
+            assert.ok(
+              !outcome.commands.includes(command),
+              `${label}: ${command}`,
+            );
+          assert.equal(await lastJobId(cups), firstJob, `${label} left a job`);
+          await waitFor("the notice in its place", () =>
+            driver.executeScript(
+              "return document.querySelector('[role=status][data-phase=shown]')",
+            ),
+          );
+          saveArtifact(`print-paper-${label}.png`, await screenshot(x));
+          await closeNotices(driver);
+        };
+
+        await choose(driver, "Letter", '20×30"');
+        await refused(
+          "20x30-on-letter",
+          "printer test-ipp does not take 508 × 762 mm paper",
+        );
+
+        await choose(driver, '20×30"', '8.5×11" (Letter)');
+        await click(driver, "label.switch-label");
+        const path = await waitFor("the profile field", () =>
+          driver
+            .findElements({
+              css: 'input[placeholder="Enter ICC profile path"]',
+            })
+            .then(([field]) => field),
+        );
+        await path.sendKeys(CMYK_PROFILE);
+        await refused(
+          "cmyk-profile",
+          `the profile ${CMYK_PROFILE} is a CMYK profile; choose an RGB printer profile`,
+        );
+
+        await line.stop();
+        await refused(
+          "stopped-scheduler",
+          "the print service is not reachable",
+        );
+        await line.start();
+
+        await click(driver, "label.switch-label");
+        await choose(driver, "test-ipp", "test-poster");
+        await choose(driver, "Letter", '20×30"');
+        const firstJob = await lastJobId(cups);
+        const printed = await driver.executeAsyncScript(PRESS_PRINT);
+        console.log(
+          `20 x 30 inches on test-poster: printed in ${printed.ms} ms`,
+        );
+        assert.match(printed.text, /Print Success/);
+        const job = await waitForJob(cups, firstJob);
+        assert.equal(job.queue, "test-poster");
+        const document = jobDocument(cups, job.id);
+        const page = await measurePage(document, { dpi: 20 });
+        await page.savePng("print-paper-20x30-sheet.png");
+        assert.ok(
+          Math.abs(page.widthMm - 508) < 0.1 &&
+            Math.abs(page.heightMm - 762) < 0.1,
+          `${page.widthMm} x ${page.heightMm} mm`,
+        );
+        // Composed at the highest resolution within the page budget, the image fills the
+        // sheet: 546 dpi, the job scaling it to the device's 600.
+        const [image] = await pdfImages(document);
+        assert.deepEqual([image.width, image.height], [10920, 16380]);
+        const red = page.box(isRed);
+        assert.ok(red, "no photo on the sheet");
+        assert.ok(Math.abs(red.left - red.right) <= 2, JSON.stringify(red));
+        assert.ok(Math.abs(red.top - red.bottom) <= 2, JSON.stringify(red));
+      },
+      { CUPS_SERVER: join(folder, "line.sock") },
     );
-    assert.equal(printed.lastJob, printed.firstJob, `${c.name} left a job`);
+  } finally {
+    await line.stop().catch(() => {});
+    profile.remove();
   }
 });

@@ -21,7 +21,9 @@
 //
 // Queues of the scheduler (tests/printing/cups_test_server.sh): "test-ipp" (the default; 600 dpi,
 // margins left/right 6.35 mm, top 1.02 mm, bottom 11.68 mm, no custom sizes), "test-600x300",
-// "test-1200", "test-custom" (also any size up to 8.5 x 14 in). setDefaultQueue(cups, name)
+// "test-1200", "test-custom" (also any size up to 8.5 x 14 in), "test-poster" (also any size up
+// to 20 x 30 in). pdfImages(pdf) lists the document's images: [{width, height}] in pixels.
+// setDefaultQueue(cups, name)
 // makes another queue the default for an application started afterwards and gives the function
 // that makes test-ipp the default again.
 import { execFile } from "node:child_process";
@@ -84,6 +86,16 @@ export function jobDocument(cups, id) {
 export async function setDefaultQueue(cups, queue) {
   await run("lpadmin", ["-d", queue], { env: cupsEnv(cups) });
   return () => run("lpadmin", ["-d", "test-ipp"], { env: cupsEnv(cups) });
+}
+
+export async function pdfImages(pdf) {
+  const { stdout } = await run("pdfimages", ["-list", pdf]);
+  return stdout
+    .split("\n")
+    .slice(2)
+    .map((line) => line.trim().split(/\s+/))
+    .filter((fields) => fields.length >= 14)
+    .map((fields) => ({ width: Number(fields[3]), height: Number(fields[4]) }));
 }
 
 // A binary PPM (P6, 8 bits): {width, height, rgb}.

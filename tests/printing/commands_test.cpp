@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/dispatch.h"
+#include "icc_fixtures.h"
 #include "support/fake_app.h"
 #include "test_cups.h"
 #include "test_images.h"
@@ -68,14 +69,18 @@ class PrintingCommands : public ::testing::Test {
   FakeApp app_;
 };
 
-TEST_F(PrintingCommands, TableHasTheSixCommandsOnTheirThreads) {
+TEST_F(PrintingCommands, TableHasTheSevenCommandsOnTheirThreads) {
   const auto rows = printing_commands();
   std::vector<std::pair<std::string, bool>> seen;
   for (const auto& row : rows) seen.emplace_back(std::string(row.name), row.runs_on_main_thread());
   const std::vector<std::pair<std::string, bool>> expected = {
-      {"print_photo_cross_platform", false},          {"get_printers_cross_platform", false},
-      {"get_printer_dpi_cross_platform", false},      {"get_default_printer_cross_platform", false},
-      {"is_printer_available_cross_platform", false}, {"open_printer_settings", true}};
+      {"print_photo_cross_platform", false},
+      {"check_print_cross_platform", false},
+      {"get_printers_cross_platform", false},
+      {"get_printer_dpi_cross_platform", false},
+      {"get_default_printer_cross_platform", false},
+      {"is_printer_available_cross_platform", false},
+      {"open_printer_settings", true}};
   EXPECT_EQ(seen, expected);
 }
 
@@ -129,10 +134,72 @@ TEST_F(PrintingCommands, PrintReadsItsArgumentsFirstAndAnswersNull) {
   TestCups::get().wait_for_job(job);
 }
 
+// The check a print makes before anything is read or composed: each cause in words the user can
+// act on, and never a job.
+TEST_F(PrintingCommands, CheckBeforePrintingNamesWhatStandsInTheWay) {
+  const std::filesystem::path home = TestCups::get().value("CUPS_TEST_HOME");
+  const std::filesystem::path notes = home / "check-notes.icc";
+  std::ofstream(notes) << "not a profile\n";
+  const std::filesystem::path rgb = home / "check-printer.icc";
+  testing::write_clut_printer_profile(rgb);
+  const std::filesystem::path grey = home / "check-grey.icc";
+  testing::write_grey_profile(grey);
+  // Ghostscript's, as a user finds it on the system.
+  const std::string cmyk = "/usr/share/color/icc/ghostscript/default_cmyk.icc";
+  const std::string missing = (home / "missing.icc").string();
+  struct Case {
+    std::string label;
+    json settings;
+    std::string rejection;  // empty: the print can go
+  };
+  const auto with = [](json changes) {
+    json settings = letter_settings();
+    settings.update(changes);
+    return settings;
+  };
+  const std::vector<Case> cases = {
+      {"Letter on the Letter queue", letter_settings(), ""},
+      {"20 x 30 inches on the Letter queue",
+       with({{"paper_width_mm", 508}, {"paper_height_mm", 762}}),
+       "printer test-ipp does not take 508 × 762 mm paper"},
+      {"20 x 30 inches on the poster queue",
+       with({{"printer_name", "test-poster"}, {"paper_width_mm", 508}, {"paper_height_mm", 762}}),
+       ""},
+      {"no paper", with({{"paper_width_mm", 0}}), "0 × 279.4 mm is not a paper size"},
+      {"blank printer", with({{"printer_name", " \t"}}), "Printer name is required"},
+      {"unknown printer", with({{"printer_name", "gone-printer"}}),
+       "printer gone-printer is not installed; choose another printer"},
+      {"RGB printer profile", with({{"printer_icc_path", rgb.string()}}), ""},
+      {"CMYK profile", with({{"printer_icc_path", cmyk}}),
+       "the profile " + cmyk + " is a CMYK profile; choose an RGB printer profile"},
+      {"grey profile", with({{"printer_icc_path", grey.string()}}),
+       "the profile " + grey.string() + " is a grey profile; choose an RGB printer profile"},
+      {"text as profile", with({{"printer_icc_path", notes.string()}}),
+       "the file " + notes.string() + " is not an ICC profile; choose an RGB printer profile"},
+      {"missing profile", with({{"printer_icc_path", missing}}),
+       "the profile " + missing + " cannot be read: No such file or directory (error code 2)"},
+  };
+  auto& cups = TestCups::get();
+  const int before = cups.last_job_id();
+  const int poster_before = cups.last_job_id("test-poster");
+  for (const auto& c : cases) {
+    const Answer answer = call(app_, "check_print_cross_platform", {{"settings", c.settings}});
+    if (c.rejection.empty()) {
+      ASSERT_TRUE(answer.resolved) << c.label << ": " << answer.rejection;
+      EXPECT_TRUE(answer.value.is_null()) << c.label;
+    } else {
+      EXPECT_EQ(answer.resolved ? "(resolved)" : answer.rejection, c.rejection) << c.label;
+    }
+  }
+  EXPECT_EQ(cups.last_job_id(), before);
+  EXPECT_EQ(cups.last_job_id("test-poster"), poster_before);
+  for (const auto& file : {notes, rgb, grey}) std::filesystem::remove(file);
+}
+
 TEST_F(PrintingCommands, QueriesAnswerJsonInTheRecordsFieldOrder) {
   const Answer printers = call(app_, "get_printers_cross_platform", json::object());
   ASSERT_TRUE(printers.resolved) << printers.rejection;
-  ASSERT_EQ(printers.value.size(), 4u);  // the test scheduler's queues
+  ASSERT_EQ(printers.value.size(), 7u);  // the test scheduler's queues
   std::vector<std::string> keys;
   for (const auto& item : printers.value[0].items()) keys.push_back(item.key());
   EXPECT_EQ(keys, (std::vector<std::string>{"name", "status", "is_default", "driver_name",

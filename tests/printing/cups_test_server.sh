@@ -13,7 +13,14 @@
 #   test-1200         the same printer at 1200 dpi, writing each job to out/test-1200.pdf
 #   test-custom       the same printer taking any size from 1 x 1 to 8.5 x 14 inches as well,
 #                     writing each job to out/test-custom.pdf
+#   test-poster       the same printer taking any size up to 20 x 30 inches as well, writing each
+#                     job to out/test-poster.pdf
+#   test-mono         an IPP queue on the same printer whose default the user set to greyscale
+#   test-scaling      IPP Everywhere on a second printer that scales documents itself (its
+#                     print-scaling default is "fit"), keeping its jobs in jobs-scaling/
 set -euo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
 
 action=$1
 env_file=$2
@@ -44,22 +51,28 @@ wait_for() {  # wait_for TRIES COMMAND...: retries every 0.1 s
 # True when the printer answering at URI is the one named NAME (another run's printer may hold
 # the port on one address family while ours listens on the other).
 answers_as() {
-  ipptool -tv -T 2 "$1" get-printer-attributes.test 2>/dev/null |
-    grep -q "printer-name (nameWithoutLanguage) = $2\$"
+  # Only the name counts: ipptool's own checks fail on the scaling printer's repeated attribute.
+  local attributes
+  attributes=$(ipptool -tv -T 2 "$1" get-printer-attributes.test 2>/dev/null || true)
+  grep -q "printer-name (nameWithoutLanguage) = $2\$" <<<"$attributes"
 }
 
-start_ipp_printer() {  # tries loopback ports until one is free; sets URI
-  local port pid name
+# start_ipp_printer LABEL JOBS OPTION...: an IPP printer named after LABEL that keeps its jobs in
+# JOBS; tries loopback ports until one is free and sets URI.
+start_ipp_printer() {
+  local label=$1 jobs=$2 port pid name log
+  shift 2
+  log="$ROOT/log/ippeveprinter-${label// /-}.log"
+  mkdir -p "$jobs"
   for port in $(seq 18632 18699); do
-    name="Test Photo $port ${ROOT##*.}"
+    name="$label $port ${ROOT##*.}"
     DBUS_SYSTEM_BUS_ADDRESS="unix:path=$ROOT/run/dbus.sock" ippeveprinter -n localhost -p "$port" \
-      -r off -s 10,10 -f application/pdf,image/jpeg,image/pwg-raster -d "$ROOT/jobs" -k \
-      -c /bin/true -l CI "$name" >"$ROOT/log/ippeveprinter.log" 2>&1 &
+      -r off "$@" -d "$jobs" -k -c /bin/true -l CI "$name" >"$log" 2>&1 &
     pid=$!
     URI="ipp://localhost:$port/ipp/print"
     for _ in $(seq 100); do
       kill -0 "$pid" 2>/dev/null || break
-      grep -q "Unable to create" "$ROOT/log/ippeveprinter.log" && break
+      grep -q "Unable to create" "$log" && break
       if answers_as "$URI" "$name"; then
         echo "$pid" >>"$ROOT/pids"
         return 0
@@ -69,8 +82,14 @@ start_ipp_printer() {  # tries loopback ports until one is free; sets URI
     kill "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
   done
-  echo "no free loopback port for the test printer" >&2
+  echo "no free loopback port for the test printer $label" >&2
   return 1
+}
+
+# add_everywhere_queue NAME URI DESCRIPTION: an IPP Everywhere queue, once its description is made.
+add_everywhere_queue() {
+  lpadmin -p "$1" -E -v "$2" -m everywhere -D "$3" -L "CI bench"
+  wait_for 200 grep -q "Printer \"$1\" is now available" "$ROOT/log/error_log"
 }
 
 start_cupsd() {  # start_cupsd DIR: a scheduler whose every file lives in DIR
@@ -126,23 +145,33 @@ add_derived_queue() {  # add_derived_queue NAME EDIT
   lpadmin -p "$1" -E -v "file://$ROOT/out/$1.pdf" -P "$ppd" 2>/dev/null
 }
 
-# Custom sizes up to Legal, with the margins of the listed sizes.
-CUSTOM_SIZES='/^\*OpenUI \*PageSize:/i\
+# Custom sizes from 1 x 1 inch up to WIDTH x HEIGHT points, with the margins of the listed sizes.
+custom_sizes() {  # custom_sizes WIDTH HEIGHT
+  echo '/^\*OpenUI \*PageSize:/i\
 *VariablePaperSize: True\
-*MaxMediaWidth: "612"\
-*MaxMediaHeight: "1008"\
+*MaxMediaWidth: "'"$1"'"\
+*MaxMediaHeight: "'"$2"'"\
 *HWMargins: 18 33.108661417323 18 2.891338582677\
 *CustomPageSize True: "pop pop pop <</PageSize[5 -2 roll]/ImagingBBox null>>setpagedevice"\
-*ParamCustomPageSize Width: 1 points 72 612\
-*ParamCustomPageSize Height: 2 points 72 1008\
+*ParamCustomPageSize Width: 1 points 72 '"$1"'\
+*ParamCustomPageSize Height: 2 points 72 '"$2"'\
 *ParamCustomPageSize WidthOffset: 3 points 0 0\
 *ParamCustomPageSize HeightOffset: 4 points 0 0\
 *ParamCustomPageSize Orientation: 5 int 0 0'
+}
+
+# The IPP queue's description on the same printer, with greyscale chosen as its default the way a
+# printer configuration tool sets it.
+add_monochrome_queue() {
+  lpadmin -p test-mono -E -v "$URI" -P "$ROOT/etc/ppd/test-ipp.ppd" -D "Greyscale by default" 2>/dev/null
+  lpadmin -p test-mono -o ColorModel=Gray
+}
 
 add_derived_queues() {
   add_derived_queue test-600x300 's/^\*DefaultResolution: 600dpi/*DefaultResolution: 600x300dpi/;s/HWResolution\[600 600\]/HWResolution[600 300]/'
   add_derived_queue test-1200 's/^\*DefaultResolution: 600dpi/*DefaultResolution: 1200dpi/;s/HWResolution\[600 600\]/HWResolution[1200 1200]/'
-  add_derived_queue test-custom "$CUSTOM_SIZES"
+  add_derived_queue test-custom "$(custom_sizes 612 1008)"
+  add_derived_queue test-poster "$(custom_sizes 1440 2160)"
 }
 
 start() {
@@ -154,6 +183,7 @@ start() {
 CUPS_TEST_ROOT='$ROOT'
 CUPS_SERVER='$ROOT/run/cups.sock'
 CUPS_TEST_JOBS='$ROOT/jobs'
+CUPS_TEST_SCALING_JOBS='$ROOT/jobs-scaling'
 CUPS_TEST_HOME='$ROOT/home'
 CUPS_TEST_BUS='unix:path=$ROOT/run/dbus.sock'
 CUPS_TEST_EMPTY_SERVER='$ROOT/empty/run/cups.sock'
@@ -165,12 +195,15 @@ ENV
   dbus-daemon --nofork --session --address="unix:path=$ROOT/run/dbus.sock" >"$ROOT/log/dbus.out" 2>&1 &
   echo $! >>"$ROOT/pids"
   wait_for 50 test -S "$ROOT/run/dbus.sock"
-  start_ipp_printer
-  lpadmin -p test-ipp -E -v "$URI" -m everywhere -D "Test photo printer" -L "CI bench"
-  wait_for 200 grep -q 'Printer "test-ipp" is now available' "$ROOT/log/error_log"
+  start_ipp_printer "Test Photo" "$ROOT/jobs" -s 10,10 -f application/pdf,image/jpeg,image/pwg-raster
+  add_everywhere_queue test-ipp "$URI" "Test photo printer"
   add_derived_queues
+  add_monochrome_queue
   lpadmin -d test-ipp
   echo "CUPS_TEST_URI='$URI'" >>"$env_file"
+  start_ipp_printer "Test Scaling" "$ROOT/jobs-scaling" -a "$here/scaling_printer.conf"
+  add_everywhere_queue test-scaling "$URI" "Printer that scales by itself"
+  echo "CUPS_TEST_SCALING_URI='$URI'" >>"$env_file"
 }
 
 case "$action" in

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <optional>
 #include <regex>
 #include <sstream>
@@ -15,6 +16,7 @@
 
 #include "icc_fixtures.h"
 #include "printing/page_image.h"
+#include "printing/print_check.h"
 #include "printing/printer_cups.h"
 #include "printing/printing_cups.h"
 #include "printing/trace_format.h"
@@ -307,9 +309,9 @@ TEST_F(Spooler, PrintsThePrinterCannotMakeAsAskedAreRefusedBeforeAnyJob) {
            ": the file is empty or not an ICC profile"},
       {"grey profile", 101.6f, 152.4f, grey, "Failed to create color transform: " + grey.string()},
       {"paper the queue lacks", 150.0f, 200.0f, std::nullopt,
-       "Failed to print: printer test-ipp does not take 150x200 mm paper"},
+       "Failed to print: printer test-ipp does not take 150 × 200 mm paper"},
       {"the same paper turned", 200.0f, 150.0f, std::nullopt,
-       "Failed to print: printer test-ipp does not take 200x150 mm paper"},
+       "Failed to print: printer test-ipp does not take 200 × 150 mm paper"},
   };
   auto& cups = TestCups::get();
   const auto page = testing::jpeg_of(testing::pattern_rgb(64, 64));
@@ -429,6 +431,51 @@ TEST_F(Spooler, SheetSizedPagesLandWhereTheyWereComposedWhateverTheMargins) {
   }
 }
 
+TEST_F(Spooler, APrinterThatScalesByItselfReceivesThePageUnscaledAtItsComposedSize) {
+  auto& cups = TestCups::get();
+  const fs::path received = cups.value("CUPS_TEST_SCALING_JOBS");
+  const auto before = cups.newest_printer_file(received);
+  PrintSettings settings = settings_for(215.9f, 279.4f);
+  settings.printer_name = "test-scaling";
+  // Letter at 600 dpi on margins of 6.35 mm all round.
+  const Printed printed = print(testing::jpeg_of(inset_band(5100, 6600)), settings, "test-scaling");
+  ASSERT_TRUE(printed.status.ok()) << printed.status.error();
+  EXPECT_NE(printed.trace.find("Drawing image at position: (-150, -150)"), std::string::npos)
+      << printed.trace;
+  EXPECT_EQ(cups.job_attribute(printed.job_id, "print-scaling"), "none");
+  EXPECT_EQ(cups.job_attribute(printed.job_id, "fit-to-page"), "false");
+
+  // What the printer received: the sheet, with the band's outer edge one inch from every edge.
+  const auto file = cups.newest_printer_file(received);
+  ASSERT_TRUE(file && file != before);
+  EXPECT_EQ(pdf_info(*file, "Page size").rfind("612 x 792 pts", 0), 0u);
+  const auto images = pdf_images(*file);
+  ASSERT_EQ(images.size(), 1u);
+  EXPECT_EQ(images[0].width + "x" + images[0].height, "5100x6600");
+  EXPECT_EQ(images[0].x_ppi + "x" + images[0].y_ppi, "600x600");
+  EXPECT_EQ(dark_margins(render(*file, 100)), (std::array<int, 4>{100, 100, 100, 100}));
+}
+
+TEST_F(Spooler, TheColourModeIsTheQueuesOwnDefault) {
+  auto& cups = TestCups::get();
+  struct Case {
+    std::string queue;
+    std::string mode;  // as the printer received it
+  };
+  // test-mono is the same printer, set to greyscale by default.
+  const std::vector<Case> cases = {{"test-ipp", "color"}, {"test-mono", "monochrome"}};
+  const auto page = testing::jpeg_of(testing::pattern_rgb(600, 600));
+  for (const auto& c : cases) {
+    PrintSettings settings = settings_for(215.9f, 279.4f);
+    settings.printer_name = c.queue;
+    const Printed printed = print(page, settings, c.queue);
+    ASSERT_TRUE(printed.status.ok()) << c.queue << ": " << printed.status.error();
+    ASSERT_GT(printed.job_id, 0) << c.queue;
+    EXPECT_EQ(cups.printer_job_attribute(cups.value("CUPS_TEST_URI"), "print-color-mode"), c.mode)
+        << c.queue;
+  }
+}
+
 TEST_F(Spooler, JpegPageStretchedToTheQueuesResolutionGoesInAsItIsAndLandsAsItsPixelsWould) {
   struct Case {
     std::string queue;
@@ -496,13 +543,57 @@ TEST_F(Spooler, UnknownPrinterFailsAtTheDeviceContext) {
   EXPECT_EQ(lines.back(), "Creating printer DC with orientation: Portrait");
 }
 
-TEST_F(Spooler, ZeroPaperWidthEndsAnEmptyPageAndReportsTheDraw) {
+TEST_F(Spooler, WithoutASchedulerTheCheckAndThePrintSayTheServiceIsNotReachable) {
+  testing::ScopedServer gone(TestCups::get().value("CUPS_TEST_ROOT") + "/run/none.sock");
+  // The system's word for the failed connection follows in brackets.
+  const std::string cause = "the print service is not reachable (";
+  const auto checked = check_print(settings_for(215.9f, 279.4f));
+  const std::string check_error = checked.ok() ? "printable" : checked.error();
+  EXPECT_EQ(check_error.rfind(cause, 0), 0u) << check_error;
   const Printed printed =
-      print(testing::jpeg_of(testing::pattern_rgb(16, 16)), settings_for(0.0f, 279.4f));
-  ASSERT_FALSE(printed.status.ok());
-  EXPECT_EQ(printed.status.error(),
-            "Printing failed: Failed to draw image to printer device, return value: 0");
-  EXPECT_GT(printed.job_id, 0);  // the empty page still went to the spooler
+      print(testing::jpeg_of(testing::pattern_rgb(8, 8)), settings_for(215.9f, 279.4f));
+  const std::string print_error = printed.status.ok() ? "printed" : printed.status.error();
+  EXPECT_EQ(
+      print_error.rfind("Printing failed: Failed to create printer device context: " + cause, 0),
+      0u)
+      << print_error;
+}
+
+// A size that no sheet has, or one beyond what the queue takes, would print on the queue's own
+// paper (a blank sheet for a page scaled beyond it, an empty page for 0): refused, no job.
+TEST_F(Spooler, ImpossiblePaperSizesAreRefusedBeforeAnyJob) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  struct Case {
+    std::string queue;
+    float width_mm, height_mm;
+    std::string error;
+  };
+  const std::vector<Case> cases = {
+      {"test-ipp", 0.0f, 279.4f, "Failed to print: 0 × 279.4 mm is not a paper size"},
+      {"test-ipp", 215.9f, 0.0f, "Failed to print: 215.9 × 0 mm is not a paper size"},
+      {"test-ipp", -215.9f, 279.4f, "Failed to print: -215.9 × 279.4 mm is not a paper size"},
+      {"test-ipp", nan, 279.4f, "Failed to print: nan × 279.4 mm is not a paper size"},
+      {"test-ipp", 215.9f, inf, "Failed to print: 215.9 × inf mm is not a paper size"},
+      {"test-ipp", 508.0f, 762.0f,
+       "Failed to print: printer test-ipp does not take 508 × 762 mm paper"},
+      {"test-ipp", 215.9f, 1e9f,
+       "Failed to print: printer test-ipp does not take 215.9 × 1e+09 mm paper"},
+      {"test-custom", 215.9f, 400.0f,
+       "Failed to print: printer test-custom does not take 215.9 × 400 mm paper"},
+  };
+  auto& cups = TestCups::get();
+  const auto page = testing::jpeg_of(testing::pattern_rgb(16, 16));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.error);
+    PrintSettings settings = settings_for(c.width_mm, c.height_mm);
+    settings.printer_name = c.queue;
+    const int before = cups.last_job_id(c.queue);
+    std::ostringstream trace;
+    const auto status = print_photo_cups(testing::base64_of(page), settings, trace);
+    EXPECT_EQ(status.ok() ? "printed" : status.error(), c.error);
+    EXPECT_EQ(cups.last_job_id(c.queue), before);
+  }
 }
 
 TEST_F(Spooler, BadPagesFailBeforeAnyJobIsCreated) {
@@ -542,8 +633,8 @@ TEST_F(Spooler, ListsTheQueueWithItsDetails) {
   std::vector<std::string> names;
   for (const auto& listed : *printers) names.push_back(listed.name);
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(names,
-            (std::vector<std::string>{"test-1200", "test-600x300", "test-custom", "test-ipp"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"test-1200", "test-600x300", "test-custom", "test-ipp",
+                                             "test-mono", "test-poster", "test-scaling"}));
   const auto found = std::find_if(printers->begin(), printers->end(),
                                   [](const PrinterInfo& p) { return p.name == "test-ipp"; });
   ASSERT_NE(found, printers->end());
@@ -680,7 +771,8 @@ TEST_F(Spooler, ASchedulerThatNeverAnswersFailsEachQueryWithinTheBound) {
          return error_of(
              print_photo_cups(testing::base64_of(page), settings_for(215.9f, 279.4f), trace));
        },
-       "Printing failed: Failed to create printer device context"},
+       "Printing failed: Failed to create printer device context: " + silence},
+      {"check", [&] { return error_of(check_print(settings_for(215.9f, 279.4f))); }, silence},
   };
   for (const auto& c : cases) {
     const auto start = std::chrono::steady_clock::now();

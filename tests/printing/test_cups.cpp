@@ -130,9 +130,13 @@ ipp_jstate_t TestCups::wait_for_job(int job_id, const std::string& queue) const 
 }
 
 std::optional<fs::path> TestCups::newest_printer_file() const {
+  return newest_printer_file(jobs_folder());
+}
+
+std::optional<fs::path> TestCups::newest_printer_file(const fs::path& folder) const {
   std::optional<fs::path> newest;
   long newest_id = -1;
-  for (const auto& entry : fs::directory_iterator(jobs_folder())) {
+  for (const auto& entry : fs::directory_iterator(folder)) {
     const std::string name = entry.path().filename().string();
     if (entry.path().extension() != ".pdf") continue;
     const long id = std::strtol(name.c_str(), nullptr, 10);
@@ -165,6 +169,50 @@ std::string TestCups::job_attribute(int job_id, const std::string& name) const {
     text = buffer;
   }
   ippDelete(response);
+  return text;
+}
+
+std::string TestCups::printer_job_attribute(const std::string& uri, const std::string& name) const {
+  char scheme[16], user[64], host[256], resource[256];
+  int port = 0;
+  httpSeparateURI(HTTP_URI_CODING_ALL, uri.c_str(), scheme, sizeof scheme, user, sizeof user, host,
+                  sizeof host, &port, resource, sizeof resource);
+  http_t* http =
+      httpConnect2(host, port, nullptr, AF_UNSPEC, HTTP_ENCRYPTION_IF_REQUESTED, 1, 10000, nullptr);
+  if (http == nullptr) throw std::runtime_error("cannot reach the printer at " + uri);
+  ipp_t* request = ippNewRequest(IPP_OP_GET_JOBS);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri.c_str());
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "which-jobs", nullptr, "all");
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "all");
+  ipp_t* response = cupsDoRequest(http, request, resource);
+  // The jobs come one attribute group each; the newest has the highest id.
+  int newest = 0;
+  std::string text;
+  int id = 0;
+  std::string value;
+  const auto close_job = [&] {
+    if (id > newest) {
+      newest = id;
+      text = value;
+    }
+    id = 0;
+    value.clear();
+  };
+  for (ipp_attribute_t* attr = ippFirstAttribute(response); attr != nullptr;
+       attr = ippNextAttribute(response)) {
+    if (ippGetName(attr) == nullptr) {
+      close_job();
+    } else if (std::string(ippGetName(attr)) == "job-id") {
+      id = ippGetInteger(attr, 0);
+    } else if (name == ippGetName(attr)) {
+      char buffer[1024];
+      ippAttributeString(attr, buffer, sizeof buffer);
+      value = buffer;
+    }
+  }
+  close_job();
+  ippDelete(response);
+  httpClose(http);
   return text;
 }
 

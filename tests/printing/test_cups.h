@@ -26,8 +26,12 @@ class TestCups {
   int last_job_id(const std::string& queue = "test-ipp") const;
   // Waits until the job has ended in the scheduler; its final state.
   ipp_jstate_t wait_for_job(int job_id, const std::string& queue = "test-ipp") const;
-  // The newest document the printer kept.
+  // The newest document the printer kept (the test-ipp printer's, or the one keeping `folder`).
   std::optional<std::filesystem::path> newest_printer_file() const;
+  std::optional<std::filesystem::path> newest_printer_file(
+      const std::filesystem::path& folder) const;
+  // One attribute of the newest job the IPP printer at `uri` received, as text ("" when absent).
+  std::string printer_job_attribute(const std::string& uri, const std::string& name) const;
   // The job's document exactly as it was submitted (the scheduler keeps it).
   std::filesystem::path job_document(int job_id) const;
   // One attribute of the job as the scheduler keeps it, as text ("" when absent).

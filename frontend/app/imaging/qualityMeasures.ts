@@ -100,9 +100,10 @@ export function noiseLevelOfGrey(cv: CV, grey: Mat): number {
   return Math.min(1, noiseSigmaOfGrey(cv, grey) / FULL_NOISE_SIGMA);
 }
 
-// The gates, set on photographs: a sharp photo measures 0.59 or more and the same photo blurred
-// with a Gaussian of sigma 3 at most 0.33; a clean photo's noise is at most 0.16 (about 8 levels,
-// in fur or foliage) and one with strong added noise at least 0.3.
+// The gates, set on photographs of fur, buildings, streets, a city from the air, a circuit board,
+// fruit, sport and foliage: sharp, they measure 0.59 to 0.83 and blurred with a Gaussian of sigma
+// 3 0.16 to 0.29; clean, their noise is 0.15 at most (7.7 levels, in fur) and with noise of
+// sigma 25 added to each colour 0.30 at least.
 export const SOFT_BELOW = 0.45;
 export const NOISY_ABOVE = 0.2;
 

@@ -4,6 +4,7 @@
 import type { ShownPhotos } from "./duplicates";
 import type { UploadResult } from "./usePhotoLibrary";
 import type { Photo } from "./photoRecord";
+import { cutAtWord } from "../ui/textCut";
 import { runImportPool } from "./importPool";
 import type { PlaceholderItem } from "./usePlaceholders";
 
@@ -48,9 +49,7 @@ export const photoCount = (count: number) =>
 // The first line of a reason, cut short enough for a notification.
 function oneLine(reason: string): string {
   const line = reason.split("\n")[0].trim();
-  return line.length > REASON_LENGTH
-    ? `${line.slice(0, REASON_LENGTH - 1)}…`
-    : line;
+  return cutAtWord(line, REASON_LENGTH);
 }
 
 export function refusalMessage(refusals: Refusal[]): string {

@@ -1,18 +1,21 @@
 import { FolderOpen } from "lucide-react";
-import { useState } from "react";
+import { useState, type MutableRefObject } from "react";
 import { invoke } from "../shell/bridge";
 import { ToggleSwitch } from "../ui/ToggleSwitch";
+import { IccPathField } from "./IccPathField";
 import type { PrintSettings } from "./printSettings";
 import { withIccPath, type OnSettingsChange } from "./settingsChange";
 
 interface IccProfileSectionProps {
   settings: PrintSettings;
   onSettingsChange: OnSettingsChange;
+  settlePathRef?: MutableRefObject<(() => void) | null>;
 }
 
 export function IccProfileSection({
   settings,
   onSettingsChange,
+  settlePathRef,
 }: IccProfileSectionProps) {
   const [iccEnabled, setIccEnabled] = useState(
     () => (settings.printer_icc_path ?? "") !== "",
@@ -43,14 +46,12 @@ export function IccProfileSection({
       />
       {iccEnabled && (
         <div className="mt-2 flex gap-2">
-          <input
-            type="text"
-            value={settings.printer_icc_path ?? ""}
-            onChange={(event) =>
-              onSettingsChange(withIccPath(settings, event.target.value))
+          <IccPathField
+            path={settings.printer_icc_path ?? ""}
+            onSettle={(path) =>
+              onSettingsChange((current) => withIccPath(current, path))
             }
-            placeholder="Enter ICC profile path"
-            className="min-w-0 flex-1 rounded border border-apple-button px-2 py-1.5 text-sm outline-none focus:border-apple-blue"
+            settleRef={settlePathRef}
           />
           <button
             type="button"

@@ -5,6 +5,8 @@ interface PrintButtonProps {
   hasPhoto: boolean;
   hasPrinter: boolean;
   isPrinting: boolean;
+  // Why no print can work now (no printer found), shown as the button's reason.
+  unavailable?: string | null;
   onPrintClick: () => void;
 }
 
@@ -12,16 +14,18 @@ function printTooltip({
   hasPhoto,
   hasPrinter,
   isPrinting,
+  unavailable,
 }: Omit<PrintButtonProps, "onPrintClick">) {
   if (!hasPhoto) return "Please select a photo first";
+  if (unavailable) return unavailable;
   if (!hasPrinter) return "Please select a printer first";
   if (isPrinting) return "Printing in progress...";
   return "Print the selected photo";
 }
 
 export function PrintButton(props: PrintButtonProps) {
-  const { hasPhoto, hasPrinter, isPrinting, onPrintClick } = props;
-  const isDisabled = !hasPhoto || !hasPrinter || isPrinting;
+  const { hasPhoto, hasPrinter, isPrinting, unavailable, onPrintClick } = props;
+  const isDisabled = !hasPhoto || !hasPrinter || isPrinting || !!unavailable;
   return (
     <button
       type="button"

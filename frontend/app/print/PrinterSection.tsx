@@ -2,7 +2,13 @@ import { RefreshCw, Settings } from "lucide-react";
 import { invoke } from "../shell/bridge";
 import { cx } from "../ui/classNames";
 import { Select } from "../ui/Select";
-import { NO_PRINTER_LABEL, printerOptions } from "./printerOptions";
+import {
+  NO_PRINTER_LABEL,
+  NO_PRINTERS_FOUND,
+  printerOptions,
+  searchText,
+  type PrinterSearch,
+} from "./printerOptions";
 import type { PrinterInfo } from "./printSettings";
 
 interface PrinterSectionProps {
@@ -10,6 +16,7 @@ interface PrinterSectionProps {
   printerName: string;
   onChoosePrinter: (name: string) => void;
   onRefreshPrinters: () => void;
+  search?: PrinterSearch;
 }
 
 const SIDE_BUTTON =
@@ -25,25 +32,31 @@ export function PrinterSection({
   printerName,
   onChoosePrinter,
   onRefreshPrinters,
+  search,
 }: PrinterSectionProps) {
   const hasPrinter = printerName !== "";
+  const isSearching = search?.state === "searching";
+  const noneFound = search?.state === "found" && printers.length === 0;
+  const noneLabel = noneFound ? NO_PRINTERS_FOUND : NO_PRINTER_LABEL;
   return (
     <>
       <Select
-        options={printerOptions(printers)}
+        options={printerOptions(printers, noneLabel)}
         value={printerName}
         onChange={onChoosePrinter}
-        placeholder={NO_PRINTER_LABEL}
+        placeholder={noneLabel}
       />
       <div className="mt-2 flex gap-2">
         <button
           type="button"
           title="Refresh printer list"
+          disabled={isSearching}
+          aria-busy={isSearching}
           onClick={() => onRefreshPrinters()}
-          className={SIDE_BUTTON}
+          className={cx(SIDE_BUTTON, isSearching && "cursor-wait")}
         >
-          <RefreshCw size={14} />
-          Refresh
+          <RefreshCw size={14} className={cx(isSearching && "animate-spin")} />
+          {isSearching ? "Refreshing…" : "Refresh"}
         </button>
         <button
           type="button"
@@ -61,6 +74,15 @@ export function PrinterSection({
           Preferences
         </button>
       </div>
+      {search && (
+        <p
+          role="status"
+          className="mt-1.5 text-xs text-apple-secondary"
+          data-printer-search={search.state}
+        >
+          {searchText(search)}
+        </p>
+      )}
     </>
   );
 }

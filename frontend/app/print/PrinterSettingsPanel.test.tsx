@@ -23,6 +23,66 @@ const PRINTERS = [
 const printButton = () => screen.getByRole("button", { name: /^Print/ });
 const preferences = () => screen.getByRole("button", { name: /Preferences/ });
 
+describe("printer search", () => {
+  const refresh = () => screen.getByRole("button", { name: /Refresh/ });
+  const searchLine = () => document.querySelector("[data-printer-search]");
+  const found = (count: number) => ({ state: "found", count }) as const;
+
+  it("with no printers found says so in the list and disables Print with that reason", () => {
+    renderPanel({
+      printerSearch: found(0),
+      settings: { printer_name: "Remembered" },
+    });
+    expect(selectControl("Printer")).toHaveTextContent("No printers found");
+    expect(searchLine()).toHaveTextContent("No printers found");
+    expect(printButton()).toBeDisabled();
+    expect(printButton()).toHaveAttribute("title", "No printers found");
+  });
+
+  it.each([
+    [
+      "searching",
+      { state: "searching" } as const,
+      [],
+      "Looking for printers…",
+      false,
+    ],
+    ["three found", found(3), PRINTERS, "Found 3 printers", false],
+    ["one found", found(1), [printer("Studio")], "Found 1 printer", false],
+    [
+      "failed at once",
+      { state: "failed" } as const,
+      [],
+      "The print service is not reachable",
+      true,
+    ],
+    [
+      "failed after a list",
+      { state: "failed" } as const,
+      PRINTERS,
+      "The print service is not reachable",
+      false,
+    ],
+  ])(
+    "%s: tells what it found and whether Print is blocked",
+    (_, search, printers, told, printBlocked) => {
+      renderPanel({
+        printerSearch: search,
+        printers,
+        settings: { printer_name: "Studio" },
+      });
+      expect(searchLine()).toHaveTextContent(told);
+      expect(refresh()).toHaveTextContent(
+        search.state === "searching" ? "Refreshing…" : "Refresh",
+      );
+      expect(refresh().hasAttribute("disabled")).toBe(
+        search.state === "searching",
+      );
+      expect(printButton().hasAttribute("disabled")).toBe(printBlocked);
+    },
+  );
+});
+
 describe("printer list", () => {
   it("lists Ready by name alone, others with their status, and refuses a paused printer", () => {
     const panel = renderPanel({ printers: PRINTERS });

@@ -1,3 +1,5 @@
+import { useRef } from "react";
+import { flushSync } from "react-dom";
 import type { LibraryPhoto } from "../library/libraryPhoto";
 import { BrightnessCompensation } from "./BrightnessCompensation";
 import { IccProfileSection } from "./IccProfileSection";
@@ -5,6 +7,7 @@ import { OrientationButtons } from "./OrientationButtons";
 import { orientSides } from "./paperSizes";
 import { PaperSizeSection } from "./PaperSizeSection";
 import { PrintButton } from "./PrintButton";
+import { printerUnavailable, type PrinterSearch } from "./printerOptions";
 import { PrinterSection } from "./PrinterSection";
 import type {
   PageOrientation,
@@ -25,6 +28,8 @@ export interface PrinterSettingsPanelProps {
   isPrinting?: boolean;
   onOrientationChange: (orientation: PageOrientation) => void;
   onRefreshPrinters: () => void;
+  // Where the printer query stands; without it the list is taken as it is.
+  printerSearch?: PrinterSearch;
   // Why Print would be refused as things stand, shown above the button.
   printRefusal?: string | null;
 }
@@ -39,9 +44,19 @@ export function PrinterSettingsPanel({
   isPrinting = false,
   onOrientationChange,
   onRefreshPrinters,
+  printerSearch,
   printRefusal = null,
 }: PrinterSettingsPanelProps) {
   const paper = usePaperSelection(printSettings, onSettingsChange);
+  // Print uses the profile path as the field shows it, also while its typing has not settled:
+  // the text goes into the settings first, and the handler of that new render prints.
+  const settlePath = useRef<(() => void) | null>(null);
+  const latestPrintClick = useRef(onPrintClick);
+  latestPrintClick.current = onPrintClick;
+  const print = () => {
+    flushSync(() => settlePath.current?.());
+    latestPrintClick.current();
+  };
   usePrinterDpi(printSettings.printer_name, onSettingsChange);
   const edit = (fields: Partial<PrintSettings>) =>
     onSettingsChange({ ...printSettings, ...fields });
@@ -60,6 +75,7 @@ export function PrinterSettingsPanel({
           printerName={printSettings.printer_name}
           onChoosePrinter={(printer_name) => edit({ printer_name })}
           onRefreshPrinters={onRefreshPrinters}
+          search={printerSearch}
         />
       </SettingsSection>
       <SettingsSection title="Paper Size">
@@ -74,6 +90,7 @@ export function PrinterSettingsPanel({
       <IccProfileSection
         settings={printSettings}
         onSettingsChange={onSettingsChange}
+        settlePathRef={settlePath}
       />
       <BrightnessCompensation
         value={printSettings.print_brightness_compensation}
@@ -103,7 +120,8 @@ export function PrinterSettingsPanel({
         hasPhoto={selectedPhoto != null}
         hasPrinter={printSettings.printer_name !== ""}
         isPrinting={isPrinting}
-        onPrintClick={onPrintClick}
+        unavailable={printerUnavailable(printerSearch, printers)}
+        onPrintClick={print}
       />
     </div>
   );

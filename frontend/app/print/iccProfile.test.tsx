@@ -1,5 +1,6 @@
 import { act, fireEvent, screen } from "@testing-library/react";
 import { describe, expect, it, vi } from "vitest";
+import { PATH_SETTLE_MS } from "./IccPathField";
 import { setUpPanelTests } from "./testing/panelClock";
 import { renderPanel } from "./testing/panelHarness";
 
@@ -54,12 +55,64 @@ describe("ICC profile", () => {
     expect(panel.state.record).not.toHaveProperty("printer_icc_path");
   });
 
-  it("typing writes the path and emptying the field removes it", () => {
+  it("typing writes the path once it settles and emptying the field removes it", () => {
     const panel = renderPanel({ settings: { printer_icc_path: "/a.icc" } });
     fireEvent.change(pathField(), { target: { value: "/b.icm" } });
+    act(() => vi.advanceTimersByTime(PATH_SETTLE_MS));
     expect(panel.state.record.printer_icc_path).toBe("/b.icm");
     fireEvent.change(pathField(), { target: { value: "" } });
+    act(() => vi.advanceTimersByTime(PATH_SETTLE_MS));
     expect(panel.state.record).not.toHaveProperty("printer_icc_path");
+  });
+
+  it("keys change only the field, and leaving the field gives Print the whole text at once", () => {
+    const panel = renderPanel({ settings: { printer_icc_path: "/a.icc" } });
+    const typed = "/usr/share/color/icc/ghostscript/default_cmyk.icc";
+    for (let end = 1; end <= typed.length; end++) {
+      fireEvent.change(pathField(), { target: { value: typed.slice(0, end) } });
+      act(() => vi.advanceTimersByTime(PATH_SETTLE_MS - 1));
+    }
+    expect(panel.updates).toHaveLength(0);
+    expect(pathField().value).toBe(typed);
+    fireEvent.blur(pathField());
+    expect(panel.state.record.printer_icc_path).toBe(typed);
+    expect(panel.updates).toHaveLength(1);
+    act(() => vi.advanceTimersByTime(PATH_SETTLE_MS));
+    expect(panel.updates).toHaveLength(1);
+  });
+
+  it("Print pressed while the typing has not settled prints the text the field shows", () => {
+    const panel = renderPanel({
+      settings: { printer_icc_path: "/a.icc", printer_name: "Lab" },
+    });
+    let printedWith: string | undefined;
+    panel.onPrintClick.mockImplementation(
+      () => (printedWith = panel.state.record.printer_icc_path),
+    );
+    fireEvent.change(pathField(), { target: { value: "/profiles/half" } });
+    fireEvent.change(pathField(), { target: { value: "/profiles/whole.icc" } });
+    fireEvent.click(screen.getByRole("button", { name: /^Print/ }));
+    expect(printedWith).toBe("/profiles/whole.icc");
+  });
+
+  it("a path typed and then switched off is gone, and no late write brings it back", () => {
+    const panel = renderPanel({ settings: { printer_icc_path: "/a.icc" } });
+    fireEvent.change(pathField(), { target: { value: "/typed.icc" } });
+    fireEvent.blur(pathField());
+    fireEvent.click(toggle());
+    act(() => vi.advanceTimersByTime(PATH_SETTLE_MS * 2));
+    expect(panel.state.record).not.toHaveProperty("printer_icc_path");
+  });
+
+  it("shows the end of a long path, the file name, while it is not edited", () => {
+    const long = `/home/user/${"profiles/".repeat(12)}studio.icc`;
+    renderPanel({ settings: { printer_icc_path: long } });
+    const field = pathField();
+    Object.defineProperty(field, "scrollWidth", { value: 900 });
+    fireEvent.focus(field);
+    field.scrollLeft = 0;
+    fireEvent.blur(field);
+    expect(field.scrollLeft).toBe(900);
   });
 
   it("the browse button writes the chosen file", async () => {

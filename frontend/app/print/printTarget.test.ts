@@ -4,6 +4,7 @@ import { DEFAULT_PRINT_SETTINGS, type PrintSettings } from "./printSettings";
 import {
   computePrintTarget,
   mmToPixels,
+  PAGE_PIXEL_BUDGET,
   pageSizeOf,
   viewportOffsets,
 } from "./printTarget";
@@ -79,6 +80,51 @@ describe("computePrintTarget", () => {
       targetHeightPx: 3300,
     });
   });
+
+  // Every paper of the list fits the budget at 600 dpi up to 16 x 20 inches; 20 x 30 inches
+  // does not, in either orientation, and is composed at the highest resolution that fits.
+  it.each([
+    ["16 x 20 inches at 600 dpi", 406.4, 508, 600, 600, [600, 600]],
+    ["20 x 30 inches at 600 dpi", 508, 762, 600, 600, [546, 546]],
+    ["20 x 30 inches turned", 762, 508, 600, 600, [546, 546]],
+    ["20 x 30 inches at 600 x 300 dpi", 508, 762, 600, 300, [600, 300]],
+    ["a custom 1000 x 1000 mm at 1200 dpi", 1000, 1000, 1200, 1200, [339, 339]],
+    [
+      "a custom 1000 x 1000 mm at 600 x 300 dpi",
+      1000,
+      1000,
+      600,
+      300,
+      [480, 240],
+    ],
+  ])(
+    "keeps %s within the page budget",
+    (_name, width, height, printerX, printerY, [dpiX, dpiY]) => {
+      const paper = settings({
+        paper_width_mm: width,
+        paper_height_mm: height,
+        photo_width_mm: width - 50,
+        photo_height_mm: height - 50,
+        printer_dpi_x: printerX,
+        printer_dpi_y: printerY,
+      });
+      const target = computePrintTarget(paper);
+      expect([target.dpiX, target.dpiY]).toEqual([dpiX, dpiY]);
+      const page = pageSizeOf(paper, target);
+      expect(page.width * page.height).toBeLessThanOrEqual(PAGE_PIXEL_BUDGET);
+      // One more dot per inch on the axes that were lowered would not fit.
+      if (dpiX < Math.min(printerX, 600)) {
+        const finer = pageSizeOf(paper, {
+          ...target,
+          dpiX: dpiX + 1,
+          dpiY: dpiY + (dpiY < Math.min(printerY, 600) ? 1 : 0),
+        });
+        expect(finer.width * finer.height).toBeGreaterThan(PAGE_PIXEL_BUDGET);
+      }
+      expect(target.targetWidthMm).toBe(width - 50);
+      expect(target.targetWidthPx).toBe(mmToPixels(width - 50, dpiX));
+    },
+  );
 
   it("follows the paper's sides in landscape (the panel swaps them)", () => {
     const landscape = settings({

@@ -42,6 +42,11 @@ export function resolutionOf(
   return printerDpi || dpi || DEFAULT_DPI;
 }
 
+// The most pixels a page may have. The back end's image codec decodes no page above 512 MiB,
+// which an RGB JPEG, three bytes a pixel, reaches at 178,956,970 pixels: a 20 x 30 inch page at
+// 600 dpi (216 million) could only fail there.
+export const PAGE_PIXEL_BUDGET = Math.floor((512 * 2 ** 20) / 3);
+
 // The resolution the page is composed at on one axis.
 function composeResolution(
   printerDpi: number | undefined,
@@ -50,9 +55,35 @@ function composeResolution(
   return Math.min(resolutionOf(printerDpi, dpi), MAX_COMPOSE_DPI);
 }
 
+const pagePixels = (settings: TargetSettings, dpiX: number, dpiY: number) =>
+  mmToPixels(settings.paper_width_mm, dpiX) *
+  mmToPixels(settings.paper_height_mm, dpiY);
+
+// The resolutions of a page within the pixel budget: a larger page is composed at the highest
+// whole resolutions, in the same proportion, whose page fits, and keeps its size in millimetres.
+function withinBudget(
+  settings: TargetSettings,
+  dpiX: number,
+  dpiY: number,
+): [number, number] {
+  const pixels = pagePixels(settings, dpiX, dpiY);
+  if (!(pixels > PAGE_PIXEL_BUDGET)) return [dpiX, dpiY];
+  const scale = Math.sqrt(PAGE_PIXEL_BUDGET / pixels);
+  let x = Math.max(1, Math.floor(dpiX * scale));
+  let y = Math.max(1, Math.floor(dpiY * scale));
+  while (pagePixels(settings, x, y) > PAGE_PIXEL_BUDGET && x > 1 && y > 1) {
+    x -= 1;
+    y = Math.max(1, Math.floor((x * dpiY) / dpiX));
+  }
+  return [x, y];
+}
+
 export function computePrintTarget(settings: TargetSettings): PrintTarget {
-  const dpiX = composeResolution(settings.printer_dpi_x, settings.dpi);
-  const dpiY = composeResolution(settings.printer_dpi_y, settings.dpi);
+  const [dpiX, dpiY] = withinBudget(
+    settings,
+    composeResolution(settings.printer_dpi_x, settings.dpi),
+    composeResolution(settings.printer_dpi_y, settings.dpi),
+  );
   const targetWidthMm =
     settings.photo_width_mm > 0
       ? settings.photo_width_mm

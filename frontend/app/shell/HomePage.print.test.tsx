@@ -275,6 +275,29 @@ describe("HomePage print", () => {
     expect(commandsCalled()).not.toContain("print_photo_cross_platform");
   });
 
+  it("tells the panel what each printer search found, and that it is searching", async () => {
+    let answer!: (printers: unknown) => void;
+    await start({ get_printers_cross_platform: () => [] });
+    await choosePanel("Print");
+    expect(latest.print.printerSearch).toEqual({ state: "found", count: 0 });
+    answerCommands(shell.fake, {
+      get_printers_cross_platform: () =>
+        new Promise((resolve) => (answer = resolve)),
+    });
+    act(() => latest.print.onRefreshPrinters());
+    expect(latest.print.printerSearch).toEqual({ state: "searching" });
+    await act(async () => answer([printer("Lab", true), printer("Desk")]));
+    expect(latest.print.printerSearch).toEqual({ state: "found", count: 2 });
+    answerCommands(shell.fake, {
+      get_printers_cross_platform: () => {
+        throw new Error("Failed to enumerate printers: No such file");
+      },
+    });
+    await act(async () => latest.print.onRefreshPrinters());
+    expect(latest.print.printerSearch).toEqual({ state: "failed" });
+    expect(latest.print.printers).toHaveLength(2);
+  });
+
   it("composes the stored original with the edits and prints it", async () => {
     let finish!: () => void;
     await start({
@@ -352,6 +375,28 @@ describe("HomePage print", () => {
     expect(await screen.findByText("Print Failed")).toBeInTheDocument();
     expect(screen.getByText(message)).toBeInTheDocument();
     expect(commandsCalled()).not.toContain("record_print_operation");
+    expect(latest.print.isPrinting).toBe(false);
+  });
+
+  it("refuses what the back end's check refuses before reading or composing anything", async () => {
+    const cause = "printer Lab does not take 508 × 762 mm paper";
+    await start({
+      check_print_cross_platform: () => {
+        throw new Error(cause);
+      },
+    });
+    await select(libraryPhoto("a"));
+    await choosePanel("Print");
+    await press();
+    expect(await screen.findByText("Print Failed")).toBeInTheDocument();
+    expect(screen.getByText(`Print failed: ${cause}`)).toBeInTheDocument();
+    expect(shell.fake.invoke).toHaveBeenCalledWith(
+      "check_print_cross_platform",
+      { settings: latest.print.printSettings },
+    );
+    expect(commandsCalled()).not.toContain("read_file_as_base64");
+    expect(commandsCalled()).not.toContain("print_photo_cross_platform");
+    expect(composition).not.toHaveBeenCalled();
     expect(latest.print.isPrinting).toBe(false);
   });
 

@@ -53,7 +53,8 @@ function HomeScreen() {
 
   const choices = useStoredChoices();
   const { printSettings, setPrintSettings } = choices;
-  const { printers, onRefreshPrinters } = usePrinters(setPrintSettings);
+  const { printers, printerSearch, onRefreshPrinters } =
+    usePrinters(setPrintSettings);
   useWindowDecorations();
   const framed = hasPageDrawnFrame();
   const isMaximized = useMaximizedState(framed);
@@ -174,6 +175,7 @@ function HomeScreen() {
               isPrinting={isPrinting}
               onOrientationChange={requestCanvasReset}
               onRefreshPrinters={() => void onRefreshPrinters()}
+              printerSearch={printerSearch}
               printRefusal={matError}
             />
           }

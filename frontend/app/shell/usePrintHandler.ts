@@ -30,9 +30,12 @@ const afterFirstComma = (text: string) => {
 };
 
 // Composes the page from the stored original with the user's edits and hands it to the printer.
+// What the back end can tell at once (the printer, its paper, the profile) is asked first, so a
+// print that cannot work is refused before seconds of reading and composing.
 async function sendToPrinter(job: PrintJob) {
   const { photo, settings, frame, viewport } = job;
   if (job.refusal) throw new Error(job.refusal);
+  await invoke("check_print_cross_platform", { settings });
   const composed = await replayOperationsForPrintProfessional(
     await originalDataUrl(photo),
     photo.operationState,

@@ -8,9 +8,9 @@ import {
 } from "react";
 import { cx } from "./classNames";
 import type { Toast, ToastType } from "./toastContext";
+import { toastDisplayMs } from "./toastLifetime";
 
 export const TOAST_ENTER_DELAY_MS = 10;
-export const TOAST_DISPLAY_MS = 2000;
 export const TOAST_LEAVE_MS = 300;
 
 const LOOK: Record<ToastType, { box: string; icon: ReactElement }> = {
@@ -39,10 +39,12 @@ interface ToastItemProps {
   onRemove: (id: string) => void;
 }
 
-// One notification: slides in, stays two seconds, slides out and leaves the list.
+// One notification: slides in, stays for the time its kind and text need, slides out and
+// leaves the list.
 export function ToastItem({ toast, onRemove }: ToastItemProps) {
   const [phase, setPhase] = useState<Phase>("entering");
   const removal = useRef<ReturnType<typeof setTimeout> | null>(null);
+  const displayMs = toastDisplayMs(toast);
 
   const close = useCallback(() => {
     if (removal.current) return;
@@ -52,13 +54,13 @@ export function ToastItem({ toast, onRemove }: ToastItemProps) {
 
   useEffect(() => {
     const enter = setTimeout(() => setPhase("shown"), TOAST_ENTER_DELAY_MS);
-    const leave = setTimeout(close, TOAST_DISPLAY_MS);
+    const leave = setTimeout(close, displayMs);
     return () => {
       clearTimeout(enter);
       clearTimeout(leave);
       if (removal.current) clearTimeout(removal.current);
     };
-  }, [close]);
+  }, [close, displayMs]);
 
   const look = LOOK[toast.type];
   return (

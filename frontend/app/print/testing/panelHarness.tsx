@@ -9,6 +9,7 @@ import {
   type PrinterInfo,
   type PrintSettings,
 } from "../printSettings";
+import type { PrinterSearch } from "../printerOptions";
 import type { SettingsUpdate } from "../settingsChange";
 
 export const PHOTO: LibraryPhoto = {
@@ -42,6 +43,7 @@ interface PanelOptions {
   selectedPhoto?: LibraryPhoto | null;
   isPrinting?: boolean;
   printRefusal?: string | null;
+  printerSearch?: PrinterSearch;
 }
 
 // The panel under a stand-in for the home page, which owns the record and applies each update
@@ -81,6 +83,7 @@ export function renderPanel(options: PanelOptions = {}) {
         onOrientationChange={onOrientationChange}
         onRefreshPrinters={onRefreshPrinters}
         printRefusal={options.printRefusal}
+        printerSearch={options.printerSearch}
       />
     );
   }
