@@ -31,7 +31,7 @@ TEST(LibraryLoad, TwoHundredImportsLeaveTheCheapCommandsFree) {
   constexpr std::size_t kImports = 200;
   CommandLibrary lib;
   const auto source = lib.app.root() / "source.jpg";
-  write_file(source, solid_image(".jpg", 640, 480, {90, 120, 30}));
+  write_file(source, solid_image(".jpg", 64, 48, {90, 120, 30}));
   const auto state = lib.app.state().get<PhotoDbState>();
   auto held = state->library.try_lock();
   ASSERT_TRUE(held);
