@@ -34,9 +34,9 @@ runtime::AsyncBudget& decoding_places() {
   return *places;
 }
 
-// An addition: the photo is read (or decoded from base64), decoded and its thumbnail made on the
-// pool for blocking work before the library lock is taken; under the lock only the stored files
-// are written and the row inserted. Waiting for the lock holds no thread.
+// An addition: the photo is read (or decoded from base64), decoded and its thumbnail made, and
+// its stored files written, on the pool for blocking work, before the library lock is taken;
+// under the lock only the row is inserted. Waiting for a place or for the lock holds no thread.
 template <class Prepare>
 Task<Reply> add_to_library(StateRef state, std::string_view prefix, Prepare prepare) {
   std::optional<DbResult<PreparedPhoto>> prepared;
@@ -45,12 +45,17 @@ Task<Reply> add_to_library(StateRef state, std::string_view prefix, Prepare prep
     prepared.emplace(co_await runtime::run_blocking(std::move(prepare)));
   }
   if (!*prepared) co_return reply_of(DbStatus(fail(std::move(*prepared).error())), prefix);
+  StagedPhoto staged(state->pending, state->photos_dir, **prepared);
+  auto write = [&staged] { return staged.write(); };
+  if (auto written = co_await runtime::run_blocking(std::move(write)); !written) {
+    co_return reply_of(std::move(written), prefix);
+  }
   std::optional<DbResult<Photo>> added;
   {
     auto library = co_await state->library.lock();
-    auto store = [&library, &prepared] { return library->add_prepared(**prepared); };
-    added.emplace(co_await runtime::run_blocking(std::move(store)));
+    added.emplace(library->add_staged(staged));
   }
+  if (*added) staged.keep();
   co_return reply_of(std::move(*added), prefix);
 }
 
@@ -76,23 +81,14 @@ std::string unlisted_notice(const std::filesystem::path& photos_dir, std::size_t
          " that the library does not list; they were left where they are.";
 }
 
-// What an addition cut short by a crash left is swept once, by the call that registers the
-// library, under its lock: no addition of this run can be between its files and its row then.
-// Photo files that no row names are told about (a line on standard output, and the reply's
-// text for the page) and left alone. The reply is null when there is nothing to tell.
-Task<Reply> init_and_sweep(shell::App& app) {
+// Photo files that no row names are told about by the start that registers the library: a line
+// on standard output, and the reply's text for the page. The reply is null when there is nothing
+// to tell.
+Task<Reply> init_photo_database_command(shell::App& app) {
   auto registered = init_photo_database(app);
   if (!registered) co_return core::Err{std::move(registered).error()};
-  if (!registered->state) co_return nullptr;
-  auto library = co_await registered->state->library.lock();
-  auto swept = library->sweep_photos_folder(registered->created);
-  if (!swept) {
-    std::fprintf(stderr, "Warning: Failed to sweep the photos directory: %s\n",
-                 swept.error().display().c_str());
-    co_return nullptr;
-  }
-  if (swept->unlisted == 0) co_return nullptr;
-  auto notice = unlisted_notice(library->photos_dir(), swept->unlisted);
+  if (!registered->state || registered->sweep.unlisted == 0) co_return nullptr;
+  auto notice = unlisted_notice(registered->state->photos_dir, registered->sweep.unlisted);
   std::printf("%s\n", notice.c_str());
   std::fflush(stdout);
   co_return nlohmann::ordered_json(std::move(notice));
@@ -136,7 +132,7 @@ Task<Reply> check_thumbnail_file(std::string path, StateRef) {
 std::vector<lib::Command> photo_commands() {
   using lib::async_command;
   return {
-      async_command("init_photo_database", init_and_sweep, lib::AppHandle{}),
+      async_command("init_photo_database", init_photo_database_command, lib::AppHandle{}),
       async_command(
           "get_all_photos",
           [](StateRef state) {

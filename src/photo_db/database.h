@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -15,6 +16,7 @@
 #include "photo_db/pending_additions.h"
 #include "photo_db/photo.h"
 #include "photo_db/sqlite.h"
+#include "photo_db/stored_files.h"
 
 namespace velmora::photo_db {
 
@@ -45,6 +47,36 @@ DbResult<PreparedPhoto> prepare_photo(std::string original_name, std::vector<std
 DbResult<PreparedPhoto> prepare_import(ImportFile file);
 // The upload's data decoded from base64 ("Invalid image data" otherwise), then prepared.
 DbResult<PreparedPhoto> prepare_upload(PhotoUploadRequest request);
+
+// A prepared photo's stored files, written under a new identifier that is recorded as pending
+// first. The names are new, so the files are written without the library lock; unless the row
+// goes in (`keep`), they are removed again, and the record ends, when this is destroyed.
+class StagedPhoto {
+ public:
+  StagedPhoto(const PendingAdditions& pending, const std::filesystem::path& photos_dir,
+              const PreparedPhoto& photo);
+  StagedPhoto(const StagedPhoto&) = delete;
+  StagedPhoto& operator=(const StagedPhoto&) = delete;
+  ~StagedPhoto();
+
+  // Records the identifier, then writes the photo file and the thumbnail.
+  DbStatus write();
+  void keep() { files_->keep(); }
+
+  const PreparedPhoto& photo() const { return photo_; }
+  const std::string& id() const { return id_; }
+  const std::filesystem::path& file_path() const { return file_path_; }
+  const std::filesystem::path& thumbnail_path() const { return thumbnail_path_; }
+
+ private:
+  const PendingAdditions& pending_;
+  const PreparedPhoto& photo_;
+  std::string id_;
+  std::filesystem::path file_path_;
+  std::filesystem::path thumbnail_path_;
+  bool recorded_ = false;
+  std::optional<NewFiles> files_{std::in_place};
+};
 
 // What the start-up's look at the photos folder found.
 struct FolderSweep {
@@ -77,7 +109,11 @@ class PhotoDatabase {
   DbResult<core::JsonText> get_all_photos_json();
   DbResult<Photo> get_photo_by_id(std::string_view id);
 
-  // Import: the stored files and the row of a prepared photo, under a new identifier.
+  const PendingAdditions& pending_additions() const { return pending_; }
+
+  // Import: the row of a staged photo, its `upload_time` the moment of the insert.
+  DbResult<Photo> add_staged(const StagedPhoto& staged);
+  // Stages the prepared photo and adds it.
   DbResult<Photo> add_prepared(const PreparedPhoto& photo);
   DbResult<Photo> add_photo(const std::string& original_name, std::span<const std::uint8_t> data,
                             const std::string& format);
@@ -109,10 +145,6 @@ class PhotoDatabase {
   PhotoDatabase(Connection conn, std::filesystem::path photos_dir, PendingAdditions pending)
       : conn_(std::move(conn)), photos_dir_(std::move(photos_dir)), pending_(std::move(pending)) {}
 
-  DbStatus insert_files_and_row(const PreparedPhoto& photo, const std::string& id,
-                                core::UtcTime upload_time, const std::filesystem::path& file_path,
-                                const std::filesystem::path& thumbnail_path);
-
   // Deletes a catalogue row unless it is a default one, which is refused with `refusal`.
   DbStatus delete_custom_row(std::string_view table, std::string_view id, std::string_view refusal);
   DbResult<std::vector<float>> mat_board_widths(std::string_view board_id);
@@ -121,7 +153,7 @@ class PhotoDatabase {
 
   Connection conn_;
   std::filesystem::path photos_dir_;
-  PendingAdditions pending_;           // beside the database: "photos.db-pending"
+  PendingAdditions pending_;           // beside the database: the folder "photos.db-pending"
   std::size_t last_listing_size_ = 0;  // the length of the last listing's text
 };
 

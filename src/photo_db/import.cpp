@@ -69,38 +69,47 @@ DbResult<ImportFile> read_import_file(const std::string& path) {
   return ImportFile{name.value_or("unknown"), std::move(*bytes), std::move(format)};
 }
 
-// The identifier is recorded as pending before the first file is written and cleared once the
-// row is in or the files are removed again, so a crash in between leaves names the next start-up
-// knows to be unfinished.
-DbResult<Photo> PhotoDatabase::add_prepared(const PreparedPhoto& photo) {
-  const std::string id = core::new_uuid_v4();
-  const core::UtcTime upload_time = core::UtcTime::now();
-  const auto file_path = photos_dir_ / (id + "." + photo.extension);
-  const auto thumbnail_path = photos_dir_ / ("thum_" + id + ".jpg");
-  if (auto recorded = pending_.begin(id); !recorded) return fail(std::move(recorded).error());
-  auto added = insert_files_and_row(photo, id, upload_time, file_path, thumbnail_path);
-  pending_.clear();
-  if (!added) return fail(std::move(added).error());
-  return get_photo_by_id(id);
+StagedPhoto::StagedPhoto(const PendingAdditions& pending, const std::filesystem::path& photos_dir,
+                         const PreparedPhoto& photo)
+    : pending_(pending),
+      photo_(photo),
+      id_(core::new_uuid_v4()),
+      file_path_(photos_dir / (id_ + "." + photo.extension)),
+      thumbnail_path_(photos_dir / ("thum_" + id_ + ".jpg")) {}
+
+// The files go before the record ends, so a crash in between leaves no file it does not name.
+StagedPhoto::~StagedPhoto() {
+  files_.reset();
+  if (recorded_) pending_.end(id_);
 }
 
-DbStatus PhotoDatabase::insert_files_and_row(const PreparedPhoto& photo, const std::string& id,
-                                             core::UtcTime upload_time,
-                                             const std::filesystem::path& file_path,
-                                             const std::filesystem::path& thumbnail_path) {
-  NewFiles files;
-  if (auto saved = files.write(file_path, photo.data, false); !saved) return saved;
-  if (auto saved = files.write(thumbnail_path, photo.thumbnail.jpeg, true); !saved) return saved;
+DbStatus StagedPhoto::write() {
+  if (auto recorded = pending_.begin(id_); !recorded) return recorded;
+  recorded_ = true;
+  if (auto saved = files_->write(file_path_, photo_.data, false); !saved) return saved;
+  return files_->write(thumbnail_path_, photo_.thumbnail.jpeg, true);
+}
+
+DbResult<Photo> PhotoDatabase::add_staged(const StagedPhoto& staged) {
+  const PreparedPhoto& photo = staged.photo();
   auto inserted = conn_.run(
       "INSERT INTO photos (id, original_name, file_path, thumbnail_path, file_size, upload_time, "
       "width, height, format) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
-      id, capped_text(photo.original_name), core::utf8_lossy(file_path.string()),
-      core::utf8_lossy(thumbnail_path.string()), static_cast<std::int64_t>(photo.data.size()),
-      core::format_stored_time(upload_time), std::int32_t{photo.thumbnail.width},
-      std::int32_t{photo.thumbnail.height}, capped_text(photo.format));
-  if (!inserted) return inserted;
-  files.keep();
-  return {};
+      staged.id(), capped_text(photo.original_name), core::utf8_lossy(staged.file_path().string()),
+      core::utf8_lossy(staged.thumbnail_path().string()),
+      static_cast<std::int64_t>(photo.data.size()), core::format_stored_time(core::UtcTime::now()),
+      std::int32_t{photo.thumbnail.width}, std::int32_t{photo.thumbnail.height},
+      capped_text(photo.format));
+  if (!inserted) return fail(std::move(inserted).error());
+  return get_photo_by_id(staged.id());
+}
+
+DbResult<Photo> PhotoDatabase::add_prepared(const PreparedPhoto& photo) {
+  StagedPhoto staged(pending_, photos_dir_, photo);
+  if (auto written = staged.write(); !written) return fail(std::move(written).error());
+  auto added = add_staged(staged);
+  if (added) staged.keep();
+  return added;
 }
 
 DbResult<Photo> PhotoDatabase::add_photo(const std::string& original_name,

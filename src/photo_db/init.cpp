@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <system_error>
 
@@ -42,6 +43,14 @@ bool missing_or_empty(const std::filesystem::path& file) {
   std::error_code error;
   const auto size = std::filesystem::file_size(file, error);
   return error || size == 0;
+}
+
+FolderSweep sweep(PhotoDatabase& db, bool created) {
+  auto swept = db.sweep_photos_folder(created);
+  if (swept) return *swept;
+  std::fprintf(stderr, "Warning: Failed to sweep the photos directory: %s\n",
+               swept.error().display().c_str());
+  return {};
 }
 
 }  // namespace
@@ -88,13 +97,21 @@ core::Result<Registration> init_photo_database(shell::App& app) {
   const bool created = missing_or_empty(db_path);
   auto db = PhotoDatabase::open(db_path, photos_dir);
   if (!db) return core::Err{"Failed to initialize photo database: " + db.error().display()};
-  // A second registration is refused by the shell and the new library closed with it.
-  auto state = std::make_shared<PhotoDbState>(std::move(*db));
-  const bool registered = app.state().manage(state);
+  // Starts at the same moment take turns, so that only the first, while nothing can be adding
+  // photos yet, sweeps; a later one finds the library registered and its new library is closed.
+  static std::mutex registering;
+  Registration registration;
+  {
+    std::lock_guard turn(registering);
+    if (app.state().get<PhotoDbState>() == nullptr) {
+      registration.sweep = sweep(*db, created);
+      registration.state = std::make_shared<PhotoDbState>(std::move(*db));
+      if (!app.state().manage(registration.state)) registration.state = nullptr;
+    }
+  }
   std::printf("Photo database initialized successfully\n");
   std::fflush(stdout);
-  if (!registered) return Registration{};
-  return Registration{std::move(state), created};
+  return registration;
 }
 
 }  // namespace velmora::photo_db

@@ -18,11 +18,13 @@ core::Result<std::filesystem::path> find_library_folder(shell::App& app);
 
 struct Registration {
   std::shared_ptr<PhotoDbState> state;  // null when a library was registered already
-  bool created = false;                 // "photos.db" was missing or empty before the open
+  FolderSweep sweep;                    // what the registering start found in the photos folder
 };
 
 // Opens the library in its folder and registers it as PhotoDbState; a library registered already
-// stays, and the new one is closed. The error is the command's text.
+// stays, and the new one is closed. The start that registers first sweeps the photos folder
+// (PhotoDatabase::sweep_photos_folder), before it registers, when no addition can have begun. A
+// failed sweep is a warning line on standard error. The error is the command's text.
 core::Result<Registration> init_photo_database(shell::App& app);
 
 }  // namespace velmora::photo_db

@@ -2,40 +2,53 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <fstream>
 #include <system_error>
 
 #include "core/fs_error.h"
 #include "photo_db/naming.h"
 
 namespace velmora::photo_db {
+namespace {
 
-DbStatus PendingAdditions::begin(std::string_view id) const {
-  std::FILE* file = std::fopen(file_.c_str(), "ab");
-  if (file == nullptr) return fail(PhotoDbError::io(core::errno_text(errno)));
-  const std::string line = std::string(id) + "\n";
-  const bool written = std::fwrite(line.data(), 1, line.size(), file) == line.size();
-  const int write_errno = errno;
-  const bool closed = std::fclose(file) == 0;
-  if (written && closed) return {};
-  return fail(PhotoDbError::io(core::errno_text(written ? errno : write_errno)));
+void warn(std::string_view what, const std::filesystem::path& path, const std::error_code& error) {
+  std::fprintf(stderr, "Warning: Failed to %.*s %s: %s\n", static_cast<int>(what.size()),
+               what.data(), path.c_str(), core::fs_error_text(error).c_str());
 }
 
-void PendingAdditions::clear() const {
+}  // namespace
+
+DbStatus PendingAdditions::begin(std::string_view id) const {
   std::error_code error;
-  std::filesystem::remove(file_, error);
-  if (!error) return;
-  std::fprintf(stderr, "Warning: Failed to clear the pending additions %s: %s\n", file_.c_str(),
-               core::fs_error_text(error).c_str());
+  std::filesystem::create_directories(folder_, error);
+  if (error) return fail(PhotoDbError::io(core::fs_error_text(error)));
+  std::FILE* file = std::fopen((folder_ / id).c_str(), "wb");
+  if (file == nullptr) return fail(PhotoDbError::io(core::errno_text(errno)));
+  if (std::fclose(file) != 0) return fail(PhotoDbError::io(core::errno_text(errno)));
+  return {};
+}
+
+void PendingAdditions::end(std::string_view id) const {
+  std::error_code error;
+  if (!std::filesystem::remove(folder_ / id, error) && error) {
+    warn("end the pending addition", folder_ / id, error);
+  }
 }
 
 std::vector<std::string> PendingAdditions::recorded() const {
   std::vector<std::string> ids;
-  std::ifstream in(file_);
-  for (std::string line; std::getline(in, line);) {
-    if (naming::is_library_file_name("thum_" + line + ".jpg")) ids.push_back(line);
+  std::error_code error;
+  std::filesystem::directory_iterator entry(folder_, error);
+  for (; !error && entry != std::filesystem::directory_iterator(); entry.increment(error)) {
+    const auto id = entry->path().filename().string();
+    if (naming::is_library_file_name("thum_" + id + ".jpg")) ids.push_back(id);
   }
   return ids;
+}
+
+void PendingAdditions::clear() const {
+  std::error_code error;
+  std::filesystem::remove_all(folder_, error);
+  if (error) warn("clear the pending additions", folder_, error);
 }
 
 }  // namespace velmora::photo_db

@@ -211,7 +211,9 @@ TEST(LibraryInit, RegistrationSweepsOnlyWhatAnAdditionCutShortLeft) {
   const auto photos = folder / "photos";
   const std::string cut = "0f8fad5b-d9cb-469f-a165-70867728950e";
   const std::string lost = "1f8fad5b-d9cb-469f-a165-70867728950e";  // its row is gone
-  write_text(folder / "photos.db-pending", cut + "\nnot-an-id\n");
+  std::filesystem::create_directory(folder / "photos.db-pending");
+  for (const auto& id : {cut, std::string("not-an-id")})
+    write_text(folder / "photos.db-pending" / id, "");
   const std::vector<std::string> cut_short = {cut + ".jpg", "thum_" + cut + ".jpg"};
   const std::vector<std::string> others = {
       lost + ".webp",

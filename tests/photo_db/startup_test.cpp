@@ -173,14 +173,14 @@ TEST(LibraryStartup, AnAdditionRecordsItselfBeforeItsFiles) {
   CommandLibrary lib;
   const auto png = core::base64::encode(solid_image(".png", 8, 8, {1, 2, 3}));
   const json request = {{"request", json::array({"a.png", png, "png"})}};
-  fs::create_directory(lib.folder / "photos.db-pending");
+  write_text(lib.folder / "photos.db-pending", "a file where the record's folder belongs");
   EXPECT_EQ(lib.rejected("upload_photo", request),
-            "Failed to upload photo: IO error: Is a directory (error code 21)");
+            "Failed to upload photo: IO error: Not a directory (error code 20)");
   EXPECT_EQ(folder_entries(lib.photos_dir), std::vector<std::string>{});
   fs::remove(lib.folder / "photos.db-pending");
   lib.ok("upload_photo", request);
   EXPECT_EQ(folder_entries(lib.photos_dir).size(), 2u);
-  EXPECT_FALSE(fs::exists(lib.folder / "photos.db-pending"));
+  EXPECT_EQ(folder_entries(lib.folder / "photos.db-pending"), std::vector<std::string>{});
 }
 
 }  // namespace
