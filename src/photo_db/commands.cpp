@@ -59,10 +59,14 @@ Task<Reply> add_to_library(StateRef state, std::string_view prefix, Prepare prep
   co_return reply_of(std::move(*added), prefix);
 }
 
-Task<Reply> import_photo_from_path(std::string path, StateRef state) {
-  auto prepare = [path]() -> DbResult<PreparedPhoto> {
+// The photo is named `original_name` when given (a phone's upload is saved under a name of the
+// server's), else by the path.
+Task<Reply> import_photo_from_path(std::string path, std::optional<std::string> original_name,
+                                   StateRef state) {
+  auto prepare = [path, original_name]() -> DbResult<PreparedPhoto> {
     auto file = read_import_file(path);
     if (!file) return fail(std::move(file).error());
+    if (original_name && !original_name->empty()) file->name = *original_name;
     return prepare_import(std::move(*file));
   };
   return add_to_library(std::move(state), "Failed to import photo: ", std::move(prepare));
@@ -148,7 +152,7 @@ std::vector<lib::Command> photo_commands() {
       async_command("upload_photo", upload_photo, Arg<PhotoUploadRequest>{"request"},
                     State<PhotoDbState>{}),
       async_command("import_photo_from_path", import_photo_from_path, Arg<std::string>{"filePath"},
-                    State<PhotoDbState>{}),
+                    Arg<std::optional<std::string>>{"originalName"}, State<PhotoDbState>{}),
       async_command(
           "delete_photo",
           [](std::string id, StateRef state) {

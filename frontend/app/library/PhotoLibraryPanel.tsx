@@ -1,4 +1,5 @@
 import { useRef, useState, type ChangeEvent } from "react";
+import { invoke } from "../shell/bridge";
 import {
   databaseStartupFailure,
   databaseStartupNotice,
@@ -16,6 +17,7 @@ import { addPhotosFromDialog } from "./pathImports";
 import { PhotoGrid } from "./PhotoGrid";
 import { QrCodePanel } from "./QrCodePanel";
 import { usePhotoRemoval } from "./usePhotoRemoval";
+import { useShellEvents } from "./useShellEvents";
 
 interface PhotoLibraryPanelProps {
   selectedPhoto: LibraryPhoto | null;
@@ -69,8 +71,14 @@ export function PhotoLibraryPanel({
     showError,
   });
 
+  // The page's chooser opens only in answer to a user's gesture, which the native dialog
+  // outlasts: the shell opens it through the page's listener, or the page tries itself when the
+  // shell cannot.
+  const openFileChooser = () => fileInput.current?.click();
+  useShellEvents({ "open-file-chooser": openFileChooser }, true);
   const handleAddPhotos = async () => {
-    if (!(await addPhotosFromDialog(context))) fileInput.current?.click();
+    if (await addPhotosFromDialog(context)) return;
+    await invoke("open_page_file_chooser").catch(openFileChooser);
   };
   const handleFilesChosen = (event: ChangeEvent<HTMLInputElement>) => {
     const files = Array.from(event.target.files ?? []);
