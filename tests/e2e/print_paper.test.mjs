@@ -272,7 +272,8 @@ test("prints that cannot work are refused at once with their reason, and a 20 x 
           assert.equal(await lastJobId(cups), firstJob, `${label} left a job`);
           await waitFor("the notice in its place", () =>
             driver.executeScript(
-              "return document.querySelector('[role=status][data-phase=shown]')",
+              `const notice = document.querySelector("[role=status][data-phase=shown]");
+               return notice && getComputedStyle(notice).opacity === "1";`,
             ),
           );
           saveArtifact(`print-paper-${label}.png`, await screenshot(x));
