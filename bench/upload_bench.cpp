@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "http_server/content_buffer.h"
+#include "http_server/disposition.h"
 #include "http_server/multipart_parser.h"
 #include "http_server/server.h"
 #include "http_server/state.h"
@@ -96,12 +97,20 @@ void stop_child() {
   ::waitpid(child.pid, nullptr, 0);
 }
 
+// A whole 2 × 2 PNG file: the server decodes it as the library would.
+const std::string SMALL_PNG(
+    "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x02\x00\x00"
+    "\x00\x02\x08\x02\x00\x00\x00\xfd\xd4\x9a\x73\x00\x00\x00\x10\x49\x44\x41\x54\x78\xda\x63"
+    "\x38\x91\x62\x04\x44\x0c\x10\x0a\x00\x28\xae\x05\x79\xaa\xe0\x88\x61\x00\x00\x00\x00\x49"
+    "\x45\x4e\x44\xae\x42\x60\x82",
+    73);
+
 std::string form(std::size_t size) {
   std::string body = std::string("--") + BOUNDARY +
                      "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"p.jpg\"\r\n"
                      "Content-Type: image/jpeg\r\n\r\n";
-  body += "\xFF\xD8\xFF";  // begins as a JPEG does, so that the server keeps it
-  body.append(size - 3, 'p');
+  body += SMALL_PNG;  // a whole photo, padded after its end, so that the server keeps it
+  body.append(size - SMALL_PNG.size(), 'p');
   body += std::string("\r\n--") + BOUNDARY + "--\r\n";
   return body;
 }
@@ -196,6 +205,16 @@ void BM_ReadForm20MiB(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
 }
 BENCHMARK(BM_ReadForm20MiB)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A part's header line of 8 KiB made to be slow to read: every quote could end the name, and every
+// file-name parameter after it could begin the file name, yet the line never reads to its end.
+void BM_CraftedDispositionLine(benchmark::State& state) {
+  std::string line = "Content-Disposition: form-data; name=\"";
+  while (line.size() < 8180) line += "\"; filename=\"a";
+  for (auto _ : state) benchmark::DoNotOptimize(http_server::read_disposition(line));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * line.size()));
+}
+BENCHMARK(BM_CraftedDispositionLine)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

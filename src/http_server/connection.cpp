@@ -109,10 +109,12 @@ core::Result<std::string_view> BodyReader::counted(std::string_view piece) {
   return piece;
 }
 
-Connection::Connection(asio::ip::tcp::socket socket, Handler handler, ConnectionLimits limits)
+Connection::Connection(asio::ip::tcp::socket socket, Handler handler, Trust trust,
+                       ConnectionLimits limits)
     : socket_(std::move(socket)),
       timer_(socket_.get_executor()),
       handler_(std::move(handler)),
+      trust_(std::move(trust)),
       limits_(limits) {}
 
 void Connection::stop() {
@@ -145,6 +147,9 @@ void Connection::disarm() {
 
 std::string Connection::failure_reason() const {
   if (stopped_) return "the upload server was stopped";
+  if (timed_out_ && body_running_late_) {
+    return "the phone took longer than the request's length allows";
+  }
   if (timed_out_) return "the phone sent nothing for too long";
   return "the connection ended before the request was complete";
 }
@@ -162,9 +167,12 @@ Task<bool> Connection::receive(std::size_t at_most) {
   co_return !error;
 }
 
-// The deadline only runs while the peer is waited for, never while the handler works.
+// The deadlines only run while the peer is waited for, never while the handler works: each wait
+// ends within the body deadline, and all of them by the time the body is due.
 Task<bool> Connection::read_more(std::size_t at_most) {
-  arm(limits_.body_deadline);
+  const auto left = body_due_ - std::chrono::steady_clock::now();
+  body_running_late_ = left < limits_.body_deadline;
+  arm(std::max(std::chrono::steady_clock::duration::zero(), std::min(limits_.body_deadline, left)));
   const bool received = co_await receive(at_most);
   disarm();
   co_return received;
@@ -205,10 +213,16 @@ Task<std::optional<Request>> Connection::read_head() {
   }
 }
 
+void Connection::start_body_clock(std::uint64_t declared_length) {
+  const auto allowed = std::chrono::seconds(declared_length / limits_.body_bytes_per_second);
+  body_due_ = std::chrono::steady_clock::now() + 2 * limits_.body_deadline + allowed;
+}
+
 core::Result<BodyReader, int> Connection::body_of(const Request& request) {
   const bool expects_continue = request.header("expect") == "100-continue";
   if (const auto encoding = request.header("transfer-encoding")) {
     if (!is_chunked(*encoding) || request.header("content-length")) return core::Err{501};
+    start_body_clock(MAX_REQUEST_BODY_SIZE);
     return BodyReader(*this, BodyReader::Framing::chunked, 0, expects_continue);
   }
   const auto length_text = request.header("content-length");
@@ -216,6 +230,7 @@ core::Result<BodyReader, int> Connection::body_of(const Request& request) {
   const auto length = decimal(*length_text);
   if (!length) return core::Err{400};
   if (*length > MAX_REQUEST_BODY_SIZE) return core::Err{413};
+  start_body_clock(*length);
   return BodyReader(*this, BodyReader::Framing::length, *length, expects_continue);
 }
 
@@ -235,6 +250,8 @@ Task<void> Connection::serve() {
   for (;;) {
     auto request = co_await read_head();
     if (!request) break;
+    trusted_ = trust_(*request);
+    in_request_ = true;
     auto body = body_of(*request);
     if (!body) {
       co_await answer_and_close(body.error());
@@ -247,6 +264,7 @@ Task<void> Connection::serve() {
     const std::string_view content =
         request->method == "HEAD" ? std::string_view() : std::string_view(response.body);
     if (!co_await write(head, content)) break;
+    in_request_ = false;
     if (!keep_alive) {
       if (!body->finished()) co_await linger();
       break;

@@ -2,6 +2,7 @@
 
 #include <asio/ip/tcp.hpp>
 #include <asio/steady_timer.hpp>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -19,7 +20,13 @@ namespace velmora::http_server {
 struct ConnectionLimits {
   std::chrono::steady_clock::duration head_deadline;  // for a whole request head
   std::chrono::steady_clock::duration body_deadline;  // between two pieces of a body
+  // A whole body may take twice the body deadline and one second more for every this many bytes
+  // it declares (a chunked body: the request-body limit).
+  std::uint64_t body_bytes_per_second;
 };
+
+// Whether a request carries what makes its connection one of the server's own peers.
+using Trust = std::function<bool(const Request&)>;
 
 class Connection;
 
@@ -57,16 +64,21 @@ class BodyReader {
 using Handler = std::function<runtime::Task<Response>(const Request&, BodyReader&)>;
 
 // One accepted connection, served as one task on its own strand: requests are read one after the
-// other, each head within the head deadline and each body with progress within the body deadline;
-// a peer that misses one is cut off. No thread waits for the peer meanwhile.
+// other, each head within the head deadline and each body with progress within the body deadline
+// and whole within the time its length allows; a peer that misses one is cut off. No thread waits
+// for the peer meanwhile.
 class Connection : public std::enable_shared_from_this<Connection> {
  public:
-  Connection(asio::ip::tcp::socket socket, Handler handler, ConnectionLimits limits);
+  Connection(asio::ip::tcp::socket socket, Handler handler, Trust trust, ConnectionLimits limits);
 
   runtime::Task<void> serve();
   asio::ip::tcp::socket::executor_type executor() { return socket_.get_executor(); }
   // Ends the connection at once, whatever it is doing; safe from any thread.
   void stop();
+  // Waiting for a request, and its last request, if any, was not trusted: the connection may be
+  // cut off to make room for another. Safe from any thread.
+  bool idle_and_untrusted() const { return !trusted_ && !in_request_; }
+  bool trusted() const { return trusted_; }
 
  private:
   friend class BodyReader;
@@ -79,6 +91,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   runtime::Task<void> answer_and_close(int status);
   runtime::Task<void> linger();
   core::Result<BodyReader, int> body_of(const Request& request);
+  void start_body_clock(std::uint64_t declared_length);
   std::string failure_reason() const;
   // Cuts the connection off unless disarmed or armed again within `deadline`.
   void arm(std::chrono::steady_clock::duration deadline);
@@ -87,7 +100,12 @@ class Connection : public std::enable_shared_from_this<Connection> {
   asio::ip::tcp::socket socket_;
   asio::steady_timer timer_;
   Handler handler_;
+  Trust trust_;
   ConnectionLimits limits_;
+  std::chrono::steady_clock::time_point body_due_ = std::chrono::steady_clock::time_point::max();
+  bool body_running_late_ = false;  // the wait for the peer ends when the body is due
+  std::atomic<bool> trusted_ = false;
+  std::atomic<bool> in_request_ = false;
   std::string buffered_;  // read from the peer and not yet used
   std::uint64_t deadline_generation_ = 0;
   bool timed_out_ = false;

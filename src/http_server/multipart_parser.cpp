@@ -1,7 +1,8 @@
 #include "http_server/multipart_parser.h"
 
 #include <algorithm>
-#include <regex>
+
+#include "http_server/disposition.h"
 
 namespace velmora::http_server {
 namespace {
@@ -9,14 +10,6 @@ namespace {
 constexpr std::string_view CRLF = "\r\n";
 constexpr std::string_view CLOSE = "--\r\n";
 constexpr std::size_t MAX_HEADER_LINE = 8192;
-
-// A part's name comes first, then an optional file name; a "filename*" parameter is not read.
-const std::regex& disposition_pattern() {
-  static const std::regex pattern(
-      R"~(^Content-Disposition:\s*form-data;\s*name="(.*?)"(?:;\s*filename="(.*?)")?(?:;\s*filename\*=\S+)?\s*$)~",
-      std::regex_constants::icase);
-  return pattern;
-}
 
 // The length of the longest end of `bytes` that begins `pattern` without being all of it.
 std::size_t partial_match_at_end(std::string_view bytes, std::string_view pattern) {
@@ -98,10 +91,7 @@ std::string_view MultipartParser::on_headers(std::string_view bytes) {
 }
 
 void MultipartParser::header_line(std::string_view line) {
-  std::match_results<std::string_view::const_iterator> match;
-  if (!std::regex_match(line.begin(), line.end(), match, disposition_pattern())) return;
-  head_.name = match[1].str();
-  head_.filename = match[2].str();
+  if (auto head = read_disposition(line)) head_ = std::move(*head);
 }
 
 // CRLF begins the next part's headers, "--" CRLF ends the form; taken byte by byte, at most four.

@@ -39,11 +39,6 @@ const RouteRow* find_route(const Request& request, Response& refusal) {
   return nullptr;
 }
 
-bool carries_token(const AppState& state, const Request& request) {
-  const auto given = request.query_value(TOKEN_PARAMETER);
-  return given && token_matches(state.access_token, *given);
-}
-
 Task<Response> serve(const AppState& state, const Request& request, BodyReader& body) {
   Response refusal;
   const RouteRow* row = find_route(request, refusal);
@@ -64,6 +59,11 @@ Task<Response> serve(const AppState& state, const Request& request, BodyReader& 
 }
 
 }  // namespace
+
+bool carries_token(const AppState& state, const Request& request) {
+  const auto given = request.query_value(TOKEN_PARAMETER);
+  return given && token_matches(state.access_token, *given);
+}
 
 Handler make_router(const AppState& state) {
   return [state](const Request& request, BodyReader& body) { return serve(state, request, body); };

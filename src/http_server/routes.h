@@ -9,4 +9,7 @@ namespace velmora::http_server {
 // files and the icon. The upload and the list are only served with the start's access token.
 Handler make_router(const AppState& state);
 
+// Whether a request carries the start's access token in its query.
+bool carries_token(const AppState& state, const Request& request);
+
 }  // namespace velmora::http_server

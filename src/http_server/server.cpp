@@ -8,6 +8,7 @@
 #include <asio/use_awaitable.hpp>
 #include <future>
 #include <map>
+#include <optional>
 
 #include "core/fatal.h"
 #include "core/fs_error.h"
@@ -23,24 +24,36 @@ using runtime::Task;
 
 // What the acceptor's task, the connections' tasks and the handle share.
 struct RunningServer::Shared {
-  Shared(Handler handler, ServerOptions options)
+  Shared(Handler handler, Trust trust, ServerOptions options)
       : acceptor(asio::make_strand(runtime::workers())),
         handler(std::move(handler)),
+        trust(std::move(trust)),
         options(options) {}
+
+  struct Entry {
+    std::shared_ptr<Connection> connection;
+    asio::ip::address peer;
+    bool evicted = false;  // cut off to make room, and ending
+  };
 
   tcp::acceptor acceptor;
   Handler handler;
+  Trust trust;
   ServerOptions options;
   std::mutex mutex;
   std::condition_variable changed;
   bool accepting = true;
   std::uint64_t next_id = 0;
-  std::map<std::uint64_t, std::shared_ptr<Connection>> connections;
+  std::map<std::uint64_t, Entry> connections;  // oldest first
 };
 
 namespace {
 
 using Shared = RunningServer::Shared;
+
+Trust trust_of(const AppState& state) {
+  return [state](const Request& request) { return carries_token(state, request); };
+}
 
 std::string address_text(std::uint16_t port) {
   return std::string(LISTENING_ADDRESS) + ":" + std::to_string(port);
@@ -69,14 +82,15 @@ void refuse_busy(tcp::socket& socket) {
   socket.close(ignored);
 }
 
-void run_connection(const std::shared_ptr<Shared>& shared, tcp::socket socket) {
-  const ConnectionLimits limits{shared->options.head_deadline, shared->options.body_deadline};
-  auto connection = std::make_shared<Connection>(std::move(socket), shared->handler, limits);
-  std::uint64_t id = 0;
+void run_connection(const std::shared_ptr<Shared>& shared, tcp::socket socket,
+                    const asio::ip::address& peer, std::uint64_t id) {
+  const ConnectionLimits limits{shared->options.head_deadline, shared->options.body_deadline,
+                                shared->options.body_bytes_per_second};
+  auto connection =
+      std::make_shared<Connection>(std::move(socket), shared->handler, shared->trust, limits);
   {
     std::lock_guard guard(shared->mutex);
-    id = shared->next_id++;
-    shared->connections.emplace(id, connection);
+    shared->connections.emplace(id, Shared::Entry{connection, peer});
   }
   auto executor = connection->executor();
   asio::co_spawn(executor, connection->serve(), [shared, id](std::exception_ptr error) {
@@ -87,9 +101,38 @@ void run_connection(const std::shared_ptr<Shared>& shared, tcp::socket socket) {
   });
 }
 
-bool at_capacity(Shared& shared) {
-  std::lock_guard guard(shared.mutex);
-  return shared.connections.size() >= shared.options.max_connections;
+// Makes room by cutting off the oldest connection that waits for a request and has shown no
+// token; false when there is none.
+bool evict_idle_stranger(Shared& shared) {
+  for (auto& [id, entry] : shared.connections) {
+    if (entry.evicted || !entry.connection->idle_and_untrusted()) continue;
+    entry.evicted = true;
+    entry.connection->stop();
+    return true;
+  }
+  return false;
+}
+
+// Whether a connection from `peer` may be served. One address holds only a few connections, so
+// that one host cannot hold them all; connections without the token hold only part of them, so
+// that the phone always finds room: a stranger waiting for nothing gives way to a newcomer, and
+// a newcomer proves itself with its first request.
+bool admit(Shared& shared, const asio::ip::address& peer) {
+  const ServerOptions& options = shared.options;
+  std::size_t open = 0;
+  std::size_t from_peer = 0;
+  std::size_t untrusted = 0;
+  for (const auto& [id, entry] : shared.connections) {
+    if (entry.evicted) continue;
+    ++open;
+    if (entry.peer == peer) ++from_peer;
+    if (!entry.connection->trusted()) ++untrusted;
+  }
+  if (from_peer >= options.max_connections_per_peer) return false;
+  const std::size_t for_strangers =
+      options.max_connections - std::min(options.token_reserve, options.max_connections);
+  if (open < options.max_connections && untrusted < for_strangers) return true;
+  return evict_idle_stranger(shared);
 }
 
 Task<void> accept_loop(std::shared_ptr<Shared> shared) {
@@ -106,10 +149,16 @@ Task<void> accept_loop(std::shared_ptr<Shared> shared) {
       co_await pause.async_wait(asio::redirect_error(asio::use_awaitable, error));
       continue;
     }
-    if (at_capacity(*shared)) {
-      refuse_busy(socket);
+    const auto peer = socket.remote_endpoint(error);
+    std::optional<std::uint64_t> id;
+    if (!error) {
+      std::lock_guard guard(shared->mutex);
+      if (admit(*shared, peer.address())) id = shared->next_id++;
+    }
+    if (id) {
+      run_connection(shared, std::move(socket), peer.address(), *id);
     } else {
-      run_connection(shared, std::move(socket));
+      refuse_busy(socket);
     }
   }
 }
@@ -134,7 +183,7 @@ std::shared_ptr<RunningServer> RunningServer::serve(std::shared_ptr<Shared> shar
 core::Result<std::shared_ptr<RunningServer>> RunningServer::start(const AppState& state,
                                                                   std::uint16_t port,
                                                                   ServerOptions options) {
-  auto shared = std::make_shared<Shared>(make_router(state), options);
+  auto shared = std::make_shared<Shared>(make_router(state), trust_of(state), options);
   out_line("HTTP server starting on http://" + address_text(port));
   const auto bound = listen(shared->acceptor, port);
   if (!bound) {
@@ -148,7 +197,7 @@ core::Result<std::shared_ptr<RunningServer>> RunningServer::start(const AppState
 core::Result<std::shared_ptr<RunningServer>> RunningServer::take_over(RunningServer& running,
                                                                       const AppState& state,
                                                                       ServerOptions options) {
-  auto shared = std::make_shared<Shared>(make_router(state), options);
+  auto shared = std::make_shared<Shared>(make_router(state), trust_of(state), options);
   out_line("HTTP server starting on http://" + address_text(running.port()));
   auto listener = running.release_listener();
   std::error_code error;
@@ -182,7 +231,7 @@ void RunningServer::close() {
   });
   closed.get_future().wait();
   std::lock_guard guard(shared_->mutex);
-  for (const auto& [id, connection] : shared_->connections) connection->stop();
+  for (const auto& [id, entry] : shared_->connections) entry.connection->stop();
 }
 
 void RunningServer::wait() {

@@ -15,7 +15,13 @@ namespace velmora::http_server {
 struct ServerOptions {
   std::chrono::steady_clock::duration head_deadline = std::chrono::seconds(10);
   std::chrono::steady_clock::duration body_deadline = std::chrono::seconds(15);
+  // The slowest a body may come on average: 20 MiB may take some 11 minutes.
+  std::uint64_t body_bytes_per_second = 32 * 1024;
   std::size_t max_connections = 128;
+  // Of those, how many only connections whose requests carry the access token may hold.
+  std::size_t token_reserve = 32;
+  // Open connections from one address; one more is refused at once.
+  std::size_t max_connections_per_peer = 8;
 };
 
 // The upload server of one start: an acceptor and one task per connection on the task runtime.

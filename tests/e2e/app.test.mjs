@@ -1,7 +1,7 @@
 import assert from "node:assert/strict";
 import { execFile, spawn } from "node:child_process";
 import { promisify } from "node:util";
-import { mkdirSync, writeFileSync } from "node:fs";
+import { mkdirSync, readFileSync, readdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, test } from "node:test";
 import {
@@ -11,7 +11,6 @@ import {
   makeProfile,
   processStartedAt,
   saveArtifact,
-  sleep,
   startApp,
   startX,
   uptime,
@@ -19,6 +18,7 @@ import {
   visibleWindows,
   waitFor,
   waitUntilRevealed,
+  windowSettled,
   xdotool,
   installLinkHandler,
   screenshot,
@@ -126,6 +126,11 @@ test("page calls: bad arguments and unknown commands reject with a string; right
     );
     const [main] = (await visibleWindows(x)).filter(isMain);
     const before = await visibleWindowCount(x);
+    // Listened for last: whether the page's guards kept the engine from opening its menu.
+    await driver.executeScript(
+      `window.__menuRefused = null;
+       window.addEventListener("contextmenu", (e) => (window.__menuRefused = e.defaultPrevented));`,
+    );
     await xdotool(x, [
       "mousemove",
       "--window",
@@ -135,7 +140,12 @@ test("page calls: bad arguments and unknown commands reject with a string; right
       "click",
       "3",
     ]);
-    await sleep(500);
+    const refused = await waitFor("the page to see the right click", () =>
+      driver.executeScript(
+        "return window.__menuRefused === null ? null : { refused: window.__menuRefused }",
+      ),
+    );
+    assert.deepEqual(refused, { refused: true }, "the page let its menu open");
     assert.equal(await visibleWindowCount(x), before, "a context menu opened");
 
     // The same click on a page without the guards does open the menu: the check can see one.
@@ -212,7 +222,15 @@ const managerRunning = async () =>
     await xprop("-root", "_NET_SUPPORTING_WM_CHECK"),
   );
 
-// Opens a picker from the page and answers the system's dialog with `answer` (keys typed into it).
+// Sends xdotool `args` to the dialog and waits until it has drawn what they did.
+async function keysTo(dialog, args) {
+  const from = await windowSettled(x, dialog);
+  await xdotool(x, args);
+  await windowSettled(x, dialog, from);
+}
+
+// Opens a picker from the page and answers the system's dialog with `answer(dialog)` (keys typed
+// into it).
 async function pickFromPage(session, command, answer) {
   const ids = async () =>
     (
@@ -228,9 +246,9 @@ async function pickFromPage(session, command, answer) {
     const fresh = (await ids()).filter((id) => !before.includes(id));
     return fresh.length ? fresh : null;
   });
-  await sleep(500);
+  await windowSettled(x, dialog);
   await xdotool(x, ["windowfocus", "--sync", dialog]);
-  await answer();
+  await answer(dialog);
   return reply;
 }
 
@@ -241,9 +259,17 @@ test("the photo dialog lists images of any letter case; cancelled pickers answer
   for (const name of ["IMG_0001.JPG", "b c.png", "notes.txt", "scan.TiFf"]) {
     writeFileSync(join(folder, name), "x");
   }
+  // A blinking caret would keep the dialog's picture changing.
+  mkdirSync(join(profile.env.XDG_CONFIG_HOME, "gtk-3.0"));
+  writeFileSync(
+    join(profile.env.XDG_CONFIG_HOME, "gtk-3.0", "settings.ini"),
+    "[Settings]\ngtk-cursor-blink=false\ngtk-enable-animations=false\n",
+  );
   const session = await startApp(x, profile);
   try {
     await waitUntilRevealed(session);
+    // The page's call is answered once the dialog has been worked through, key by key.
+    await session.driver.manage().setTimeouts({ script: 120000 });
     await waitFor(
       "the splash to close",
       async () => !(await visibleWindows(x)).some(isSplash),
@@ -251,15 +277,11 @@ test("the photo dialog lists images of any letter case; cancelled pickers answer
     const picked = await pickFromPage(
       session,
       "select_photo_files",
-      async () => {
-        await xdotool(x, ["key", "ctrl+l"]);
-        await sleep(300);
-        await xdotool(x, ["type", "--delay", "10", `${folder}/`]);
-        await sleep(300);
-        await xdotool(x, ["key", "Return"]);
-        await sleep(800);
-        await xdotool(x, ["key", "ctrl+a"]);
-        await sleep(300);
+      async (dialog) => {
+        await keysTo(dialog, ["key", "ctrl+l"]);
+        await keysTo(dialog, ["type", "--delay", "10", `${folder}/`]);
+        await keysTo(dialog, ["key", "Return"]);
+        await keysTo(dialog, ["key", "ctrl+a"]);
         await xdotool(x, ["key", "Return"]);
       },
     );
@@ -358,7 +380,16 @@ test("under a window manager the title bar commands and window services drive th
       const bar = document.createElement("div");
       bar.setAttribute("data-velmora-drag-region", "");
       bar.style.cssText = "position:fixed;left:0;top:0;width:100%;height:40px;z-index:99999";
-      document.body.appendChild(bar);`);
+      document.body.appendChild(bar);
+      window.__held = { presses: 0, moves: 0 };
+      document.addEventListener("mousedown", () => (window.__held.presses += 1), true);
+      document.addEventListener("mousemove", (e) => {
+        if (e.buttons & 1) window.__held.moves += 1;
+      }, true);`);
+    const held = (what) =>
+      waitFor(`the page to see the ${what}`, () =>
+        driver.executeScript(`return window.__held.${what} > 0`),
+      );
     const before = await waitFor("the main window", () => mainWindow(x));
     await xdotool(x, [
       "mousemove",
@@ -369,11 +400,12 @@ test("under a window manager the title bar commands and window services drive th
       "mousedown",
       "1",
     ]);
-    await sleep(200);
-    for (const step of [1, 2]) {
-      await xdotool(x, ["mousemove_relative", "--", "-50", "-25"]);
-      await sleep(200);
-    }
+    await held("presses");
+    // The first step reaches the page, which hands the move to the window manager; the second
+    // may go to the manager straight away.
+    await xdotool(x, ["mousemove_relative", "--", "-50", "-25"]);
+    await held("moves");
+    await xdotool(x, ["mousemove_relative", "--", "-50", "-25"]);
     // On a loaded machine the window manager can take the move over only after the last step, and
     // then waits for a motion: one more, through a neighbouring pixel back to the same place.
     await waitFor("the dragged window", async () => {
@@ -425,9 +457,6 @@ test("under a window manager the title bar commands and window services drive th
       value: "the press that would move or resize the window has ended",
     });
     await xdotool(x, ["mousemove_relative", "--", "-80", "60"]);
-    await sleep(500);
-    const still = await mainWindow(x);
-    assert.deepEqual([still.x, still.y], [resting.x, resting.y]);
     const edge = await callFromPage(driver, "shell:start_resize", {
       edge: "middle",
     });
@@ -442,6 +471,9 @@ test("under a window manager the title bar commands and window services drive th
       "the minimized window",
       async () => (await visibleWindows(x)).length === 0,
     );
+    // The manager has acted on everything before the minimize, the pointer's travel included.
+    const { stdout } = await xdotool(x, ["getwindowgeometry", resting.id]);
+    assert.match(stdout, new RegExp(`Position: ${resting.x},${resting.y} `));
   } finally {
     await session.quit();
     manager.kill();
@@ -514,6 +546,22 @@ test("a target=_blank https link goes to the system's handler and the page stays
   }
 });
 
+// Whether a file of the web view's local storage under `root` holds `text`, in either of the
+// encodings the engine stores text in.
+function storedOnDisk(root, text) {
+  const wanted = [Buffer.from(text), Buffer.from(text, "utf16le")];
+  return readdirSync(root, { recursive: true })
+    .filter((path) => /localstorage/i.test(path))
+    .some((path) => {
+      try {
+        const bytes = readFileSync(join(root, path));
+        return wanted.some((form) => bytes.includes(form));
+      } catch {
+        return false; // a folder, or a file that went away
+      }
+    });
+}
+
 test("local storage survives a restart", async () => {
   const profile = makeProfile("storage");
   try {
@@ -523,7 +571,9 @@ test("local storage survives a restart", async () => {
       await first.driver.executeScript(
         "localStorage.setItem('velmora_e2e', 'kept')",
       );
-      await sleep(1000);
+      await waitFor("the stored value on disk", () =>
+        storedOnDisk(profile.root, "velmora_e2e"),
+      );
     } finally {
       await first.quit();
     }

@@ -10,12 +10,14 @@ import {
   ARTIFACTS,
   callFromPage,
   makeProfile,
+  painted,
   sleep,
   startApp,
   startX,
   visibleWindows,
   waitFor,
   waitUntilRevealed,
+  windowSettled,
   xdotool,
   installLinkHandler,
 } from "./harness.mjs";
@@ -74,11 +76,11 @@ const middleTooltip = (driver) =>
   );
 
 // The window as the screen shows it: the web view's own snapshot leaves images out.
-async function screenshot(name) {
+async function screenshot(driver, name) {
   const win = await mainWindow();
   await xdotool(x, ["mousemove", "0", "0"]);
-  // The web view paints on its own schedule; give it time to put the last change on screen.
-  await sleep(800);
+  await painted(driver);
+  await windowSettled(x, win.id);
   const place = await geometry(win.id);
   mkdirSync(ARTIFACTS, { recursive: true });
   await run(
@@ -329,14 +331,14 @@ for (const [scheme, env] of [
       `shots-${scheme}`,
       async (driver) => {
         await checkRendering(driver, scheme === "dark");
-        await screenshot(`layout-${scheme}.png`);
+        await screenshot(driver, `layout-${scheme}.png`);
         await driver.findElement({ css: "button[title=About]" }).click();
         await waitFor("the logo", () =>
           driver.executeScript(
             "const logo = document.querySelector('img[alt=Logo]'); return logo.complete && logo.naturalWidth > 0",
           ),
         );
-        await screenshot(`about-${scheme}.png`);
+        await screenshot(driver, `about-${scheme}.png`);
         await driver
           .findElement({ css: "[aria-label=About] button[aria-label=Close]" })
           .click();
@@ -346,11 +348,11 @@ for (const [scheme, env] of [
             "return document.body.textContent.includes('Quick Start Guide')",
           ),
         );
-        await screenshot(`help-${scheme}.png`);
+        await screenshot(driver, `help-${scheme}.png`);
         await driver.executeScript(
           "const body = document.querySelector('.custom-scrollbar'); body.scrollTop = body.scrollHeight;",
         );
-        await screenshot(`help-tips-${scheme}.png`);
+        await screenshot(driver, `help-tips-${scheme}.png`);
       },
       env,
     );

@@ -306,6 +306,46 @@ export async function withApp(x, profile, body, env = {}) {
   }
 }
 
+// Waits until the page has put its last change on screen: no animation or transition runs, and
+// two frames have been drawn since.
+export const painted = (driver) =>
+  waitFor("the page to paint", () =>
+    driver
+      .executeAsyncScript(
+        `const done = arguments[arguments.length - 1];
+         if (document.getAnimations().some((a) => a.playState === "running")) done(false);
+         else requestAnimationFrame(() => requestAnimationFrame(() => done(true)));`,
+      )
+      .catch(() => false),
+  );
+
+// The window's picture as the X server holds it.
+async function windowPicture(x, id) {
+  const { stdout } = await run("import", ["-window", id, "rgb:-"], {
+    env: { ...process.env, DISPLAY: x.display },
+    encoding: "buffer",
+    maxBuffer: 1 << 28,
+  });
+  return stdout;
+}
+
+// Waits until the window's picture has held still over three looks and, when `from` is given,
+// differs from it: the window has drawn what it was asked to do. Its picture.
+export async function windowSettled(x, id, from = null) {
+  const looks = [];
+  return waitFor(
+    "the window's picture to settle",
+    async () => {
+      looks.unshift(await windowPicture(x, id));
+      looks.length = Math.min(looks.length, 3);
+      const still =
+        looks.length === 3 && looks.every((look) => look.equals(looks[0]));
+      return still && !(from && looks[0].equals(from)) ? looks[0] : null;
+    },
+    100,
+  );
+}
+
 // Clicks the element once it is there and takes the click.
 export const click = (driver, css) =>
   waitFor(css, () =>

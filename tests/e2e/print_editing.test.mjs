@@ -10,6 +10,7 @@ import {
   callFromPage,
   click,
   makeProfile,
+  painted,
   readCupsEnv,
   saveArtifact,
   sleep,
@@ -130,7 +131,7 @@ test("a photo dragged in the mat opening prints there; a mat of half the frame i
         );
         await waitFor("the canvas to settle", async () => {
           const before = await driver.executeScript(STAGE);
-          await sleep(400);
+          await painted(driver);
           const now = await driver.executeScript(STAGE);
           return before.width === now.width && before.x === now.x;
         });
@@ -194,7 +195,7 @@ test("a photo dragged in the mat opening prints there; a mat of half the frame i
             `Print failed: Error: ${MAT_TOO_LARGE}`,
           ),
         );
-        await sleep(600); // the notice fades in
+        await painted(driver); // the notice has faded in
         saveArtifact("print-editing-mat-refused.png", await screenshot(x));
         assert.equal(await lastJobId(cups), jobsBefore, "a job was made");
       },

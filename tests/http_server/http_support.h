@@ -57,7 +57,8 @@ std::string read_file(const std::filesystem::path& path);
 // A peer on a plain socket, for what a well-behaved client never does: stall, trickle, vanish.
 class RawPeer {
  public:
-  explicit RawPeer(std::uint16_t port);
+  // Connects to `port` on 127.0.0.1 from the loopback address `from`, as another host would.
+  explicit RawPeer(std::uint16_t port, const char* from = "127.0.0.1");
   ~RawPeer();
   RawPeer(const RawPeer&) = delete;
   RawPeer& operator=(const RawPeer&) = delete;

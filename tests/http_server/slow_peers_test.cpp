@@ -72,16 +72,22 @@ std::string upload_head(const AppState& state, std::size_t length) {
          "\r\nContent-Length: " + std::to_string(length) + "\r\n\r\n";
 }
 
+// A loopback address of its own for each `index`, as though each came from another host.
+std::string host(int network, int index) {
+  return "127.0." + std::to_string(network) + "." + std::to_string(1 + index % 250);
+}
+
 // Peers that hold a connection without finishing anything: some never send a byte, some trickle a
-// head, some begin an upload and never send the rest.
+// head, some begin an upload and never send the rest. Each three come from a host of their own.
 struct Loiterers {
   Loiterers(const ServerFixture& fixture, int each) {
     const std::string body = testing::multipart_body({{"file", "slow.png", photo("slow")}});
     for (int i = 0; i < each; ++i) {
-      idle.push_back(std::make_unique<RawPeer>(fixture.server->port()));
-      trickling.push_back(std::make_unique<RawPeer>(fixture.server->port()));
+      const std::string from = host(1, i);
+      idle.push_back(std::make_unique<RawPeer>(fixture.server->port(), from.c_str()));
+      trickling.push_back(std::make_unique<RawPeer>(fixture.server->port(), from.c_str()));
       trickling.back()->send("POST /upload HTTP/1.1\r\n");
-      stalled.push_back(std::make_unique<RawPeer>(fixture.server->port()));
+      stalled.push_back(std::make_unique<RawPeer>(fixture.server->port(), from.c_str()));
       // The part's first bytes, not its end.
       stalled.back()->send(upload_head(fixture.state, body.size()) +
                            body.substr(0, body.size() - 20));
@@ -129,15 +135,19 @@ TEST(SlowPeers, AreCutOffAtTheirDeadlines) {
   EXPECT_TRUE(fixture.saved_files().empty());
 }
 
+// Uploads in progress hold their places: none of them gives way to a newcomer.
 TEST(SlowPeers, BeyondTheConnectionCapAreToldTheServerIsBusy) {
   ServerOptions options;
   options.max_connections = 3;
+  options.token_reserve = 0;  // every place open to anyone
   ServerFixture fixture(options);
+  const std::string body = testing::multipart_body({{"file", "slow.png", photo("slow")}});
   std::vector<std::unique_ptr<RawPeer>> held;
   for (int i = 0; i < 3; ++i) {
     held.push_back(std::make_unique<RawPeer>(fixture.server->port()));
-    ASSERT_TRUE(held.back()->is_served(30s)) << "the three are taken on before the fourth comes";
+    held.back()->send(upload_head(fixture.state, body.size()) + body.substr(0, body.size() - 20));
   }
+  ASSERT_TRUE(parts_started(fixture, 3)) << "the three are taken on before the fourth comes";
   RawPeer over(fixture.server->port());
   EXPECT_EQ(over.receive_all(30s).rfind("HTTP/1.1 503 ", 0), 0u);
   held.clear();
@@ -158,7 +168,7 @@ TEST(SlowPeers, BurstOfConnectionsIsAnsweredEveryOne) {
   ServerFixture fixture;
   std::vector<std::unique_ptr<RawPeer>> burst;
   for (int i = 0; i < 250; ++i) {
-    burst.push_back(std::make_unique<RawPeer>(fixture.server->port()));
+    burst.push_back(std::make_unique<RawPeer>(fixture.server->port(), host(2, i).c_str()));
     burst.back()->send("GET / HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
   }
   std::size_t served = 0;

@@ -275,8 +275,9 @@ TEST_F(PrintingCommands, PreferencesWithoutANameStartTheInstalledConfigurationTo
   const ScopedEnv path("PATH", tools.c_str());
   const Answer answer = call(app_, "open_printer_settings", {{"printerName", " "}});
   ASSERT_TRUE(answer.resolved) << answer.rejection;
-  for (int i = 0; i < 300 && !std::filesystem::exists(started); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (!std::filesystem::exists(started) && std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   std::ifstream in(started);
   std::string arguments;

@@ -5,6 +5,9 @@
 #                                        job file, the queues below, and a second cupsd without any
 #                                        queue, and writes the variables the tests need to ENV_FILE
 #   cups_test_server.sh stop ENV_FILE    stops what start started and removes its folder
+#   cups_test_server.sh run ENV_FILE COMMAND...
+#                                        starts, runs COMMAND with VELMORA_CUPS_ENV=ENV_FILE,
+#                                        stops, and exits with COMMAND's status
 #
 # Queues (the scheduler keeps every job's document as spool/dNNNNN-001 for a day):
 #   test-ipp          600 dpi, Letter by default, margins L/R 6.35 mm, top 1.02 mm, bottom 11.68 mm;
@@ -53,7 +56,7 @@ wait_for() {  # wait_for TRIES COMMAND...: retries every 0.1 s
 answers_as() {
   # Only the name counts: ipptool's own checks fail on the scaling printer's repeated attribute.
   local attributes
-  attributes=$(ipptool -tv -T 2 "$1" get-printer-attributes.test 2>/dev/null || true)
+  attributes=$(ipptool -tv -T 10 "$1" get-printer-attributes.test 2>/dev/null || true)
   grep -q "printer-name (nameWithoutLanguage) = $2\$" <<<"$attributes"
 }
 
@@ -79,7 +82,8 @@ start_ipp_printer() {
       fi
       sleep 0.1
     done
-    kill "$pid" 2>/dev/null || true
+    # The printer may sit idle on a termination request; it is ended hard.
+    kill -9 "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
   done
   echo "no free loopback port for the test printer $label" >&2
@@ -206,8 +210,19 @@ ENV
   echo "CUPS_TEST_SCALING_URI='$URI'" >>"$env_file"
 }
 
+# A scheduler of the command's own, so that commands with their own run in parallel.
+run() {
+  trap stop EXIT
+  trap 'exit 143' TERM INT
+  (start)
+  local status=0
+  VELMORA_CUPS_ENV=$env_file "$@" || status=$?
+  return "$status"
+}
+
 case "$action" in
   start) start ;;
   stop) stop ;;
-  *) echo "usage: $0 start|stop ENV_FILE" >&2; exit 2 ;;
+  run) shift 2; run "$@" ;;
+  *) echo "usage: $0 start|stop ENV_FILE, or run ENV_FILE COMMAND..." >&2; exit 2 ;;
 esac

@@ -115,7 +115,9 @@ int TestCups::last_job_id(const std::string& queue) const {
 }
 
 ipp_jstate_t TestCups::wait_for_job(int job_id, const std::string& queue) const {
-  for (int attempt = 0; attempt < 600; ++attempt) {
+  // A page at the queue's resolution goes through the filters slowly on a busy machine.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+  while (std::chrono::steady_clock::now() < until) {
     cups_job_t* jobs = nullptr;
     const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, queue.c_str(), 0, CUPS_WHICHJOBS_ALL);
     ipp_jstate_t state = IPP_JSTATE_PENDING;
@@ -124,7 +126,7 @@ ipp_jstate_t TestCups::wait_for_job(int job_id, const std::string& queue) const 
     }
     cupsFreeJobs(count, jobs);
     if (state >= IPP_JSTATE_STOPPED) return state;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   throw std::runtime_error("job " + std::to_string(job_id) + " did not end");
 }

@@ -6,6 +6,7 @@ import { spawn } from "node:child_process";
 import { createInterface } from "node:readline";
 import { readFileSync, readdirSync } from "node:fs";
 import { createServer } from "node:http";
+import { connect } from "node:net";
 import { chromium } from "playwright-core";
 
 const PAGE_SERVER = process.env.VELMORA_PAGE_SERVER;
@@ -315,6 +316,71 @@ test("without the address's token nothing is taken", async () => {
   } finally {
     server.stop();
   }
+});
+
+// `count` connections from `localAddress`, as one other host on the network would open them, that
+// never send a byte.
+function idleSockets(port, count, localAddress) {
+  let refused = 0;
+  let closed = 0;
+  const sockets = Array.from({ length: count }, () => {
+    const socket = connect({ host: "127.0.0.1", port, localAddress });
+    let answer = "";
+    socket.on("data", (data) => {
+      answer += data.toString("latin1");
+      if (answer.startsWith("HTTP/1.1 503 ") && !socket.refused) {
+        socket.refused = true;
+        refused++;
+      }
+    });
+    socket.on("error", () => {});
+    socket.on("close", () => closed++);
+    return socket;
+  });
+  return {
+    refused: () => refused,
+    open: () => count - closed,
+    close: () => sockets.forEach((socket) => socket.destroy()),
+  };
+}
+
+// Uploads one photo from the page and answers how long it took, in milliseconds.
+async function timedUpload(page, name) {
+  await page.setInputFiles("#fileInput", [photo(name, 2 * 1024 * 1024)]);
+  const start = Date.now();
+  await page.click("#uploadBtn");
+  await waitForIdle(page);
+  const took = Date.now() - start;
+  assert.equal(
+    (await statusLine(page)).text,
+    "✅ Successfully uploaded 1 photo! Check your Velmora app to view them.",
+    name,
+  );
+  return took;
+}
+
+test("one host holding 200 idle connections keeps no phone from uploading", async () => {
+  await withRealPage(async ({ page, server }) => {
+    const port = Number(new URL(server.url).port);
+    const alone = await timedUpload(page, "alone.png");
+    const flood = idleSockets(port, 200, "127.0.0.2");
+    await until(
+      "all but a few of the host's connections refused",
+      () => flood.refused() + flood.open() === 200 && flood.open() <= 8,
+    );
+    const beside = await timedUpload(page, "beside.png");
+    console.log(
+      `# one upload alone: ${alone} ms; beside 200 idle connections of one host: ${beside} ms; ` +
+        `${flood.refused()} of them refused at once, ${flood.open()} held`,
+    );
+    flood.close();
+    assert.deepEqual(
+      server.events
+        .filter((event) => event.event === "file-uploaded")
+        .map((event) => event.payload.filename),
+      ["alone.png", "beside.png"],
+    );
+  });
 });
 
 // A server that answers each upload as its file name asks: "status-413.png" with 413, "drop.png" by
