@@ -2,9 +2,12 @@
 //   get_all_photos through the bridge until the page holds the rows as objects,
 //   the Library panel scrolled down a viewport per frame, then to the end and back to the top,
 //   then at rest while its thumbnails arrive: the longest gap between two frames (a stall) and
-//   the most tiles in the document.
+//   the most tiles in the document;
+//   then scrolled end to end a viewport at a time, each viewport resting until its thumbnails
+//   show: the web process's resident size before, at its highest and after, which the byte
+//   budget of the thumbnail cache keeps from growing with the library.
 import { execFileSync } from "node:child_process";
-import { mkdirSync, symlinkSync } from "node:fs";
+import { mkdirSync, readdirSync, readFileSync, symlinkSync } from "node:fs";
 import { join } from "node:path";
 import {
   makeProfile,
@@ -117,6 +120,83 @@ function measureScroll(driver) {
   );
 }
 
+function descendants(pid) {
+  const children = readdirSync(`/proc/${pid}/task`).flatMap((task) =>
+    readFileSync(`/proc/${pid}/task/${task}/children`, "utf8")
+      .trim()
+      .split(" ")
+      .filter(Boolean)
+      .map(Number),
+  );
+  return children.flatMap((child) => [child, ...descendants(child)]);
+}
+
+function webProcessOf(session) {
+  const pid = descendants(session.appPid()).find((child) =>
+    // The kernel keeps the first 15 characters of a process's name.
+    readFileSync(`/proc/${child}/comm`, "utf8").startsWith("WebKitWebProces"),
+  );
+  if (!pid) throw new Error("no web process found");
+  return pid;
+}
+
+const residentMiB = (pid) =>
+  Number(
+    readFileSync(`/proc/${pid}/status`, "utf8").match(/VmRSS:\s+(\d+)/)[1],
+  ) / 1024;
+
+// Scrolls the panel down a viewport at a time to the end; at each stop it waits until every
+// drawn tile shows its decoded thumbnail. Answers the stops made and the thumbnails shown.
+function scrollEndToEnd(driver) {
+  return driver.executeAsyncScript(
+    `const done = arguments[0];
+     const frame = () => new Promise((next) => requestAnimationFrame(next));
+     (async () => {
+       const list = document.querySelector('[role="list"]');
+       let scroller = list.parentElement;
+       while (scroller && !/(auto|scroll)/.test(getComputedStyle(scroller).overflowY))
+         scroller = scroller.parentElement;
+       const shown = new Set();
+       let stops = 0;
+       for (;;) {
+         for (;;) {
+           await frame();
+           const tiles = [...list.querySelectorAll('[role="listitem"]')];
+           const ready = tiles.every((tile) => {
+             const image = tile.querySelector("img");
+             return image && image.complete && image.naturalWidth > 0;
+           });
+           if (ready) {
+             for (const tile of tiles) shown.add(tile.getAttribute("aria-label"));
+             break;
+           }
+         }
+         stops += 1;
+         const end = scroller.scrollHeight - scroller.clientHeight;
+         if (scroller.scrollTop >= end) break;
+         scroller.scrollTop = Math.min(end, scroller.scrollTop + scroller.clientHeight);
+       }
+       done({ stops, shown: shown.size });
+     })().catch((e) => done({ error: String(e) }));`,
+  );
+}
+
+async function endToEnd(session) {
+  const pid = webProcessOf(session);
+  const before = residentMiB(pid);
+  let highest = before;
+  const timer = setInterval(() => {
+    highest = Math.max(highest, residentMiB(pid));
+  }, 200);
+  try {
+    const result = await scrollEndToEnd(session.driver);
+    if (result.error) throw new Error(result.error);
+    return { ...result, before, highest, after: residentMiB(pid) };
+  } finally {
+    clearInterval(timer);
+  }
+}
+
 // The first start creates the library's database; its rows go in while the page runs, so that
 // the page's own listing at start-up does not see them and the measured calls are alone.
 async function listing(x, profile) {
@@ -148,7 +228,7 @@ async function scrolling(x, profile) {
     );
     const result = await measureScroll(session.driver);
     if (result.error) throw new Error(result.error);
-    return result;
+    return { ...result, endToEnd: await endToEnd(session) };
   } finally {
     await session.quit();
   }
@@ -171,6 +251,13 @@ try {
     `frame gaps: ${fmt(scroll.gaps)}, ${scroll.gaps.filter((g) => g > 100).length} over 100 ms; ` +
       `longest while scrolling ${scroll.worst.scrolling.toFixed(0)} ms, on the jumps ` +
       `${scroll.worst.jumps.toFixed(0)} ms, at rest ${scroll.worst.resting.toFixed(0)} ms`,
+  );
+  const { endToEnd: ends } = scroll;
+  console.log(
+    `Library panel, ${PHOTOS} photos, scrolled end to end with every thumbnail shown ` +
+      `(${ends.shown} tiles over ${ends.stops} stops): web process resident ` +
+      `${ends.before.toFixed(0)} MiB before, at most ${ends.highest.toFixed(0)} MiB, ` +
+      `${ends.after.toFixed(0)} MiB after`,
   );
 } finally {
   profile.remove();

@@ -20,7 +20,6 @@ using testing::FakeWindow;
 using Ops = std::vector<std::string>;
 
 const std::string kFade = "eval:" + std::string(SPLASH_FADE_OUT_SCRIPT);
-const std::string kBlock = "eval:" + std::string(CONTEXT_MENU_BLOCK_SCRIPT);
 
 class Handover : public ::testing::Test {
  protected:
@@ -87,7 +86,7 @@ class Handover : public ::testing::Test {
 TEST_F(Handover, SetupShowsSplashHidesMainAndStartsTheFallback) {
   setup_app(app);
   EXPECT_EQ(splash->operations(), (Ops{"show", "set_focus"}));
-  EXPECT_EQ(main->operations(), (Ops{"hide", kBlock}));
+  EXPECT_EQ(main->operations(), (Ops{"hide"}));
   expect_sleeping({SPLASH_TIMEOUT});
   std::lock_guard guard(state->mutex);
   EXPECT_TRUE(state->backend_task);
@@ -139,7 +138,7 @@ TEST_F(Handover, EarlyReportRevealsAtTheMinimumThenFadesHidesAndCloses) {
 
   move_to(MIN_SPLASH_DURATION);
   expect_sleeping({2250ms, SPLASH_TIMEOUT});
-  EXPECT_EQ(main->operations(), (Ops{"hide", kBlock, "show", "set_focus"}));
+  EXPECT_EQ(main->operations(), (Ops{"hide", "show", "set_focus"}));
   EXPECT_EQ(splash->operations(), (Ops{"show", "set_focus", kFade}));
 
   move_to(2250ms);
@@ -162,7 +161,7 @@ TEST_P(RevealAtOnce, ReportAtOrAfterTheMinimumRevealsBeforeTheReply) {
   setup();
   move_to(at);
   EXPECT_TRUE(report("frontend").resolved);
-  EXPECT_EQ(main->operations(), (Ops{"hide", kBlock, "show", "set_focus"}));
+  EXPECT_EQ(main->operations(), (Ops{"hide", "show", "set_focus"}));
   EXPECT_EQ(splash->operations(), (Ops{"show", "set_focus", kFade}));
   expect_sleeping({at + SPLASH_FADE_DELAY, SPLASH_TIMEOUT});
 }
@@ -212,7 +211,7 @@ TEST_F(Handover, WithoutASplashMainIsShownAndNothingFollows) {
   app.remove_window("splashscreen");
   move_to(3s);
   EXPECT_TRUE(report("frontend").resolved);
-  EXPECT_EQ(main->operations(), (Ops{"hide", kBlock, "show", "set_focus"}));
+  EXPECT_EQ(main->operations(), (Ops{"hide", "show", "set_focus"}));
   expect_sleeping({SPLASH_TIMEOUT});
 }
 

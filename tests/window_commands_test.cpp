@@ -87,6 +87,21 @@ TEST(WindowCommands, DecorationsChangeOnlyTheCallingWindow) {
             "cannot decorate");
 }
 
+// The page's file chooser is opened from a script the shell evaluates in the calling window.
+TEST(WindowCommands, PageFileChooserOpensInTheCallingWindow) {
+  FakeApp app;
+  auto main = app.add_window("main");
+  auto splash = app.add_window("splashscreen");
+  ASSERT_TRUE(call(app, "open_page_file_chooser", json::object(), main).resolved);
+  EXPECT_EQ(main->operations(),
+            (std::vector<std::string>{"eval:window.__velmora_dispatch&&window.__velmora_dispatch("
+                                      "\"open-file-chooser\",null);"}));
+  EXPECT_TRUE(splash->operations().empty());
+  main->fail_with = "the window no longer exists";
+  EXPECT_EQ(call(app, "open_page_file_chooser", json::object(), main).rejection,
+            "the window no longer exists");
+}
+
 TEST(WindowCommands, PlatformIsLinuxWhateverTheArguments) {
   FakeApp app;
   for (const char* command : {"get_platform_info", "get_current_platform"}) {

@@ -51,7 +51,8 @@ inline core::Result<std::shared_ptr<shell::Window>> read_param(const CallingWind
   return call.window;
 }
 
-// A JSON argument: the key must be present in an arguments object, and its value of the type.
+// A JSON argument: the key must be present in an arguments object, and its value of the type. An
+// optional argument may also be left out.
 template <class T>
 core::Result<T> read_param(const Arg<T>& arg, CallContext& call) {
   const auto* json = std::get_if<nlohmann::json>(&call.args);
@@ -59,6 +60,7 @@ core::Result<T> read_param(const Arg<T>& arg, CallContext& call) {
   if (!json->is_object()) return core::Err{shell::rejections::missing_key(call.command, arg.key)};
   const auto found = json->find(arg.key);
   if (found == json->end()) {
+    if constexpr (core::json_read::is_optional_v<T>) return T{};
     return core::Err{shell::rejections::missing_key(call.command, arg.key)};
   }
   auto value = core::json_read::read<T>(*found);

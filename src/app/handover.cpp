@@ -33,8 +33,9 @@ void setup_app(shell::App& app) {
   request(splash, &shell::Window::show);
   request(splash, &shell::Window::set_focus);
   auto main = app.window("main");
+  // The page blocks its own context menu and page-text selection from its first script (an
+  // evaluation here would run before the page is loaded and reach nothing).
   request(main, &shell::Window::hide);
-  evaluate(main, CONTEXT_MENU_BLOCK_SCRIPT);
   std::optional<Clock::time_point> reveal_from;
   {
     std::lock_guard guard(state->mutex);

@@ -18,11 +18,6 @@ inline constexpr Clock::duration SPLASH_TIMEOUT = 15s;
 inline constexpr Clock::duration SPLASH_FADE_DELAY = 250ms;
 inline constexpr Clock::duration SPLASH_CLOSE_DELAY = 50ms;
 
-// Neither a context menu nor a mouse text selection starts anywhere in the main page.
-inline constexpr std::string_view CONTEXT_MENU_BLOCK_SCRIPT =
-    "document.addEventListener('contextmenu', (e) => { e.preventDefault(); return false; }, "
-    "true);document.addEventListener('selectstart', (e) => { e.preventDefault(); return false; "
-    "}, true);";
 inline constexpr std::string_view SPLASH_FADE_OUT_SCRIPT =
     "document.documentElement.classList.add('velmora-splash-fade-out');";
 

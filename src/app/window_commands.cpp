@@ -24,6 +24,17 @@ Reply toggle(shell::Window& window) {
 
 Reply platform_name() { return nlohmann::ordered_json("linux"); }
 
+// The page's own file chooser opens only in answer to a user's gesture, which is over once a
+// native dialog has been answered; a script the shell evaluates in the page counts as one, so
+// the page's "open-file-chooser" listener can open it then.
+constexpr std::string_view OPEN_FILE_CHOOSER_SCRIPT =
+    "window.__velmora_dispatch&&window.__velmora_dispatch(\"open-file-chooser\",null);";
+
+Reply open_page_file_chooser(const std::shared_ptr<shell::Window>& window) {
+  if (!window) return core::Err{std::string("the calling window no longer exists")};
+  return status_reply(window->eval(std::string(OPEN_FILE_CHOOSER_SCRIPT)));
+}
+
 }  // namespace
 
 std::vector<Command> window_commands() {
@@ -50,6 +61,7 @@ std::vector<Command> window_commands() {
             return status_reply(window->set_decorations(decorations));
           },
           CallingWindow{}, Arg<bool>{"decorations"}),
+      sync_command("open_page_file_chooser", open_page_file_chooser, CallingWindow{}),
       sync_command("get_platform_info", platform_name),
       sync_command("get_current_platform", platform_name),
   };

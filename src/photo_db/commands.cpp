@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "core/file_read.h"
@@ -34,11 +35,15 @@ Task<Reply> blocking(StateRef state, std::string_view prefix, F operation) {
   co_return reply_of(std::move(result), prefix);
 }
 
-// The file is read on the pool before the lock is taken; only the addition holds it.
-Task<Reply> import_photo_from_path(std::string path, StateRef state) {
-  auto work = [state, path]() -> DbResult<Photo> {
+// The file is read on the pool before the lock is taken; only the addition holds it. The photo
+// is named `original_name` when given (a phone's upload is saved under a name of the server's),
+// else by the path.
+Task<Reply> import_photo_from_path(std::string path, std::optional<std::string> original_name,
+                                   StateRef state) {
+  auto work = [state, path, original_name]() -> DbResult<Photo> {
     auto file = read_import_file(path);
     if (!file) return fail(std::move(file).error());
+    if (original_name && !original_name->empty()) file->name = *original_name;
     auto library = state->library.blocking_lock();
     return library->add_photo(*file);
   };
@@ -122,7 +127,7 @@ std::vector<lib::Command> photo_commands() {
           },
           Arg<PhotoUploadRequest>{"request"}, State<PhotoDbState>{}),
       async_command("import_photo_from_path", import_photo_from_path, Arg<std::string>{"filePath"},
-                    State<PhotoDbState>{}),
+                    Arg<std::optional<std::string>>{"originalName"}, State<PhotoDbState>{}),
       async_command(
           "delete_photo",
           [](std::string id, StateRef state) {

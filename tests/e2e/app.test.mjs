@@ -11,6 +11,7 @@ import {
   makeProfile,
   processStartedAt,
   saveArtifact,
+  sleep,
   startApp,
   startX,
   uptime,
@@ -107,6 +108,15 @@ test("page calls: bad arguments and unknown commands reject with a string; right
       type: "string",
       value: "Invalid task: Frontend",
     });
+
+    // A lone surrogate in a call's text is replaced as other invalid text is.
+    const lone = await driver.executeAsyncScript(
+      `const done = arguments[arguments.length - 1];
+       window.__velmora
+         .invoke("set_complete", { task: "Front" + String.fromCharCode(0xd800) })
+         .then((value) => done({ ok: true, value }), (value) => done({ ok: false, value }));`,
+    );
+    assert.deepEqual(lone, { ok: false, value: "Invalid task: Front\ufffd" });
 
     assert.deepEqual(await callFromPage(driver, "get_platform_info", {}), {
       ok: true,
@@ -589,6 +599,43 @@ test("local storage survives a restart", async () => {
       await second.quit();
     }
   } finally {
+    profile.remove();
+  }
+});
+
+// A real user's road, without the automation that answers file choosers itself: Add Photos, the
+// native dialog cancelled after a while, then the page's own chooser, which opens only in
+// answer to a gesture.
+test("after the native dialog is cancelled the page's own file chooser opens", async () => {
+  const profile = makeProfile("chooser");
+  const app = spawn(APP, [], { env: appEnv(x, profile), stdio: "ignore" });
+  const shown = () => visibleWindowCount(x);
+  try {
+    const main = await waitFor("the main window alone", async () => {
+      const windows = await visibleWindows(x);
+      return windows.length === 1 && isMain(windows[0]) && windows[0];
+    });
+    const alone = await shown();
+    // The Add Photos button: the panel's first row, right of the side bar, below the title bar.
+    await xdotool(x, ["mousemove", String(main.x + 150), String(main.y + 72)]);
+    await xdotool(x, ["click", "1"]);
+    await waitFor("the native dialog", async () => (await shown()) > alone);
+    // Longer than any grace a page's click would have kept from the button press.
+    await sleep(1500);
+    await xdotool(x, ["key", "Escape"]);
+    await waitFor("the page's file chooser", async () => {
+      const count = await shown();
+      return count > alone && count;
+    });
+    saveArtifact("page-file-chooser.png", await screenshot(x));
+    await xdotool(x, ["key", "Escape"]);
+    await waitFor(
+      "the chooser to close",
+      async () => (await shown()) === alone,
+    );
+  } finally {
+    app.kill();
+    await new Promise((done) => app.once("exit", done));
     profile.remove();
   }
 });

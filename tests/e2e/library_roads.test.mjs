@@ -26,6 +26,9 @@ import { hoverOver, recordDrops, waitForEvent } from "./page_drops.mjs";
 const here = dirname(fileURLToPath(import.meta.url));
 const phoneTools = createRequire(resolve(here, "../upload_page/package.json"));
 const { chromium } = phoneTools("playwright-core");
+const { Key } = createRequire(resolve(here, "../../frontend/package.json"))(
+  "selenium-webdriver",
+);
 const jsQR = phoneTools("jsqr");
 const BROWSER = process.env.VELMORA_CHROMIUM ?? "/usr/bin/chromium";
 
@@ -172,7 +175,7 @@ test("a photo sent from the phone while the Print panel is shown joins the libra
   } finally {
     await phone.close();
   }
-  // The library names a received photo by the file the server saved, named by the upload's id.
+  // The photo keeps the name the phone sent, not the one the server saved it under.
   const [received] = await waitFor(
     "the phone photo in the library",
     async () => {
@@ -182,6 +185,7 @@ test("a photo sent from the phone while the Print panel is shown joins the libra
       return added.length > 0 && added;
     },
   );
+  assert.equal(received, "from-phone.jpg");
   saveArtifact("library-roads-print-panel.png", await screenshot(x));
 
   await showPanel("Library");
@@ -358,4 +362,89 @@ test("an upload the server cannot take ends its placeholder with the reason", as
     "a placeholder stayed",
   );
   assert.deepEqual(await libraryNames(), earlier);
+});
+
+// Types into the focused field as the user does: select all, then the new text.
+async function replaceTyped(driver, text) {
+  const field = await driver.switchTo().activeElement();
+  await field.sendKeys(Key.chord(Key.CONTROL, "a"));
+  await field.sendKeys(text);
+  return field;
+}
+
+const frameTiles = () =>
+  session.driver.executeScript(`
+    return [...document.querySelectorAll("[data-panel=preview] button[aria-pressed]")]
+      .map((tile) => tile.textContent)`);
+
+test("the frame size manager: a value typed over Ctrl+A replaces it, the grid follows, deleting asks in the page", async () => {
+  const { driver } = session;
+  await showPanel("Preview");
+  await waitFor("the frame grid", async () =>
+    (await frameTiles()).includes('16×20"'),
+  );
+  await click('button[title="Manage Frame Sizes"]');
+  await waitFor("the manager", async () =>
+    (await pageText()).includes("Frame Size Manager"),
+  );
+  await waitFor("Add New Frame Size to be pressed", () =>
+    driver.executeScript(`
+      const add = [...document.querySelectorAll("[role=dialog] button")]
+        .find((button) => button.textContent === "Add New Frame Size");
+      add?.click();
+      return !!add;`),
+  );
+  // The first field has the focus; Enter in the last one saves.
+  await waitFor("the name field to have the focus", () =>
+    driver.executeScript(
+      "return document.activeElement?.placeholder === arguments[0]",
+      'e.g., 12×16"',
+    ),
+  );
+  await replaceTyped(driver, "Square");
+  const width = await driver.findElement({ css: 'input[placeholder="12.0"]' });
+  await width.sendKeys("12");
+  const height = await driver.findElement({ css: 'input[placeholder="16.0"]' });
+  await height.sendKeys("12", Key.ENTER);
+  await waitFor("the new size in the grid", async () =>
+    (await frameTiles()).includes("Square"),
+  );
+
+  await click('[role=dialog] button[title="Edit"]');
+  await waitFor("the edited name to have the focus", () =>
+    driver.executeScript("return document.activeElement?.value === 'Square'"),
+  );
+  const name = await replaceTyped(driver, "Cube");
+  assert.equal(await name.getAttribute("value"), "Cube");
+  const side = await driver.findElement({ css: 'input[placeholder="12.0"]' });
+  await side.sendKeys(Key.chord(Key.CONTROL, "a"));
+  await side.sendKeys("9.5");
+  assert.equal(await side.getAttribute("value"), "9.5");
+  await side.sendKeys(Key.ENTER);
+  await waitFor("the edited size in the grid", async () => {
+    const tiles = await frameTiles();
+    return tiles.includes("Cube") && !tiles.includes("Square");
+  });
+
+  await click('[role=dialog] button[title="Delete"]');
+  const question = await waitFor("the page's confirmation", () =>
+    driver.executeScript(
+      "return document.querySelector('[role=alertdialog]')?.textContent",
+    ),
+  );
+  assert.match(
+    question,
+    /^Delete Frame Size.*Are you sure you want to delete this frame size\?/,
+  );
+  saveArtifact("library-roads-delete-question.png", await screenshot(x));
+  await click("[role=alertdialog] button.bg-red-500");
+  await waitFor(
+    "the size gone from the grid",
+    async () => !(await frameTiles()).includes("Cube"),
+  );
+  await click('[role=dialog] button[aria-label="Close"]');
+  await waitFor(
+    "the manager closed",
+    async () => !(await pageText()).includes("Frame Size Manager"),
+  );
 });

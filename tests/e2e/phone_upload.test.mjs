@@ -109,11 +109,12 @@ test("a photo sent from the phone page at the QR code's address joins the librar
       );
       await phone.close();
 
-      // The library takes the saved file under the name the server gave it.
+      // The library keeps the name the phone sent.
       const [stored] = await waitFor("the photo in the library", async () => {
         const photos = await libraryPhotos(driver);
         return photos.length > 0 && photos;
       });
+      assert.equal(stored.original_name, "garden.jpg");
       assert.deepEqual(
         [stored.width, stored.height, stored.file_size],
         [640, 480, photo.length],

@@ -148,6 +148,39 @@ TEST(PhotoImport, TakesTheNameFromEitherSeparator) {
   EXPECT_EQ(photo.at("original_name"), "c.png");
 }
 
+// A phone's upload is saved under the server's safe name: the photo keeps the name the phone
+// sent, while the stored file keeps a safe name of the library's. Left out, null or empty, the
+// name comes from the path.
+TEST(PhotoImport, TakesTheGivenOriginalName) {
+  const Bytes jpeg = solid_image(".jpg", 40, 30, {10, 200, 10});
+  struct Case {
+    json name;  // the value of originalName; a discarded value leaves the key out
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"Été 2024/../IMG_0042.JPG", "Été 2024/../IMG_0042.JPG"},
+      {"holiday.jpeg", "holiday.jpeg"},
+      {nullptr, "5d1c0b8e.jpg"},
+      {"", "5d1c0b8e.jpg"},
+      {json(json::value_t::discarded), "5d1c0b8e.jpg"},
+  };
+  CommandLibrary lib;
+  const auto saved = lib.app.root() / "5d1c0b8e.jpg";
+  write_file(saved, jpeg);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name.dump());
+    json args = {{"filePath", saved.string()}};
+    if (!c.name.is_discarded()) args["originalName"] = c.name;
+    const auto photo = lib.ok("import_photo_from_path", args);
+    if (!photo.is_object()) continue;
+    expect_added(lib, photo, jpeg, c.expected, "jpg", "jpg", 40, 30);
+  }
+  EXPECT_TRUE(
+      lib.rejected("import_photo_from_path", {{"filePath", saved.string()}, {"originalName", 42}})
+          .starts_with("invalid argument `originalName` of command "
+                       "`import_photo_from_path`: "));
+}
+
 TEST(PhotoImport, RefusedContentLeavesNoFileAndNoRow) {
   Bytes truncated = solid_image(".jpg", 300, 200, {10, 20, 30});
   truncated.resize(truncated.size() / 2);

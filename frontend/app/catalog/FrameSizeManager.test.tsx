@@ -1,4 +1,10 @@
-import { fireEvent, render, screen, waitFor } from "@testing-library/react";
+import {
+  fireEvent,
+  render,
+  screen,
+  waitFor,
+  within,
+} from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { FrameSize } from "./catalogRecords";
 import { FrameSizeManager } from "./FrameSizeManager";
@@ -49,6 +55,15 @@ const type = (label: string, value: string) =>
   fireEvent.change(field(label), { target: { value } });
 const click = (name: string) =>
   fireEvent.click(screen.getByRole("button", { name }));
+
+// The row's Delete button, then Delete in the page's confirmation.
+function confirmDelete() {
+  fireEvent.click(screen.getByTitle("Delete"));
+  const question = screen.getByRole("alertdialog", {
+    name: "Delete Frame Size",
+  });
+  fireEvent.click(within(question).getByRole("button", { name: "Delete" }));
+}
 
 function renderManager(isOpen = true) {
   const onClose = vi.fn();
@@ -108,22 +123,71 @@ describe("FrameSizeManager", () => {
   });
 
   it.each([
-    ["an empty name", "", "12", "16"],
-    ["a width of 0", "Square", "0", "16"],
-    ["no height", "Square", "12", ""],
-    ["a negative height", "Square", "12", "-3"],
-  ])("refuses %s and sends nothing", async (_, name, width, height) => {
+    ["an empty name", "", "12", "16", "Name"],
+    ["a width of 0", "Square", "0", "16", "Width (inches)"],
+    ["no height", "Square", "12", "", "Height (inches)"],
+    ["a negative height", "Square", "12", "-3", "Height (inches)"],
+    ["nothing at all", "", "", "", "Name, Width (inches), Height (inches)"],
+  ])(
+    "refuses %s, naming the field, and sends nothing",
+    async (_, name, width, height, named) => {
+      renderManager();
+      await screen.findByText("Big");
+      click("Add New Frame Size");
+      type("Name *", name);
+      type("Width (inches) *", width);
+      type("Height (inches) *", height);
+      click("Save");
+      expect(
+        screen.getByText(
+          `Please fill in all required fields with valid values: ${named}`,
+        ),
+      ).toBeInTheDocument();
+      expect(library.write).not.toHaveBeenCalled();
+    },
+  );
+
+  it("drops a missing field from the message once it is filled, and the message with the last", async () => {
     renderManager();
     await screen.findByText("Big");
     click("Add New Frame Size");
-    type("Name *", name);
-    type("Width (inches) *", width);
-    type("Height (inches) *", height);
+    type("Width (inches) *", "12");
     click("Save");
+    const message = (named: string) =>
+      `Please fill in all required fields with valid values: ${named}`;
     expect(
-      screen.getByText("Please fill in all required fields with valid values"),
+      screen.getByText(message("Name, Height (inches)")),
     ).toBeInTheDocument();
-    expect(library.write).not.toHaveBeenCalled();
+    type("Name *", "Square");
+    expect(screen.getByText(message("Height (inches)"))).toBeInTheDocument();
+    type("Width (inches) *", "0");
+    expect(screen.getByText(message("Height (inches)"))).toBeInTheDocument();
+    type("Height (inches) *", "16");
+    expect(screen.queryByText(/Please fill in/)).toBeNull();
+  });
+
+  it("puts the focus in the first field and saves on Enter", async () => {
+    renderManager();
+    await screen.findByText("Big");
+    click("Add New Frame Size");
+    expect(field("Name *")).toHaveFocus();
+    type("Name *", "Square");
+    type("Width (inches) *", "12");
+    type("Height (inches) *", "12");
+    fireEvent.submit(field("Height (inches) *"));
+    await waitFor(() =>
+      expect(library.write).toHaveBeenCalledWith("create_frame_size", {
+        request: {
+          name: "Square",
+          width_inches: 12,
+          height_inches: 12,
+          description: "",
+        },
+      }),
+    );
+    fireEvent.click(screen.getAllByTitle("Edit")[0]);
+    expect(field("Name *")).toHaveFocus();
+    expect(field("Name *")).toHaveValue("Big");
   });
 
   it("edits a row through the update command with its id", async () => {
@@ -168,23 +232,39 @@ describe("FrameSizeManager", () => {
     );
   });
 
-  it("sends nothing when the confirmation is declined", async () => {
-    const confirm = vi.spyOn(window, "confirm").mockReturnValue(false);
+  it("asks in the page's confirmation and sends nothing when it is declined", async () => {
     renderManager();
     await screen.findByText("Big");
     fireEvent.click(screen.getByTitle("Delete"));
-    expect(confirm).toHaveBeenCalledWith(
-      "Are you sure you want to delete this frame size?",
-    );
+    const question = screen.getByRole("alertdialog", {
+      name: "Delete Frame Size",
+    });
+    expect(
+      within(question).getByText(
+        "Are you sure you want to delete this frame size?",
+      ),
+    ).toBeInTheDocument();
+    fireEvent.click(within(question).getByRole("button", { name: "Cancel" }));
+    expect(screen.queryByRole("alertdialog")).toBeNull();
     expect(library.write).not.toHaveBeenCalled();
     expect(screen.getByText("Big")).toBeInTheDocument();
   });
 
-  it("deletes a confirmed row and loads the list again", async () => {
-    vi.spyOn(window, "confirm").mockReturnValue(true);
-    renderManager();
+  it("drops an unanswered question when the manager closes", async () => {
+    const view = renderManager();
     await screen.findByText("Big");
     fireEvent.click(screen.getByTitle("Delete"));
+    view.rerender(<FrameSizeManager isOpen={false} onClose={view.onClose} />);
+    view.rerender(<FrameSizeManager isOpen onClose={view.onClose} />);
+    await screen.findByText("Big");
+    expect(screen.queryByRole("alertdialog")).toBeNull();
+    expect(library.write).not.toHaveBeenCalled();
+  });
+
+  it("deletes a confirmed row and loads the list again", async () => {
+    renderManager();
+    await screen.findByText("Big");
+    confirmDelete();
     await waitFor(() => expect(screen.queryByText("Big")).toBeNull());
     expect(library.write).toHaveBeenCalledWith("delete_frame_size", {
       id: "c1",
@@ -192,13 +272,12 @@ describe("FrameSizeManager", () => {
   });
 
   it("shows the library's refusal to delete in the banner", async () => {
-    vi.spyOn(window, "confirm").mockReturnValue(true);
     const refusal =
       "Failed to delete frame size: Invalid operation: Cannot delete default frame size";
     library.write.mockRejectedValueOnce(refusal);
     renderManager();
     await screen.findByText("Big");
-    fireEvent.click(screen.getByTitle("Delete"));
+    confirmDelete();
     expect(await screen.findByText(refusal)).toBeInTheDocument();
     expect(console.error).toHaveBeenCalledWith(
       "Failed to delete frame size:",
@@ -271,14 +350,10 @@ describe("FrameSizeManager", () => {
     expect(field("Name *")).toHaveValue("");
     click("Save");
     expect(
-      screen.getByText("Please fill in all required fields with valid values"),
+      screen.getByText(/^Please fill in all required/),
     ).toBeInTheDocument();
     click("Cancel");
-    expect(
-      screen.queryByText(
-        "Please fill in all required fields with valid values",
-      ),
-    ).toBeNull();
+    expect(screen.queryByText(/^Please fill in all required/)).toBeNull();
     expect(screen.queryByLabelText("Name *")).toBeNull();
   });
 

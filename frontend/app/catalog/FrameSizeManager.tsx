@@ -37,10 +37,13 @@ const FRAME_SIZE_MANAGER: CatalogKind<FrameSize, FrameSizeForm> = {
     height_inches: form.height_inches,
     description: form.description,
   }),
-  validate: (form) =>
-    form.name && form.width_inches > 0 && form.height_inches > 0
-      ? null
-      : "Please fill in all required fields with valid values",
+  missingFields: (form) =>
+    [
+      !form.name && "Name",
+      !(form.width_inches > 0) && "Width (inches)",
+      !(form.height_inches > 0) && "Height (inches)",
+    ].filter((field): field is string => Boolean(field)),
+  invalidText: "Please fill in all required fields with valid values",
   failureLines: {
     load: "Failed to load frame sizes:",
     save: "Failed to save frame size:",
@@ -143,6 +146,7 @@ export function FrameSizeManager({
       width="600px"
       manager={manager}
       fields={fields}
+      confirmDelete={FRAME_SIZE_MANAGER.confirmDelete}
       renderRow={(row) => <FrameSizeRow row={row} />}
     />
   );

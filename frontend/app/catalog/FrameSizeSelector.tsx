@@ -1,16 +1,8 @@
-import { DEFAULT_FRAME_SIZES, type FrameSizeOption } from "./catalogOptions";
+import type { FrameSizeOption } from "./catalogOptions";
 import { CatalogLoading, TILE_LABEL, tileClasses } from "./catalogTile";
-import { toFrameSizeOption } from "./catalogRecords";
+import { FRAME_SIZES } from "./catalogSources";
 import { FrameSizeGlyph } from "./FrameSizeGlyph";
 import { useCatalogList } from "./useCatalogList";
-
-const FRAME_SIZES = {
-  command: "get_all_frame_sizes",
-  toOption: toFrameSizeOption,
-  builtIns: DEFAULT_FRAME_SIZES,
-  failureLine: "Failed to load frame sizes:",
-  heldErrorLine: "Frame size loading error:",
-};
 
 interface FrameSizeSelectorProps {
   selectedFrameSize?: FrameSizeOption | null;

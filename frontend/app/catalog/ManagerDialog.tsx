@@ -1,6 +1,7 @@
 import { Pencil, Plus, Save, Trash2, X } from "lucide-react";
-import type { ReactNode } from "react";
+import { useEffect, useRef, type ReactNode } from "react";
 import { cx } from "../ui/classNames";
+import { ConfirmDialog } from "../ui/ConfirmDialog";
 import { Dialog, DialogBody, DialogHeader, DialogTitle } from "../ui/Dialog";
 import { DialogContent } from "../ui/DialogContent";
 import type { CatalogManager, StoredRow } from "./useCatalogManager";
@@ -13,6 +14,7 @@ interface ManagerDialogProps<Row extends StoredRow, Form> {
   manager: CatalogManager<Row, Form>;
   fields: ReactNode;
   renderRow: (row: Row) => ReactNode;
+  confirmDelete: string;
 }
 
 const ACTION =
@@ -27,23 +29,37 @@ export function CustomPill() {
   );
 }
 
+// The form takes the focus in its first field when it opens and for each row edited; Enter in a
+// field saves it. The browser's own checks stay out: the number fields' step and minimum only
+// guide their buttons, and the manager names what is missing itself.
 function FormPanel<Row extends StoredRow, Form>({
   noun,
   manager,
   fields,
 }: Pick<ManagerDialogProps<Row, Form>, "noun" | "manager" | "fields">) {
-  const { isBusy } = manager;
+  const { isBusy, editingId } = manager;
+  const panel = useRef<HTMLFormElement>(null);
+  useEffect(() => {
+    panel.current?.querySelector<HTMLInputElement>("input")?.focus();
+  }, [editingId]);
   return (
-    <div className="mb-6 rounded-lg bg-gray-50 p-4">
+    <form
+      ref={panel}
+      noValidate
+      className="mb-6 rounded-lg bg-gray-50 p-4"
+      onSubmit={(event) => {
+        event.preventDefault();
+        if (!isBusy) void manager.save();
+      }}
+    >
       <h4 className="mb-4 font-medium">
-        {manager.editingId !== null ? `Edit ${noun}` : `Add New ${noun}`}
+        {editingId !== null ? `Edit ${noun}` : `Add New ${noun}`}
       </h4>
       {fields}
       <div className="mt-4 flex gap-2">
         <button
-          type="button"
+          type="submit"
           disabled={isBusy}
-          onClick={() => void manager.save()}
           className={cx(ACTION, "bg-apple-blue text-white")}
         >
           <Save size={16} />
@@ -59,7 +75,7 @@ function FormPanel<Row extends StoredRow, Form>({
           Cancel
         </button>
       </div>
-    </div>
+    </form>
   );
 }
 
@@ -92,7 +108,7 @@ function RowList<Row extends StoredRow, Form>({
               type="button"
               title="Delete"
               className={ROW_BUTTON}
-              onClick={() => void manager.remove(row)}
+              onClick={() => manager.remove(row)}
             >
               <Trash2 size={16} />
             </button>
@@ -146,6 +162,16 @@ export function ManagerDialog<Row extends StoredRow, Form>(
           <RowList manager={manager} renderRow={props.renderRow} />
         </DialogBody>
       </DialogContent>
+      <ConfirmDialog
+        isOpen={manager.pendingDelete !== null}
+        title={`Delete ${noun}`}
+        message={props.confirmDelete}
+        confirmText="Delete"
+        cancelText="Cancel"
+        type="danger"
+        onConfirm={() => void manager.confirmRemove()}
+        onCancel={manager.cancelRemove}
+      />
     </Dialog>
   );
 }

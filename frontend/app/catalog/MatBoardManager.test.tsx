@@ -1,4 +1,10 @@
-import { fireEvent, render, screen, waitFor } from "@testing-library/react";
+import {
+  fireEvent,
+  render,
+  screen,
+  waitFor,
+  within,
+} from "@testing-library/react";
 import {
   afterEach,
   beforeEach,
@@ -104,18 +110,40 @@ describe("MatBoardManager", () => {
     expect(field("Color *")).toHaveValue("#aabbcc");
   });
 
-  it.each<[string, string, () => void]>([
-    ["no name", "", () => {}],
-    ["no widths", "Broken", () => removeEveryWidth()],
-    ["an empty colour", "Broken", () => type("Color *", "")],
-  ])("refuses a board with %s", async (_, name, spoil) => {
+  it.each<[string, string, () => void, string]>([
+    ["no name", "", () => {}, "Name"],
+    [
+      "no widths",
+      "Broken",
+      () => removeEveryWidth(),
+      "Available Widths (inches)",
+    ],
+    ["an empty colour", "Broken", () => type("Color *", ""), "Color"],
+  ])("refuses a board with %s, naming it", async (_, name, spoil, named) => {
     await openAdd();
     type("Name *", name);
     spoil();
     click("Save");
     expect(
-      screen.getByText("Please fill in all required fields"),
+      screen.getByText(`Please fill in all required fields: ${named}`),
     ).toBeInTheDocument();
+    expect(write).not.toHaveBeenCalled();
+  });
+
+  it("adds a width on Enter in its field without saving the board", async () => {
+    await openAdd();
+    type("Name *", "Keyed");
+    removeEveryWidth();
+    click("Save");
+    expect(
+      screen.getByText(
+        "Please fill in all required fields: Available Widths (inches)",
+      ),
+    ).toBeInTheDocument();
+    fireEvent.change(widthField(), { target: { value: "0.625" } });
+    fireEvent.keyDown(widthField(), { key: "Enter" });
+    expect(screen.getByRole("button", { name: 'Remove 0.625"' })).toBeVisible();
+    expect(screen.queryByText(/Please fill in/)).toBeNull();
     expect(write).not.toHaveBeenCalled();
   });
 
@@ -194,13 +222,19 @@ describe("MatBoardManager", () => {
   });
 
   it("asks before deleting and sends the row's id", async () => {
-    const confirm = vi.spyOn(window, "confirm").mockReturnValue(true);
     render(<MatBoardManager isOpen onClose={vi.fn()} />);
     await screen.findByText("Sage");
     fireEvent.click(screen.getByTitle("Delete"));
-    expect(confirm).toHaveBeenCalledWith(
-      "Are you sure you want to delete this mat board?",
-    );
+    const question = screen.getByRole("alertdialog", {
+      name: "Delete Mat Board",
+    });
+    expect(
+      within(question).getByText(
+        "Are you sure you want to delete this mat board?",
+      ),
+    ).toBeInTheDocument();
+    expect(write).not.toHaveBeenCalled();
+    fireEvent.click(within(question).getByRole("button", { name: "Delete" }));
     await waitFor(() =>
       expect(write).toHaveBeenCalledWith("delete_mat_board", { id: "c1" }),
     );

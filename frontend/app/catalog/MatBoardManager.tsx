@@ -149,6 +149,7 @@ export function MatBoardManager({
           setWidthText={setWidthText}
         />
       }
+      confirmDelete={MAT_BOARD_MANAGER.confirmDelete}
       renderRow={(row) => <MatBoardRow row={row} />}
     />
   );

@@ -1,18 +1,10 @@
 import { cx } from "../ui/classNames";
-import { DEFAULT_MAT_BOARDS, type MatBoardOption } from "./catalogOptions";
+import type { MatBoardOption } from "./catalogOptions";
 import { CatalogLoading, TILE_LABEL, tileClasses } from "./catalogTile";
-import { toMatBoardOption } from "./catalogRecords";
+import { MAT_BOARDS } from "./catalogSources";
 import { widthForBoard } from "./matChoice";
 import { MatWidthRow } from "./MatWidthRow";
 import { useCatalogList } from "./useCatalogList";
-
-const MAT_BOARDS = {
-  command: "get_all_mat_boards",
-  toOption: toMatBoardOption,
-  builtIns: DEFAULT_MAT_BOARDS,
-  failureLine: "Failed to load mat boards:",
-  heldErrorLine: "Mat board loading error:",
-};
 
 interface MatBoardSelectorProps {
   selectedMatBoard?: MatBoardOption | null;

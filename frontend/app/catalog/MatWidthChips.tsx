@@ -43,6 +43,12 @@ export function MatWidthChips({
           min="0.125"
           placeholder="Add width (inches)"
           onChange={(event) => onTextChange(event.target.value)}
+          // Enter here adds the width rather than saving the board.
+          onKeyDown={(event) => {
+            if (event.key !== "Enter") return;
+            event.preventDefault();
+            onAdd();
+          }}
         />
         <button
           type="button"

@@ -64,6 +64,18 @@ describe("PreviewPanel", () => {
         frameRows = [...frameRows, storedFrameSize(option, "new")];
         return null;
       },
+      update_frame_size: (args) => {
+        const request = args?.request as FrameSize;
+        const option = customFrame(request.name, 9, 9, request.description);
+        frameRows = frameRows.map((row) =>
+          row.id === request.id ? storedFrameSize(option, row.id) : row,
+        );
+        return frameRows.find((row) => row.id === request.id);
+      },
+      delete_frame_size: (args) => {
+        frameRows = frameRows.filter((row) => row.id !== args?.id);
+        return null;
+      },
     });
   });
   afterEach(() => {
@@ -99,42 +111,39 @@ describe("PreviewPanel", () => {
     expect(await screen.findByText("Mat Board Manager")).toBeInTheDocument();
   });
 
-  it("shows a size added in the manager only once the panel is shown again", async () => {
-    const { rerender } = render(shownIn("preview"));
+  it("shows every size added, changed or deleted in the manager at once", async () => {
+    render(shownIn("preview"));
     await screen.findByRole("button", { name: /4×6"/ });
     fireEvent.click(screen.getByTitle("Manage Frame Sizes"));
     const dialog = await screen.findByRole("dialog");
+    const fill = (label: string, value: string) =>
+      fireEvent.change(within(dialog).getByLabelText(label), {
+        target: { value },
+      });
+    const tile = (name: string) => screen.queryByRole("button", { name });
+
     fireEvent.click(
       within(dialog).getByRole("button", { name: "Add New Frame Size" }),
     );
-    fireEvent.change(within(dialog).getByLabelText("Name *"), {
-      target: { value: "Square" },
-    });
-    fireEvent.change(within(dialog).getByLabelText("Width (inches) *"), {
-      target: { value: "9" },
-    });
-    fireEvent.change(within(dialog).getByLabelText("Height (inches) *"), {
-      target: { value: "9" },
-    });
+    fill("Name *", "Square");
+    fill("Width (inches) *", "9");
+    fill("Height (inches) *", "9");
     fireEvent.click(within(dialog).getByRole("button", { name: "Save" }));
-    await within(dialog).findByText("Square");
-    fireEvent.click(within(dialog).getByRole("button", { name: "Close" }));
-    expect(screen.queryByRole("button", { name: "Square" })).toBeNull();
+    await waitFor(() => expect(tile("Square")).not.toBeNull());
 
-    fireEvent.click(screen.getByTitle("Manage Frame Sizes"));
-    rerender(shownIn("library"));
-    rerender(shownIn("preview"));
-    expect(screen.queryByText("Frame Size Manager")).toBeNull();
-    expect(
-      await screen.findByRole("button", { name: "Square" }),
-    ).toBeInTheDocument();
-    await waitFor(() =>
-      expect(
-        shell.fake.invoke.mock.calls.filter(
-          ([command]) => command === "get_all_mat_boards",
-        ),
-      ).toHaveLength(2),
-    );
+    fireEvent.click(await within(dialog).findByTitle("Edit"));
+    fill("Name *", "Big square");
+    fireEvent.click(within(dialog).getByRole("button", { name: "Save" }));
+    await waitFor(() => expect(tile("Big square")).not.toBeNull());
+    expect(tile("Square")).toBeNull();
+
+    fireEvent.click(within(dialog).getByTitle("Delete"));
+    const question = screen.getByRole("alertdialog", {
+      name: "Delete Frame Size",
+    });
+    fireEvent.click(within(question).getByRole("button", { name: "Delete" }));
+    await waitFor(() => expect(tile("Big square")).toBeNull());
+    expect(tile('4×6"')).not.toBeNull();
   });
 });
 
@@ -152,7 +161,6 @@ describe("PreviewPanel selection after a manager's change", () => {
       },
       delete_frame_size: () => null,
     });
-    vi.spyOn(window, "confirm").mockReturnValue(true);
   });
   afterEach(() => {
     shell.uninstall();
@@ -196,6 +204,11 @@ describe("PreviewPanel selection after a manager's change", () => {
     fireEvent.click(screen.getByTitle("Manage Frame Sizes"));
     const dialog = await screen.findByRole("dialog");
     fireEvent.click(await within(dialog).findByTitle("Delete"));
+    fireEvent.click(
+      within(screen.getByRole("alertdialog")).getByRole("button", {
+        name: "Delete",
+      }),
+    );
     await waitFor(() =>
       expect(onFrameSizeChange).toHaveBeenCalledWith(DEFAULT_FRAME_SIZE),
     );

@@ -38,13 +38,14 @@ export const MAT_BOARD_MANAGER: CatalogKind<MatBoard, MatBoardForm> = {
     thickness_mm: form.thickness_inches * MM_PER_INCH,
     available_widths: form.available_widths,
   }),
-  validate: (form) =>
-    form.name &&
-    form.color &&
-    form.available_widths.length > 0 &&
-    form.thickness_inches > 0
-      ? null
-      : "Please fill in all required fields",
+  missingFields: (form) =>
+    [
+      !form.name && "Name",
+      !form.color && "Color",
+      !(form.thickness_inches > 0) && "Thickness (inches)",
+      form.available_widths.length === 0 && "Available Widths (inches)",
+    ].filter((field): field is string => Boolean(field)),
+  invalidText: "Please fill in all required fields",
   failureLines: {
     load: "Failed to load mat boards:",
     save: "Failed to save mat board:",

@@ -1,27 +1,10 @@
 import { useEffect, useState } from "react";
-import { invoke } from "../shell/bridge";
-import { mergeWithBuiltIns } from "./catalogRecords";
+import { onCatalogChanged } from "./catalogChanges";
+import { fetchOptions, type CatalogSource } from "./catalogSources";
 
-export interface CatalogSource<Row, Option extends { name: string }> {
-  command: string;
-  toOption: (row: Row) => Option;
-  builtIns: readonly Option[];
-  failureLine: string;
-  heldErrorLine: string;
-}
-
-async function fetchOptions<Row, Option extends { name: string }>(
-  source: CatalogSource<Row, Option>,
-): Promise<Option[]> {
-  const reply = await invoke<unknown>(source.command);
-  if (!Array.isArray(reply)) {
-    throw new Error(`Unexpected reply of ${source.command}`);
-  }
-  return mergeWithBuiltIns(source.builtIns, reply.map(source.toOption));
-}
-
-// A selector's list: loaded once when the selector is created, the built-in rows first and
-// then the stored rows the library adds. A failed load leaves the built-in rows alone.
+// A selector's list: loaded when the selector is created and again after every change a
+// manager makes, the built-in rows first and then the stored rows the library adds. A failed
+// load leaves the built-in rows alone.
 export function useCatalogList<Row, Option extends { name: string }>(
   source: CatalogSource<Row, Option>,
 ) {
@@ -31,17 +14,33 @@ export function useCatalogList<Row, Option extends { name: string }>(
   const [error, setError] = useState<{ reason: unknown } | null>(null);
 
   useEffect(() => {
-    setIsLoading(true);
-    setError(null);
-    fetchOptions(source)
-      .then(setOptions)
-      .catch((failure: unknown) => {
-        setError({ reason: failure });
-        console.error(source.failureLine, failure);
-        setOptions([...source.builtIns]);
-      })
-      .finally(() => setIsLoading(false));
-    // Loaded once per selector: the source is a module constant.
+    let isCurrent = true;
+    // Loads answer in their order; only the latest one's list is shown.
+    let latest = 0;
+    const load = () => {
+      const ticket = ++latest;
+      setError(null);
+      fetchOptions(source)
+        .then((list) => {
+          if (isCurrent && ticket === latest) setOptions(list);
+        })
+        .catch((failure: unknown) => {
+          console.error(source.failureLine, failure);
+          if (!isCurrent || ticket !== latest) return;
+          setError({ reason: failure });
+          setOptions([...source.builtIns]);
+        })
+        .finally(() => {
+          if (isCurrent && ticket === latest) setIsLoading(false);
+        });
+    };
+    load();
+    const stop = onCatalogChanged(load);
+    return () => {
+      isCurrent = false;
+      stop();
+    };
+    // The source is a module constant.
   }, [source]);
 
   useEffect(() => {

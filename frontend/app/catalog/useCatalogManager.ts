@@ -1,5 +1,6 @@
 import { useCallback, useEffect, useState } from "react";
 import { invoke, type CommandArgs } from "../shell/bridge";
+import { announceCatalogChange } from "./catalogChanges";
 import type { RowChange } from "./catalogSelection";
 import { rejectionText } from "./rejectionText";
 
@@ -13,7 +14,9 @@ export interface CatalogKind<Row extends StoredRow, Form> {
   emptyForm: () => Form;
   toForm: (row: Row) => Form;
   toRequest: (form: Form) => CommandArgs;
-  validate: (form: Form) => string | null;
+  // The labels of the required fields the form does not fill with a valid value, in form order.
+  missingFields: (form: Form) => string[];
+  invalidText: string;
   failureLines: { load: string; save: string; remove: string };
   confirmDelete: string;
 }
@@ -36,9 +39,24 @@ export function useCatalogManager<Row extends StoredRow, Form>(
   const [editingId, setEditingId] = useState<string | null>(null);
   const [isAdding, setIsAdding] = useState(false);
   const [form, setForm] = useState<Form>(kind.emptyForm);
+  // The fields the last Save found missing; their message goes once they are filled.
+  const [missing, setMissing] = useState<string[]>([]);
+  const [pendingDelete, setPendingDelete] = useState<Row | null>(null);
+
+  const showMissing = (fields: string[]) => {
+    setMissing(fields);
+    setError(
+      fields.length > 0 ? `${kind.invalidText}: ${fields.join(", ")}` : null,
+    );
+  };
+  const clearError = () => {
+    setMissing([]);
+    setError(null);
+  };
 
   const load = useCallback(async () => {
     setIsBusy(true);
+    setMissing([]);
     setError(null);
     try {
       const reply = await invoke<Row[]>(kind.commands.list);
@@ -50,15 +68,26 @@ export function useCatalogManager<Row extends StoredRow, Form>(
     setIsBusy(false);
   }, [kind]);
 
+  // A field named as missing leaves the message once it is filled.
+  useEffect(() => {
+    if (missing.length === 0) return;
+    const still = kind.missingFields(form);
+    const left = missing.filter((field) => still.includes(field));
+    if (left.length < missing.length) showMissing(left);
+    // Only a change of the form can fill a field.
+  }, [form]);
+
   useEffect(() => {
     if (isOpen) void load();
+    else setPendingDelete(null);
   }, [isOpen, load]);
 
   // Runs one writing command and answers its reply, or undefined when it was refused; on
   // success the list is loaded again. The caller clears busy.
+  // A change also reaches the selector grids and the home page's selection at once.
   const write = async (command: string, args: CommandArgs, line: string) => {
     setIsBusy(true);
-    setError(null);
+    clearError();
     let reply: unknown;
     try {
       reply = (await invoke(command, args)) ?? null;
@@ -67,6 +96,7 @@ export function useCatalogManager<Row extends StoredRow, Form>(
       console.error(line, rejection);
       return undefined;
     }
+    announceCatalogChange();
     await load();
     return reply;
   };
@@ -97,9 +127,9 @@ export function useCatalogManager<Row extends StoredRow, Form>(
   };
 
   const save = async () => {
-    const invalid = kind.validate(form);
-    if (invalid) {
-      setError(invalid);
+    const fields = kind.missingFields(form);
+    if (fields.length > 0) {
+      showMissing(fields);
       return;
     }
     const request = kind.toRequest(form);
@@ -111,8 +141,11 @@ export function useCatalogManager<Row extends StoredRow, Form>(
     setIsBusy(false);
   };
 
-  const remove = async (row: Row) => {
-    if (!window.confirm(kind.confirmDelete)) return;
+  // Asked first, in the page's own confirmation.
+  const confirmRemove = async () => {
+    const row = pendingDelete;
+    setPendingDelete(null);
+    if (!row) return;
     const reply = await write(
       kind.commands.remove,
       { id: row.id },
@@ -132,7 +165,10 @@ export function useCatalogManager<Row extends StoredRow, Form>(
     updateForm: (patch: Partial<Form>) =>
       setForm((current) => ({ ...current, ...patch })),
     save,
-    remove,
+    pendingDelete,
+    remove: (row: Row) => setPendingDelete(row),
+    confirmRemove,
+    cancelRemove: () => setPendingDelete(null),
     edit: (row: Row) => {
       setForm(kind.toForm(row));
       setEditingId(row.id);
@@ -144,7 +180,7 @@ export function useCatalogManager<Row extends StoredRow, Form>(
     },
     cancel: () => {
       closeForm();
-      setError(null);
+      clearError();
     },
   };
 }

@@ -12,12 +12,13 @@ import {
   type ImageAdjustments,
 } from "./imageOperations";
 import { areaBands, type AreaPlan } from "./areaBands";
+import { sharedHandle } from "./matCopies";
 import { bandRows } from "./pixelImages";
 import { fillInRowBands, withRows } from "./rowBands";
 import { bandMap, exactRows, inverseMap } from "./turnBands";
 
-// Per-pixel work, so each band of rows is adjusted on its own; the input unadjusted on failure,
-// as with the whole-image operation.
+// Per-pixel work, so each band of rows is adjusted on its own; the input unadjusted (a shared
+// handle) on failure, as with the whole-image operation.
 export async function applyImageAdjustmentsInBands(
   image: Mat,
   adjustments: ImageAdjustments,
@@ -36,7 +37,7 @@ export async function applyImageAdjustmentsInBands(
     );
   } catch (error) {
     console.error("Failed to apply image adjustments:", error);
-    return image.clone();
+    return sharedHandle(image);
   }
 }
 

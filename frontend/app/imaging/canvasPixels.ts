@@ -1,5 +1,6 @@
 // The RGBA pixels that a picture puts on a canvas before it is encoded.
 import { release, type CV, type Mat } from "./cv";
+import { sharedHandle } from "./matCopies";
 import { colourPart } from "./pixelMaps";
 
 const isJpeg = (type: string) => /^image\/jpe?g$/i.test(type);
@@ -41,10 +42,10 @@ function isOpaque(cv: CV, rgba: Mat): boolean {
   }
 }
 
-// Composites an RGBA image onto opaque white: c × a / 255 + (255 − a), alpha 255. A new Mat.
-// An opaque image is its own composite.
+// Composites an RGBA image onto opaque white: c × a / 255 + (255 − a), alpha 255. A new Mat;
+// an opaque image is its own composite, returned as a shared handle.
 export function flattenOntoWhite(cv: CV, rgba: Mat): Mat {
-  if (isOpaque(cv, rgba)) return rgba.clone();
+  if (isOpaque(cv, rgba)) return sharedHandle(rgba);
   const alpha3 = alphaSpread(cv, rgba, 3);
   const rgb = colourPart(cv, rgba);
   const scaled = new cv.Mat();
@@ -67,11 +68,12 @@ export function flattenOntoWhite(cv: CV, rgba: Mat): Mat {
 
 // The RGBA pixels that go onto the canvas for an encoding of the given type: colour and grey
 // images are expanded with alpha 255; for JPEG, which has no alpha, RGBA is flattened onto
-// white so that transparent areas do not come out black. A new Mat.
+// white so that transparent areas do not come out black. A new Mat to be read, not written: an
+// image that already is what the canvas takes comes back as a shared handle.
 export function canvasPixels(cv: CV, mat: Mat, type: string): Mat {
   const channels = mat.channels();
   if (channels === 4)
-    return isJpeg(type) ? flattenOntoWhite(cv, mat) : mat.clone();
+    return isJpeg(type) ? flattenOntoWhite(cv, mat) : sharedHandle(mat);
   const rgba = new cv.Mat();
   try {
     cv.cvtColor(

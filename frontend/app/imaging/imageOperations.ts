@@ -1,7 +1,10 @@
 // The page thread's basic image operations. Each leaves its input untouched and returns a new
-// Mat that the caller deletes; temporaries are deleted inside, also on failure.
+// Mat that the caller deletes; temporaries are deleted inside, also on failure. Where an
+// operation has nothing to change, what it returns is a second handle on the input's pixels
+// (`sharedHandle`), not a copy: callers read results and never write into them.
 import { release, type CV, type Mat } from "./cv";
 import { getImageLibrary, isImageLibraryAvailable } from "./imageLibrary";
+import { sharedHandle } from "./matCopies";
 import {
   adjustmentTable,
   applyColourTable,
@@ -32,12 +35,13 @@ export function requireImageLibrary(): CV {
   return getImageLibrary();
 }
 
-// The adjustments on one image, failures passed on; a new Mat.
+// The adjustments on one image, failures passed on; a new Mat, or a shared handle on the input
+// when they change nothing.
 export function adjusted(cv: CV, image: Mat, a: ImageAdjustments): Mat {
   const unchanged =
     percentFactor(a.contrast) === 1 && brightnessOffset(a.brightness) === 0;
   let result = unchanged
-    ? image.clone()
+    ? sharedHandle(image)
     : applyColourTable(cv, image, adjustmentTable(a.brightness, a.contrast));
   if (a.saturation !== 0) {
     const sFactor = percentFactor(a.saturation);
@@ -53,7 +57,8 @@ export function adjusted(cv: CV, image: Mat, a: ImageAdjustments): Mat {
   return result;
 }
 
-// The user's brightness, contrast and saturation, in percent; the input unadjusted on failure.
+// The user's brightness, contrast and saturation, in percent; the input unadjusted (a shared
+// handle) on failure.
 export function applyImageAdjustments(
   image: Mat,
   adjustments: ImageAdjustments,
@@ -63,14 +68,15 @@ export function applyImageAdjustments(
     return adjusted(cv, image, adjustments);
   } catch (error) {
     console.error("Failed to apply image adjustments:", error);
-    return image.clone();
+    return sharedHandle(image);
   }
 }
 
+// Never enlarges: an image within the size comes back as a shared handle.
 export function resizeToMaxSide(image: Mat, maxSide: number): Mat {
   const cv = requireImageLibrary();
   const longest = Math.max(image.cols, image.rows);
-  if (longest <= maxSide) return image.clone();
+  if (longest <= maxSide) return sharedHandle(image);
   const scale = maxSide / longest;
   const size = new cv.Size(
     Math.round(image.cols * scale),
@@ -96,9 +102,10 @@ export function resized(
   }
 }
 
+// An image already of the size comes back as a shared handle.
 export function resizeMat(image: Mat, width: number, height: number): Mat {
   const cv = requireImageLibrary();
-  if (image.cols === width && image.rows === height) return image.clone();
+  if (image.cols === width && image.rows === height) return sharedHandle(image);
   const scale = Math.min(width / image.cols, height / image.rows);
   const interpolation = scale < 1 ? cv.INTER_AREA : cv.INTER_LANCZOS4;
   return resized(cv, image, new cv.Size(width, height), interpolation);
@@ -160,8 +167,8 @@ export function assessImageQuality(image: Mat): ImageQuality {
   return assessQuality(requireImageLibrary(), image);
 }
 
-// The page thread's automatic enhancement: a new 3-channel Mat, or a copy of the input when an
-// OpenCV step fails.
+// The page thread's automatic enhancement: a new 3-channel Mat, or the input unchanged (a shared
+// handle) when an OpenCV step fails.
 export function autoEnhanceImageSync(
   image: Mat,
   options: AutoEnhanceOptions = {},
@@ -178,6 +185,6 @@ export function autoEnhanceImageSync(
     }
   } catch (error) {
     console.error("Auto Enhance: Error during enhancement:", error);
-    return image.clone();
+    return sharedHandle(image);
   }
 }

@@ -12,6 +12,7 @@ import {
   requireImageLibrary,
   type ImageAdjustments,
 } from "./imageOperations";
+import { sharedHandle } from "./matCopies";
 import {
   loadPreviewImage,
   type PreviewPhoto,
@@ -162,10 +163,11 @@ export function useImageProcessing(
     enhancedUrl.current = null;
   };
 
-  // The picture the adjustments start from: Auto Enhance's while it is on, else the loaded one.
+  // The picture the adjustments start from, a Mat of the caller's to delete: a shared handle on
+  // Auto Enhance's while it is on (the adjustments only read it), else the loaded one decoded.
   const adjustmentBase = (): Mat =>
     enhanced.current
-      ? enhanced.current.clone()
+      ? sharedHandle(enhanced.current)
       : matFromImage(loadedImage.current as HTMLImageElement);
 
   const applyAdjustments = useCallback((adjustments: ImageAdjustments) => {

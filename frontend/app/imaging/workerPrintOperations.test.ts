@@ -4,6 +4,7 @@ import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
 import type { Enlargement } from "../print/fitToTarget";
 import { photoOfOrder, type PageOrder } from "../print/pageOrder";
 import { release, type CV, type Mat } from "./cv";
+import { deepCopy } from "./matCopies";
 import { pixelImageOf } from "./pixelImages";
 import { measureForPrint } from "./printMeasures";
 import { enhanceForPrint } from "./printPipeline";
@@ -243,7 +244,7 @@ describe("the printed page in the worker", () => {
       const fit = { width, height, offsetX, offsetY };
       const order = { crops: [], fit, layout: LAYOUT };
       await w.handle(await request(PRINT_PAGE, mat, { order }));
-      const onPage = await photoOfOrder(cv, mat.clone(), order);
+      const onPage = await photoOfOrder(cv, deepCopy(mat), order);
       expect(w.replies).toEqual([{ type: "success", data: PAGE_URL, id: "p" }]);
       expect(composer.given).toEqual([
         composed(onPage.photo, LAYOUT, onPage.enlargement),
@@ -341,7 +342,7 @@ describe("the printed page in the worker", () => {
     const mat = photo();
     const composer = recordingComposer();
     const w = worker(undefined, composer.compose);
-    w.decode.mockImplementation(async () => mat.clone());
+    w.decode.mockImplementation(async () => deepCopy(mat));
     const order: PageOrder = {
       crops: [
         { x: 0.25, y: 0, width: 0.5, height: 1, rotate: 0, rotated: false },
@@ -352,7 +353,7 @@ describe("the printed page in the worker", () => {
     };
     const source = "data:image/jpeg;base64,RklMRQ==";
     await w.handle({ type: PRINT_PAGE, data: { source, order }, id: "p" });
-    const onPage = await photoOfOrder(cv, mat.clone(), order);
+    const onPage = await photoOfOrder(cv, deepCopy(mat), order);
     expect(w.decode).toHaveBeenCalledWith(source);
     expect(w.replies).toEqual([{ type: "success", data: PAGE_URL, id: "p" }]);
     expect(composer.given).toEqual([

@@ -4,6 +4,7 @@ import { carryOutPageOrder } from "../print/pageOrder";
 import type { Enlargement } from "../print/fitToTarget";
 import type { PageLayout } from "../print/printPage";
 import { release, type CV, type Mat } from "./cv";
+import { sharedHandle } from "./matCopies";
 import { matFromPixelImage } from "./pixelImages";
 import { measureForPrint } from "./printMeasures";
 import {
@@ -37,7 +38,8 @@ export interface WorkerServices {
   post: (reply: WorkerReply) => void;
 }
 
-// The worker's enhancement: a new 3-channel Mat, or a copy of the input when a step fails.
+// The worker's enhancement: a new 3-channel Mat, or the input unchanged (a shared handle) when
+// a step fails.
 export function enhanceImageInWorker(
   cv: CV,
   image: Mat,
@@ -47,7 +49,7 @@ export function enhanceImageInWorker(
     return enhanceColours(cv, image, options);
   } catch (error) {
     console.error("Auto Enhance: Error during enhancement:", error);
-    return image.clone();
+    return sharedHandle(image);
   }
 }
 

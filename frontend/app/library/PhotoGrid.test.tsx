@@ -198,4 +198,35 @@ describe("PhotoGrid with ten thousand photos", () => {
       ),
     );
   });
+
+  it(
+    "shows a tile's thumbnail again when it is scrolled back, read anew once the cache let it go",
+    { timeout: 60000 },
+    async () => {
+      // Thumbnails of 4 MiB: the cache's budget holds a dozen, fewer than four screenfuls.
+      const big = "A".repeat(4 * 1024 * 1024);
+      shell.answer({ read_file_as_base64: () => big });
+      renderGrid();
+      const readsOf = (path: string | undefined) =>
+        shell
+          .calls("read_file_as_base64")
+          .filter((args) => args.filePath === path).length;
+      const images = () =>
+        screen
+          .getAllByRole("listitem")
+          .filter((tile) => tile.querySelector("img")).length;
+      // Generous: a loaded machine draws these slowly.
+      const allShown = () =>
+        waitFor(() => expect(images()).toBe(shownNames().length), {
+          timeout: 20000,
+        });
+      await allShown();
+      for (const row of [1000, 2000, 3000, 0]) {
+        scrollTo(50 + 108 * row);
+        await allShown();
+      }
+      expect(shownNames()[0]).toBe("IMG_0.JPG");
+      expect(readsOf(photos[0].thumbnail_path)).toBe(2);
+    },
+  );
 });

@@ -83,6 +83,32 @@ describe("Add Photos through the native dialog", () => {
     },
   );
 
+  it.each([
+    ["through the shell, which opens it from its own script", true],
+    ["itself when the shell cannot", false],
+  ])(
+    "opens the page's chooser after a cancelled dialog %s",
+    async (_, shellOpens) => {
+      shell.answer({
+        select_photo_files: () => [],
+        open_page_file_chooser: () => {
+          if (!shellOpens) return Promise.reject("command not found");
+          shell.emit("open-file-chooser", null);
+          return null;
+        },
+      });
+      await renderPanel();
+      await waitFor(() =>
+        expect(shell.isListening("open-file-chooser")).toBe(true),
+      );
+      addPhotos();
+      await waitFor(() => expect(chooserClick).toHaveBeenCalledTimes(1));
+      expect(shell.calls("open_page_file_chooser")).toHaveLength(1);
+      await act(() => Promise.resolve());
+      expect(chooserClick).toHaveBeenCalledTimes(1);
+    },
+  );
+
   it("skips photos already in the library by name, whatever the folder and case", async () => {
     shell.answer({ select_photo_files: () => ["/elsewhere/A.JPG"] });
     await renderPanel();
@@ -330,7 +356,7 @@ describe("the page's file chooser", () => {
     ).toBeNull();
   });
 
-  it("keeps photos in memory, numbered from 1, once the library turns out unusable, until Retry lists it", async () => {
+  it("keeps photos in memory, numbered from 1, once the library turns out unusable, until Retry lists it and takes them in", async () => {
     shell.answer({
       upload_photo: () => Promise.reject(unregistered("upload_photo")),
       get_debug_info: () => null,
@@ -373,9 +399,14 @@ describe("the page's file chooser", () => {
     shell.answer({
       get_all_photos: () =>
         photoList([backendPhoto("ok", "good.jpg"), backendPhoto("a", "a.jpg")]),
+      upload_photo: ({ request }) => {
+        const name = (request as { original_name: string }).original_name;
+        return backendPhoto(`up_${name}`, name);
+      },
     });
     fireEvent.click(screen.getByRole("button", { name: "Retry Database" }));
-    await waitFor(() => expect(tileNames()).toEqual(["good.jpg", "a.jpg"]));
+    await expectToast("Upload Complete", "Successfully uploaded 2 photos.");
+    expect(tileNames()).toEqual(["m2.png", "m1.jpg", "good.jpg", "a.jpg"]);
     expect(
       screen.queryByText("Database Error - Working in Memory Mode"),
     ).toBeNull();

@@ -32,13 +32,23 @@ const upload = {
 };
 
 let shell: LibraryShell;
+// The back end's server: only a running one has a QR code.
+let serverRuns = false;
 beforeEach(() => {
+  serverRuns = false;
   shell = installLibraryShell({
     get_all_photos: () => photoList([backendPhoto("a", "a.jpg")]),
     read_file_as_base64: () => btoa("jpeg bytes"),
-    start_http_server: ({ port }) => `http://localhost:${port}`,
-    get_server_qr_code: () => QR,
-    stop_http_server: () => null,
+    start_http_server: ({ port }) => {
+      serverRuns = true;
+      return `http://localhost:${port}`;
+    },
+    get_server_qr_code: () =>
+      serverRuns ? QR : Promise.reject("HTTP server not started"),
+    stop_http_server: () => {
+      serverRuns = false;
+      return null;
+    },
     import_photo_from_path: ({ filePath }) =>
       backendPhoto(
         "phone1",
@@ -77,6 +87,10 @@ const send = (event: string, payload: unknown) =>
 describe("starting the phone upload", () => {
   it("starts the server once for a double press and shows the QR code after a second", async () => {
     await renderPanel();
+    // The page's question at its start whether a server runs.
+    await waitFor(() =>
+      expect(shell.calls("get_server_qr_code")).toHaveLength(1),
+    );
     vi.useFakeTimers();
     fireEvent.click(phoneButton());
     fireEvent.click(phoneButton());
@@ -93,7 +107,7 @@ describe("starting the phone upload", () => {
     );
 
     await act(() => vi.advanceTimersByTimeAsync(999));
-    expect(shell.calls("get_server_qr_code")).toEqual([]);
+    expect(shell.calls("get_server_qr_code")).toHaveLength(1);
     await act(() => vi.advanceTimersByTimeAsync(1));
     expect(screen.getByAltText("QR Code")).toHaveAttribute("src", QR);
     expect(screen.queryByText("Loading...")).toBeNull();
@@ -135,7 +149,7 @@ describe("photos sent from a phone", () => {
     await send(UPLOADED, { ...upload, upload_time: "2026-12-16T12:00:01Z" });
     await expectToast("Photo Uploaded", "Photo uploaded from mobile device");
     expect(shell.calls("import_photo_from_path")).toEqual([
-      { filePath: upload.file_path },
+      { filePath: upload.file_path, originalName: upload.filename },
     ]);
     expect(placeholderCount()).toBe(0);
     expect(tileNames()).toEqual(["IMG_0001.jpg", "a.jpg"]);
@@ -206,7 +220,7 @@ describe("photos sent from a phone", () => {
     await send(UPLOADED, upload);
     await waitFor(() =>
       expect(shell.calls("import_photo_from_path")).toEqual([
-        { filePath: upload.file_path },
+        { filePath: upload.file_path, originalName: upload.filename },
       ]),
     );
     panel.showPanel();
@@ -282,4 +296,61 @@ describe("photos sent from a phone", () => {
     expect(screen.queryByAltText("QR Code")).toBeNull();
     await waitFor(() => expect(shell.isListening(UPLOADED)).toBe(false));
   });
+
+  it.each([
+    ["arrives", UPLOADED, upload],
+    ["fails", FAILED, { file_id: upload.file_id, error: "cut off" }],
+  ])(
+    "ends the placeholder of an upload seen starting that %s after Stop, and imports nothing",
+    async (_, event, payload) => {
+      await renderPanel();
+      await startServer();
+      await send(STARTED, upload);
+      fireEvent.click(
+        screen.getByRole("button", { name: "Stop mobile upload" }),
+      );
+      await expectToast(
+        "Mobile Upload Stopped",
+        "Mobile upload server has been stopped",
+      );
+      expect(placeholderCount()).toBe(1);
+      await send(event, payload);
+      expect(placeholderCount()).toBe(0);
+      expect(shell.calls("import_photo_from_path")).toEqual([]);
+      expect(toastShown("Upload Failed", "cut off")).toBe(false);
+      await waitFor(() => expect(shell.isListening(UPLOADED)).toBe(false));
+    },
+  );
+});
+
+describe("the phone upload after the home page is drawn anew", () => {
+  it.each([
+    ["running", true, "Server is running", 1],
+    ["stopped", false, "Upload from phone", 0],
+  ])(
+    "shows the back end's server as %s and takes uploads accordingly",
+    async (_, running, title, imports) => {
+      const first = await renderPanel();
+      await startServer();
+      if (!running) {
+        fireEvent.click(
+          screen.getByRole("button", { name: "Stop mobile upload" }),
+        );
+        await waitFor(() => expect(serverRuns).toBe(false));
+      }
+      first.unmount();
+
+      await renderPanel();
+      await waitFor(() =>
+        expect(phoneButton()).toHaveAttribute("title", title),
+      );
+      expect(screen.queryByAltText("QR Code") !== null).toBe(running);
+      await send(STARTED, upload);
+      await send(UPLOADED, upload);
+      await waitFor(() =>
+        expect(shell.calls("import_photo_from_path")).toHaveLength(imports),
+      );
+      expect(placeholderCount()).toBe(0);
+    },
+  );
 });

@@ -1,4 +1,5 @@
 import { useRef, type ChangeEvent } from "react";
+import { invoke } from "../shell/bridge";
 import { ConfirmDialog } from "../ui/ConfirmDialog";
 import { addChosenFiles } from "./chosenFiles";
 import { EmptyLibrary } from "./EmptyLibrary";
@@ -10,6 +11,7 @@ import { addPhotosFromDialog } from "./pathImports";
 import { PhotoGrid } from "./PhotoGrid";
 import { QrCodePanel } from "./QrCodePanel";
 import { usePhotoRemoval } from "./usePhotoRemoval";
+import { useShellEvents } from "./useShellEvents";
 
 interface PhotoLibraryPanelProps {
   selectedPhoto: LibraryPhoto | null;
@@ -56,8 +58,14 @@ export function PhotoLibraryPanel({
     showError,
   });
 
+  // The page's chooser opens only in answer to a user's gesture, which the native dialog
+  // outlasts: the shell opens it through the page's listener, or the page tries itself when the
+  // shell cannot.
+  const openFileChooser = () => fileInput.current?.click();
+  useShellEvents({ "open-file-chooser": openFileChooser }, true);
   const handleAddPhotos = async () => {
-    if (!(await addPhotosFromDialog(context))) fileInput.current?.click();
+    if (await addPhotosFromDialog(context)) return;
+    await invoke("open_page_file_chooser").catch(openFileChooser);
   };
   const handleFilesChosen = (event: ChangeEvent<HTMLInputElement>) => {
     const files = Array.from(event.target.files ?? []);

@@ -48,7 +48,3 @@ export async function readPathAsFile(
   const text = await invoke<string>("read_file_as_base64", { filePath: path });
   return new File([bytesOfBase64(text)], name, { type: typeOfPath(path) });
 }
-
-export function errorText(error: unknown): string {
-  return error instanceof Error ? error.message : String(error);
-}

@@ -1,5 +1,11 @@
-import { describe, expect, it } from "vitest";
-import { photoCount, refusalMessage } from "./importContext";
+import { describe, expect, it, vi } from "vitest";
+import {
+  photoCount,
+  refusalMessage,
+  runBatch,
+  type Destination,
+  type ImportContext,
+} from "./importContext";
 
 const refused = (count: number) =>
   Array.from({ length: count }, (_, i) => ({
@@ -42,4 +48,57 @@ describe("the batch's refusal message", () => {
   ])("counts %i as %j", (count, text) => {
     expect(photoCount(count)).toBe(text);
   });
+});
+
+describe("the batch's report of what arrived", () => {
+  // A batch of two that succeed and one that fails, while the mode may change under it.
+  async function batch(into: Destination, memoryModeAtEnd: boolean) {
+    let isMemoryMode = into === "memory";
+    const context = {
+      isMemoryMode,
+      isMemoryModeNow: () => isMemoryMode,
+      addPlaceholders: (items: unknown[]) => items.map((_, i) => `p${i}`),
+      removePlaceholder: () => {},
+      showInfo: vi.fn(),
+      showError: vi.fn(),
+    } as unknown as ImportContext;
+    const item = (name: string, outcome: true | string) => ({
+      key: name,
+      name,
+      run: async () => {
+        isMemoryMode = memoryModeAtEnd;
+        return outcome;
+      },
+    });
+    const count = await runBatch(context, [
+      item("a.jpg", true),
+      item("b.jpg", "disk full"),
+      item("c.jpg", true),
+    ]);
+    return { count, context };
+  }
+
+  it.each<[Destination, boolean, boolean]>([
+    ["library", false, true],
+    ["memory", true, true],
+    ["library", true, false],
+    ["memory", false, false],
+  ])(
+    "into %s with memory-only mode %s at the end announces the arrivals: %s",
+    async (into, memoryModeAtEnd, announced) => {
+      const { count, context } = await batch(into, memoryModeAtEnd);
+      expect(count).toBe(2);
+      expect(context.showInfo).toHaveBeenCalledTimes(announced ? 1 : 0);
+      if (announced) {
+        expect(context.showInfo).toHaveBeenCalledWith(
+          "Upload Complete",
+          "Successfully uploaded 2 photos.",
+        );
+      }
+      expect(context.showError).toHaveBeenCalledWith(
+        "Photo Not Added",
+        "1 photo was not added:\nb.jpg: disk full",
+      );
+    },
+  );
 });

@@ -2,7 +2,7 @@
 // and the batch itself: placeholders while it runs, then one report of what arrived and one of
 // what did not.
 import type { ShownPhotos } from "./duplicates";
-import type { UploadResult } from "./usePhotoLibrary";
+import type { UploadRequest, UploadResult } from "./usePhotoLibrary";
 import type { Photo } from "./photoRecord";
 import { cutAtWord } from "../ui/textCut";
 import { runImportPool } from "./importPool";
@@ -12,12 +12,14 @@ type Notify = (title: string, message?: string) => void;
 
 export interface ImportContext {
   isMemoryMode: boolean;
+  // The mode as it is now, while a batch that started in another one may still be running.
+  isMemoryModeNow: () => boolean;
   shownPhotos: ShownPhotos;
   addPlaceholders: (items: PlaceholderItem[]) => string[];
   removePlaceholder: (id: string) => void;
   removePlaceholderByKey: (key: string) => void;
   addPhotoToState: (photo: Photo) => void;
-  uploadPhoto: (file: File) => Promise<UploadResult>;
+  uploadPhoto: (photo: File | UploadRequest) => Promise<UploadResult>;
   addPhotoToMemory: (file: File) => Promise<string | null>;
   showInfo: Notify;
   showError: Notify;
@@ -68,12 +70,17 @@ function reportRefusals(context: ImportContext, refusals: Refusal[]): void {
   context.showError(title, refusalMessage(refusals));
 }
 
+// Where the items of a batch go: the library's list, or the photos kept in memory.
+export type Destination = "library" | "memory";
+
 // Runs the items through the import pool behind one placeholder each; `refused` are the files
-// turned away before the batch, reported together with the items that fail.
+// turned away before the batch, reported together with the items that fail. The arrivals are
+// announced only when the panel shows the list they went to.
 export async function runBatch(
   context: ImportContext,
   items: BatchItem[],
   refused: Refusal[] = [],
+  into: Destination = context.isMemoryMode ? "memory" : "library",
 ): Promise<number> {
   const refusals = [...refused];
   const ids = context.addPlaceholders(items);
@@ -88,7 +95,8 @@ export async function runBatch(
     }
   });
   const count = await runImportPool(tasks);
-  if (count > 0) {
+  const isShown = context.isMemoryModeNow() === (into === "memory");
+  if (count > 0 && isShown) {
     context.showInfo(
       "Upload Complete",
       `Successfully uploaded ${photoCount(count)}.`,

@@ -1,7 +1,8 @@
 // Photos named by local paths: the native file dialog and files dropped onto the window.
 import { invoke } from "../shell/bridge";
 import { newPaths } from "./duplicates";
-import { errorText, readPathAsFile } from "./fileReading";
+import { failureReason } from "./failureReason";
+import { readPathAsFile } from "./fileReading";
 import {
   REFUSAL_REASONS,
   runBatch,
@@ -27,22 +28,33 @@ export async function importPathIntoLibrary(
     return true;
   } catch (error) {
     console.error("Failed to import photo:", path, error);
-    return errorText(error);
+    return failureReason(error);
   }
 }
 
-async function addDroppedFileToMemory(
+// Reads the file at the path into the photos kept in memory; `failureLine` heads the console
+// line of a failure.
+async function addPathToMemory(
   context: ImportContext,
   path: string,
+  failureLine: string,
 ): Promise<true | string> {
   try {
     const file = await readPathAsFile(path, droppedFileName(path));
     if ((await context.addPhotoToMemory(file)) !== null) return true;
     return "could not be read";
   } catch (error) {
-    console.error("Failed to process dropped file:", path, error);
-    return errorText(error);
+    console.error(failureLine, path, error);
+    return failureReason(error);
   }
+}
+
+// Where a batch of paths goes: into the library, or into memory while the library cannot be
+// used.
+function pathAdder(context: ImportContext, memoryFailureLine: string) {
+  return context.isMemoryMode
+    ? (path: string) => addPathToMemory(context, path, memoryFailureLine)
+    : (path: string) => importPathIntoLibrary(context, path);
 }
 
 interface SortedPaths {
@@ -84,6 +96,7 @@ const asItems = (
   }));
 
 // Add Photos: resolves false when the dialog gave no paths, so that the page's own chooser opens.
+// While the library cannot be used the photos are kept in memory, as drops are.
 export async function addPhotosFromDialog(
   context: ImportContext,
 ): Promise<boolean> {
@@ -102,29 +115,20 @@ export async function addPhotosFromDialog(
     context.showInfo("Duplicate Photos", "All selected photos already exist.");
     return true;
   }
-  await runBatch(
-    context,
-    asItems(fresh, (path) => importPathIntoLibrary(context, path)),
-    refused,
-  );
+  const add = pathAdder(context, "Failed to add photo to memory:");
+  await runBatch(context, asItems(fresh, add), refused);
   return true;
 }
 
-// A drop goes to the library, or into memory while the library cannot be used.
+// A drop goes where Add Photos goes.
 export async function addDroppedPaths(
   context: ImportContext,
   paths: string[],
 ): Promise<void> {
   try {
     const { fresh, refused } = await sortPaths(context, paths);
-    const add = context.isMemoryMode
-      ? addDroppedFileToMemory
-      : importPathIntoLibrary;
-    await runBatch(
-      context,
-      asItems(fresh, (path) => add(context, path)),
-      refused,
-    );
+    const add = pathAdder(context, "Failed to process dropped file:");
+    await runBatch(context, asItems(fresh, add), refused);
   } catch {
     context.showError("Upload Failed", "Failed to process dropped files");
   }

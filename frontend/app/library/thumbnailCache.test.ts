@@ -100,3 +100,67 @@ describe("ThumbnailCache", () => {
     expect([...cache.fileCache.keys()]).toEqual(["/young.jpg"]);
   });
 });
+
+describe("ThumbnailCache's byte budget", () => {
+  // Base64 text of a thumbnail of `size` characters, cut from one long text.
+  const LONGEST = 400_000;
+  const base = "B".repeat(LONGEST);
+  const sizes = (i: number) => 150_000 + ((i * 7919) % (LONGEST - 150_000));
+  const path = (i: number) => `/thumbs/${i}.jpg`;
+  const cachedBytes = (of: ThumbnailCache) =>
+    [...of.fileCache.values()].reduce(
+      (sum, entry) => sum + entry.dataUrl.length,
+      0,
+    );
+
+  it("stays within its budget over 10,000 thumbnails of real size and keeps the latest", async () => {
+    shell.answer({
+      read_file_as_base64: ({ filePath }) =>
+        base.slice(0, sizes(Number(/(\d+)/.exec(String(filePath))![1]))),
+    });
+    let most = 0;
+    for (let i = 0; i < 10_000; i += 1) {
+      await cache.getThumbnailFromFile(path(i));
+      most = Math.max(most, cache.totalBytes);
+    }
+    expect(most).toBeLessThanOrEqual(THUMBNAIL_CACHE_CONFIG.maxBytes);
+    expect(cache.totalBytes).toBe(cachedBytes(cache));
+    expect(cache.totalBytes).toBeGreaterThan(
+      THUMBNAIL_CACHE_CONFIG.maxBytes - LONGEST - 30,
+    );
+    const kept = cache.fileCache.size;
+    expect(kept).toBeGreaterThan(100);
+    expect([...cache.fileCache.keys()]).toEqual(
+      Array.from({ length: kept }, (_, k) => path(10_000 - kept + k)),
+    );
+    await cache.getThumbnailFromFile(path(9_999));
+    expect(reads()).toBe(10_000);
+    await cache.getThumbnailFromFile(path(0));
+    expect(reads()).toBe(10_001);
+    expect(cache.totalBytes).toBeLessThanOrEqual(
+      THUMBNAIL_CACHE_CONFIG.maxBytes,
+    );
+  });
+
+  it("lets the least recently used go first, and keeps none larger than the budget", async () => {
+    const entry = "data:image/jpeg;base64,".length + answer.length;
+    const small = new ThumbnailCache(3 * entry);
+    try {
+      for (const name of ["/a", "/b", "/c", "/a", "/d"])
+        await small.getThumbnailFromFile(name);
+      expect([...small.fileCache.keys()]).toEqual(["/c", "/a", "/d"]);
+      expect(small.totalBytes).toBe(3 * entry);
+      small.clearFileCache("/a");
+      expect(small.totalBytes).toBe(2 * entry);
+
+      answer = "C".repeat(3 * entry);
+      expect(await small.getThumbnailFromFile("/huge")).toBe(
+        `data:image/jpeg;base64,${answer}`,
+      );
+      expect(small.fileCache.has("/huge")).toBe(false);
+      expect(small.totalBytes).toBe(0);
+    } finally {
+      clearInterval(small.cleanupTimer);
+    }
+  });
+});

@@ -5,16 +5,18 @@
 import { useCallback, useEffect, useRef } from "react";
 import { useToast } from "../ui/toastContext";
 import { indexShownPhotos } from "./duplicates";
-import type { ImportContext } from "./importContext";
+import { importKeptPhotos } from "./memoryTransfer";
 import { addDroppedPaths } from "./pathImports";
 import {
   handleUploaded,
   handleUploadFailed,
   handleUploadStarted,
+  type PhoneContext,
 } from "./phoneUploads";
 import { useDragDrop } from "./useDragDrop";
 import { useMemoryPhotos } from "./useMemoryPhotos";
 import { useMobileUpload } from "./useMobileUpload";
+import { usePendingUploads } from "./usePendingUploads";
 import { usePhotoLibrary } from "./usePhotoLibrary";
 import { usePlaceholders } from "./usePlaceholders";
 import { useShellEvents } from "./useShellEvents";
@@ -26,10 +28,13 @@ export function useLibraryService() {
   const { showInfo, showError } = useToast();
   const mobile = useMobileUpload(showInfo, showError);
 
+  const phoneUploads = usePendingUploads();
+
   const isMemoryMode = library.error !== null;
   const shownPhotos = isMemoryMode ? memory.memoryPhotos : library.photos;
-  const context: ImportContext = {
+  const context: PhoneContext = {
     isMemoryMode,
+    isMemoryModeNow: library.isMemoryModeNow,
     shownPhotos: indexShownPhotos(shownPhotos),
     addPlaceholders: pending.addPlaceholders,
     removePlaceholder: pending.removePlaceholder,
@@ -39,11 +44,16 @@ export function useLibraryService() {
     addPhotoToMemory: memory.addPhotoToMemory,
     showInfo,
     showError,
+    isReceiving: mobile.isServerRunning,
+    uploadStarted: phoneUploads.add,
+    uploadEnded: phoneUploads.remove,
   };
   // Shell events arrive between renders; they act on the library as it was last drawn.
   const latest = useRef(context);
+  const kept = useRef(memory.memoryPhotos);
   useEffect(() => {
     latest.current = context;
+    kept.current = memory.memoryPhotos;
   });
 
   const { isDragging } = useDragDrop(
@@ -61,11 +71,25 @@ export function useLibraryService() {
       "file-upload-failed": (payload) =>
         handleUploadFailed(latest.current, payload),
     },
-    mobile.isServerRunning,
+    mobile.isServerRunning || phoneUploads.count > 0,
   );
 
+  // Retry: once the library lists again, what was kept in memory meanwhile goes into it.
+  const { retryLibrary: retryListing } = library;
+  const { removeMemoryPhoto } = memory;
+  const retryLibrary = useCallback(async () => {
+    const listed = await retryListing();
+    if (!listed || kept.current.length === 0) return;
+    await importKeptPhotos({
+      context: latest.current,
+      kept: kept.current,
+      listed,
+      removeMemoryPhoto,
+    });
+  }, [retryListing, removeMemoryPhoto]);
+
   return {
-    library,
+    library: { ...library, retryLibrary },
     memory,
     placeholders: pending.placeholders,
     mobile,

@@ -1,6 +1,6 @@
-import { useCallback, useRef, useState } from "react";
+import { useCallback, useEffect, useRef, useState } from "react";
 import { invoke } from "../shell/bridge";
-import { errorText } from "./fileReading";
+import { failureReason } from "./failureReason";
 
 export const MOBILE_UPLOAD_PORT = 9181;
 // The server binds its port in the background; the QR code is asked for once it had time to.
@@ -10,7 +10,9 @@ type Notify = (title: string, message?: string) => void;
 
 const wait = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
 
-// The phone upload server as the panel sees it: started, announced by a QR code, stopped.
+// The phone upload server as the panel sees it: started, announced by a QR code, stopped. The
+// server outlives the page that started it (the error screen's Try again draws the home page
+// anew), so a new page asks the back end whether one runs: only a running server has a QR code.
 export function useMobileUpload(showInfo: Notify, showError: Notify) {
   const [showQrPanel, setShowQrPanel] = useState(false);
   const [qrCodeDataUrl, setQrCodeDataUrl] = useState("");
@@ -25,6 +27,24 @@ export function useMobileUpload(showInfo: Notify, showError: Notify) {
     setShowQrPanel(false);
   }, []);
 
+  useEffect(() => {
+    let isCurrent = true;
+    invoke<string>("get_server_qr_code").then(
+      (url) => {
+        if (!isCurrent || isBusy.current) return;
+        isBusy.current = true;
+        setIsServerRunning(true);
+        setShowQrPanel(true);
+        setQrCodeDataUrl(url);
+      },
+      // Refused: no server runs, or none the page could announce; the button starts one.
+      () => undefined,
+    );
+    return () => {
+      isCurrent = false;
+    };
+  }, []);
+
   const startMobileUpload = useCallback(async () => {
     if (isBusy.current) return;
     isBusy.current = true;
@@ -37,7 +57,7 @@ export function useMobileUpload(showInfo: Notify, showError: Notify) {
       await wait(QR_CODE_DELAY_MS);
       setQrCodeDataUrl(await invoke<string>("get_server_qr_code"));
     } catch (error) {
-      showError("Failed to start mobile upload", errorText(error));
+      showError("Failed to start mobile upload", failureReason(error));
       close();
     } finally {
       setIsStartingServer(false);

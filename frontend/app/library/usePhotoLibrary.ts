@@ -3,7 +3,8 @@
 import { useCallback, useEffect, useRef, useState } from "react";
 import { invoke } from "../shell/bridge";
 import { retryDatabase } from "../shell/databaseStartup";
-import { errorText, formatOfType, readFileAsDataUrl } from "./fileReading";
+import { formatOfType, readFileAsDataUrl } from "./fileReading";
+import { failureReason, isLibraryUnavailable } from "./failureReason";
 import { freshOperationState, type LibraryPhoto } from "./libraryPhoto";
 import type { Photo, PhotoList } from "./photoRecord";
 
@@ -70,54 +71,71 @@ function putBack(list: LibraryPhoto[], removed: LibraryPhoto[], id: string) {
   return [...list.slice(0, at), photo, ...list.slice(at)];
 }
 
-// The shell's refusal of a library command while the library's state is not registered, that is
-// while the library's start-up has not succeeded: the only per-item failure that means the library
-// cannot be used at all.
-function isLibraryUnavailable(rejection: unknown): boolean {
-  return (
-    typeof rejection === "string" &&
-    /\bstate \S+ is not registered$/.test(rejection)
-  );
-}
-
 export type UploadResult = { photo: Photo } | { failure: string };
 
 function inFront(list: LibraryPhoto[], photo: LibraryPhoto): LibraryPhoto[] {
   return list.some((item) => item.id === photo.id) ? list : [photo, ...list];
 }
 
-async function sendUpload(file: File): Promise<Photo> {
-  const dataUrl = await readFileAsDataUrl(file);
-  const request = {
-    original_name: file.name,
+// What upload_photo takes: the photo's name, its bytes as base64 text and its format.
+export interface UploadRequest {
+  original_name: string;
+  data: string;
+  format: string;
+}
+
+export function uploadRequestOf(
+  name: string,
+  dataUrl: string,
+  format: string,
+): UploadRequest {
+  return {
+    original_name: name,
     data: dataUrl.slice(dataUrl.indexOf(",") + 1),
-    format: formatOfType(file.type),
+    format,
   };
-  return invoke<Photo>("upload_photo", { request });
+}
+
+async function requestOfFile(file: File): Promise<UploadRequest> {
+  const dataUrl = await readFileAsDataUrl(file);
+  return uploadRequestOf(file.name, dataUrl, formatOfType(file.type));
 }
 
 export function usePhotoLibrary() {
   const [photos, setPhotos] = useState<LibraryPhoto[]>([]);
   const [isLoading, setIsLoading] = useState(true);
-  const [error, setError] = useState<unknown>(null);
+  const [error, setErrorState] = useState<unknown>(null);
+  // Read by batches still running, which must know the mode before the page is drawn again.
+  const errorNow = useRef<unknown>(null);
+  const setError = useCallback((rejection: unknown) => {
+    errorNow.current = rejection;
+    setErrorState(rejection);
+  }, []);
   // The list as last drawn, so that a refused deletion can put its photo back in place.
   const shown = useRef(photos);
   useEffect(() => {
     shown.current = photos;
   });
 
-  const loadPhotos = useCallback(async (useCache: boolean) => {
-    setIsLoading(true);
-    setError(null);
-    try {
-      setPhotos(await listFor(useCache));
-    } catch (rejection) {
-      console.error("Failed to load photos:", rejection);
-      setError(rejection);
-    } finally {
-      setIsLoading(false);
-    }
-  }, []);
+  // Answers the list loaded, or null when the load failed.
+  const loadPhotos = useCallback(
+    async (useCache: boolean): Promise<LibraryPhoto[] | null> => {
+      setIsLoading(true);
+      setError(null);
+      try {
+        const list = await listFor(useCache);
+        setPhotos(list);
+        return list;
+      } catch (rejection) {
+        console.error("Failed to load photos:", rejection);
+        setError(rejection);
+        return null;
+      } finally {
+        setIsLoading(false);
+      }
+    },
+    [setError],
+  );
 
   useEffect(() => {
     void loadPhotos(true);
@@ -125,29 +143,36 @@ export function usePhotoLibrary() {
 
   const refreshPhotos = useCallback(async () => {
     photoListCache = null;
-    await loadPhotos(false);
+    return loadPhotos(false);
   }, [loadPhotos]);
 
   // Retry: the library's start-up runs again when it has not succeeded, then the list is loaded.
   // A failed start-up has written its own console line, and the list load then fails in turn.
+  // Answers the list, or null when the library still cannot be listed.
   const retryLibrary = useCallback(async () => {
     await retryDatabase().catch(() => undefined);
-    await refreshPhotos();
+    return refreshPhotos();
   }, [refreshPhotos]);
 
   // A failure of one photo is that photo's; only an unusable library starts memory-only mode.
-  const noteFailure = useCallback((rejection: unknown) => {
-    if (isLibraryUnavailable(rejection)) setError(rejection);
-  }, []);
+  const noteFailure = useCallback(
+    (rejection: unknown) => {
+      if (isLibraryUnavailable(rejection)) setError(rejection);
+    },
+    [setError],
+  );
 
+  // A file chosen in the page, or a photo kept in memory, sent to the library.
   const uploadPhoto = useCallback(
-    async (file: File): Promise<UploadResult> => {
+    async (photo: File | UploadRequest): Promise<UploadResult> => {
       try {
-        return { photo: await sendUpload(file) };
+        const request =
+          photo instanceof File ? await requestOfFile(photo) : photo;
+        return { photo: await invoke<Photo>("upload_photo", { request }) };
       } catch (rejection) {
         console.error("Failed to upload photo:", rejection);
         noteFailure(rejection);
-        return { failure: errorText(rejection) };
+        return { failure: failureReason(rejection) };
       }
     },
     [noteFailure],
@@ -191,10 +216,13 @@ export function usePhotoLibrary() {
     }
   }, []);
 
+  const isMemoryModeNow = useCallback(() => errorNow.current !== null, []);
+
   return {
     photos,
     isLoading,
     error,
+    isMemoryModeNow,
     refreshPhotos,
     retryLibrary,
     uploadPhoto,

@@ -1,6 +1,6 @@
 import { useState } from "react";
 import { invoke } from "../shell/bridge";
-import { errorText } from "./fileReading";
+import { failureReason } from "./failureReason";
 import { photoCount } from "./importContext";
 import type { LibraryPhoto } from "./libraryPhoto";
 import { thumbnailCache } from "./thumbnailCache";
@@ -12,7 +12,7 @@ interface RemovalOptions {
   shownPhotos: LibraryPhoto[];
   selectedPhoto: LibraryPhoto | null;
   deletePhoto: (id: string) => Promise<boolean>;
-  refreshPhotos: () => Promise<void>;
+  refreshPhotos: () => Promise<unknown>;
   removeMemoryPhoto: (id: string) => void;
   clearMemoryPhotos: () => void;
   onPhotoDeleted: (id: string) => void;
@@ -71,7 +71,7 @@ export function usePhotoRemoval(options: RemovalOptions) {
       console.error("Failed to delete all photos:", error);
       showError(
         "Delete Failed",
-        `Failed to delete all photos: ${errorText(error)}`,
+        `Failed to delete all photos: ${failureReason(error)}`,
       );
     }
   };

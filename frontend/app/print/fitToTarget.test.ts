@@ -1,6 +1,7 @@
 // @vitest-environment node
 import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
 import type { CV, Mat } from "../imaging/cv";
+import { deepCopy } from "../imaging/matCopies";
 import {
   makeImage,
   realRuntime,
@@ -239,7 +240,7 @@ describe("fitForPage", () => {
     const seen: number[][] = [];
     const step = (image: Mat) => {
       seen.push([image.cols, image.rows]);
-      return image.clone();
+      return deepCopy(image);
     };
     return { seen, step };
   }

@@ -1,5 +1,6 @@
 // Copies of rectangular parts of working images.
 import type { CV, Mat } from "../imaging/cv";
+import { deepCopy } from "../imaging/matCopies";
 import { fillInRowBands } from "../imaging/rowBands";
 
 export interface Region {
@@ -16,18 +17,12 @@ export const isWholeImage = (image: Mat, region: Region) =>
   region.height === image.rows;
 
 // A new Mat holding a copy of the region's pixels; the view into the image is deleted at once.
-// (The runtime's `clone` copies only the handle, so a view's clone would still be a view.)
 export function copyRegion(cv: CV, image: Mat, region: Region): Mat {
   const view = image.roi(
     new cv.Rect(region.left, region.top, region.width, region.height),
   );
-  const copy = new cv.Mat();
   try {
-    view.copyTo(copy);
-    return copy;
-  } catch (error) {
-    copy.delete();
-    throw error;
+    return deepCopy(view);
   } finally {
     view.delete();
   }

@@ -1,6 +1,7 @@
 // Test support: counts the Mats made through the runtime while it is installed, so that tests
 // can tell which are still alive. Tracked are Mats built with `new cv.Mat(...)` and those made
-// by `clone` and `roi`; the runtime is published as the page's global `cv` meanwhile.
+// by `clone`, `mat_clone` and `roi`; the runtime is published as the page's global `cv`
+// meanwhile.
 import type { CV, Mat } from "../imaging/cv";
 
 export interface MatTracker {
@@ -24,7 +25,11 @@ export function trackMats(runtime: CV): MatTracker {
     string,
     MatMethod
   >;
-  const originals = { clone: prototype.clone, roi: prototype.roi };
+  const originals = {
+    clone: prototype.clone,
+    mat_clone: prototype.mat_clone,
+    roi: prototype.roi,
+  };
   for (const [name, method] of Object.entries(originals)) {
     prototype[name] = function (this: Mat, ...args: unknown[]) {
       return track(method.apply(this, args));

@@ -66,6 +66,7 @@ vi.mock(import("../imaging/printPipeline"), async (original) => ({
 const worker = vi.hoisted(() => ({ on: false }));
 vi.mock(import("../imaging/imageWorkerBridge"), async (original) => {
   const { createMessageHandler } = await import("../imaging/workerProtocol");
+  const { deepCopy } = await import("../imaging/matCopies");
   const { drawPage, encodePage, newCanvas, pageContext } =
     await import("./printPage");
   const answer = (request: WorkerRequest) =>
@@ -75,7 +76,7 @@ vi.mock(import("../imaging/imageWorkerBridge"), async (original) => {
         decode: async (url) => {
           const photo = pictures.get(url);
           if (!photo) throw new Error("Failed to load image");
-          return photo.clone();
+          return deepCopy(photo);
         },
         encodePng: async () => "",
         encodeJpeg: async () => "",

@@ -10,6 +10,7 @@ import {
   vi,
 } from "vitest";
 import type { CV, Mat } from "../imaging/cv";
+import { deepCopy } from "../imaging/matCopies";
 import { makeImage, realRuntime, RUNTIME_LOAD_MS } from "../imaging/testImages";
 import type { WorkerReply, WorkerRequest } from "../imaging/workerMessages";
 import { createMessageHandler } from "../imaging/workerProtocol";
@@ -27,7 +28,7 @@ vi.mock(import("../imaging/canvasImages"), async (original) => ({
   loadImageElement: vi.fn(async (url: string) => ({ src: url }) as never),
 }));
 vi.mock(import("../imaging/bandedDecode"), () => ({
-  matFromImageInBands: vi.fn(async () => photo.clone()),
+  matFromImageInBands: vi.fn(async () => deepCopy(photo)),
 }));
 
 // Runs the worker's own message handling in this thread; its page is a fixed data URL, or a
@@ -40,7 +41,7 @@ class LoopbackWorker {
   onerror: ((event: unknown) => void) | null = null;
   private handle = createMessageHandler({
     loadRuntime: async () => runtime,
-    decode: async () => photo.clone(),
+    decode: async () => deepCopy(photo),
     encodePng: async () => "",
     encodeJpeg: async () => "",
     composePage: async () => {

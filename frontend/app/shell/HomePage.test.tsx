@@ -109,7 +109,11 @@ describe("HomePage window frame", () => {
     const warn = vi.spyOn(console, "warn").mockImplementation(() => {});
     Object.assign(shell.fake, { window: {} });
     renderHome();
-    await waitFor(() => expect(warn).toHaveBeenCalledTimes(2));
+    const maximizeWarnings = () =>
+      warn.mock.calls.filter(
+        ([line]) => line === "Failed to read window maximize state:",
+      );
+    await waitFor(() => expect(maximizeWarnings()).toHaveLength(2));
     expect(warn).toHaveBeenCalledWith(
       "Failed to read window maximize state:",
       expect.any(TypeError),

@@ -6,6 +6,7 @@ import type {
 import type { PrintSettings } from "../print/printSettings";
 import { matBorderMm } from "./printLayoutRules";
 import { SettingsStorage } from "./SettingsStorage";
+import { useCatalogFallback } from "./useCatalogFallback";
 import {
   restoredFrameSize,
   restoredMatBoard,
@@ -50,6 +51,14 @@ export function useStoredChoices() {
     },
     [],
   );
+
+  useCatalogFallback({
+    selectedFrameSize,
+    selectedMatBoard,
+    selectedMatWidth,
+    onFrameSizeChange,
+    onMatBoardChange,
+  });
 
   const onPrintSettingsChange = useCallback(
     (change: PrintSettingsChange) => setPrintSettings(change),
