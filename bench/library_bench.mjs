@@ -158,9 +158,13 @@ function scrollEndToEnd(driver) {
          scroller = scroller.parentElement;
        const shown = new Set();
        let stops = 0;
+       let scrolledAt = performance.now();
        for (;;) {
          for (;;) {
            await frame();
+           // The tiles of the new position, not those still drawn from the last one: the grid
+           // has drawn the new rows well before its tiles start their thumbnails at rest.
+           if (performance.now() - scrolledAt < 200) continue;
            const tiles = [...list.querySelectorAll('[role="listitem"]')];
            const ready = tiles.every((tile) => {
              const image = tile.querySelector("img");
@@ -175,6 +179,7 @@ function scrollEndToEnd(driver) {
          const end = scroller.scrollHeight - scroller.clientHeight;
          if (scroller.scrollTop >= end) break;
          scroller.scrollTop = Math.min(end, scroller.scrollTop + scroller.clientHeight);
+         scrolledAt = performance.now();
        }
        done({ stops, shown: shown.size });
      })().catch((e) => done({ error: String(e) }));`,
