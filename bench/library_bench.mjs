@@ -28,7 +28,8 @@ const fmt = (values, unit = "ms") =>
   `median ${median(values).toFixed(1)} ${unit}, min ${Math.min(...values).toFixed(1)}, max ${Math.max(...values).toFixed(1)}`;
 
 // Rows as an import writes them; every thumbnail path leads to one 1500-pixel JPEG, as an
-// import makes them, so that each tile reads and decodes a thumbnail of real size.
+// import makes them, of a photo's detail (about 0.25 MB as base64 text), so that each tile
+// reads and decodes a thumbnail of real size.
 function fillLibrary(profile) {
   const folder = join(profile.env.XDG_DATA_HOME, "org.velmora.app");
   const photos = join(folder, "photos");
@@ -37,9 +38,11 @@ function fillLibrary(profile) {
   execFileSync("convert", [
     "-size",
     "1500x1000",
-    "gradient:#8ab-#a53",
+    "-seed",
+    "7",
+    "plasma:#8ab-#a53",
     "-quality",
-    "90",
+    "80",
     thumbnail,
   ]);
   let sql = "BEGIN;";

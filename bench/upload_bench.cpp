@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench_app.h"
 #include "http_server/content_buffer.h"
 #include "http_server/disposition.h"
 #include "http_server/multipart_parser.h"
@@ -27,21 +28,7 @@ using namespace velmora;
 
 constexpr const char* BOUNDARY = "velmoraBenchBoundary";
 
-// Only what the upload handler touches: the data folder and the events, which are dropped.
-class BenchApp : public shell::App {
- public:
-  explicit BenchApp(std::filesystem::path data) : data_(std::move(data)) {}
-  std::shared_ptr<shell::Window> window(std::string_view) override { return nullptr; }
-  core::Result<std::filesystem::path> folder(shell::Folder) override { return data_; }
-  shell::StateRegistry& state() override { return registry_; }
-  void emit(std::string_view, const nlohmann::ordered_json&) override {}
-  std::vector<std::string> pick_files(const shell::FileFilter&, bool) override { return {}; }
-  core::Status open_url(const std::string&) override { return {}; }
-
- private:
-  std::filesystem::path data_;
-  shell::StateRegistry registry_;
-};
+using bench::BenchApp;
 
 struct Child {
   pid_t pid = -1;

@@ -6,9 +6,12 @@
 
 #include <cerrno>
 #include <fstream>
+#include <future>
+#include <thread>
 
 #include "app/command_table.h"
 #include "core/fs_error.h"
+#include "shell/delivery.h"
 #include "support/fake_app.h"
 #include "support/hostile_paths.h"
 
@@ -138,6 +141,35 @@ TEST(FilePickers, PhotoDialogAnswersAnArrayAndIccDialogATextOrNull) {
             (std::vector<std::string>{"jpg", "jpeg", "png", "bmp", "gif", "webp", "tif", "tiff"}));
   EXPECT_EQ(filters[1].name, "ICC Profile");
   EXPECT_EQ(filters[1].extensions, (std::vector<std::string>{"icc", "icm"}));
+}
+
+// An open dialog holds no worker: more dialogs than there are workers stay open while commands
+// that run on the workers still answer, and each dialog answers its own call when it closes.
+TEST(FilePickers, OpenDialogsHoldNoWorker) {
+  FakeApp app;
+  app.hold_dialogs = true;
+  const std::size_t dialogs = 2 * std::max(1u, std::thread::hardware_concurrency()) + 1;
+  std::vector<std::future<testing::Answer>> answers;
+  for (std::size_t i = 0; i < dialogs; ++i) {
+    auto pending =
+        testing::make_call(i % 2 == 0 ? "select_photo_files" : "select_icc_file", json::object());
+    answers.push_back(std::move(pending.answer));
+    shell::deliver_call(invoke_handler, app, std::move(pending.call));
+  }
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (app.open_dialogs() < dialogs && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::yield();
+  }
+  ASSERT_EQ(app.open_dialogs(), dialogs);
+  EXPECT_TRUE(call(app, "open_external_url", {{"url", "https://example.org"}}).resolved);
+  EXPECT_TRUE(call(app, "get_debug_info").resolved);
+
+  app.close_dialogs({"/p/a.icc"});
+  for (std::size_t i = 0; i < dialogs; ++i) {
+    const auto answer = answers[i].get();
+    ASSERT_TRUE(answer.resolved);
+    EXPECT_EQ(answer.value, i % 2 == 0 ? json::array({"/p/a.icc"}) : json("/p/a.icc"));
+  }
 }
 
 TEST(OpenExternalUrl, OnlyLowerCaseHttpAndHttpsPrefixesAreHandedOver) {

@@ -8,9 +8,12 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
+#include "runtime/async_budget.h"
 #include "runtime/async_mutex.h"
 
 namespace velmora::runtime {
@@ -84,6 +87,53 @@ TEST(AsyncMutex, WaitersHoldNoThreadAndAreServedInOrder) {
   ASSERT_EQ(guard->size(), static_cast<std::size_t>(kWaiters + 1));
   EXPECT_EQ(guard->front(), -1);
   for (int i = 0; i < kWaiters; ++i) EXPECT_EQ((*guard)[i + 1], i);
+}
+
+// Reservations that fit run together; one that does not fit waits, holding no thread, and those
+// behind it wait too, so a large one is never overtaken by small ones; one above the budget runs
+// alone.
+TEST(AsyncBudget, ReservationsFitTogetherAndWaitInOrder) {
+  asio::io_context context;
+  AsyncBudget budget(10);
+  std::vector<std::string> events;
+  std::vector<std::optional<AsyncBudget::Reservation>> held(5);
+  // Runs what is ready; the context stops whenever it runs out of work, so it is restarted first.
+  const auto settle = [&] {
+    context.restart();
+    context.poll();
+  };
+  const auto reserve = [&](int slot, std::uint64_t amount) {
+    // The coroutine takes what it needs as parameters: a lambda's captures die with the lambda.
+    asio::co_spawn(
+        context,
+        [](AsyncBudget& from, std::optional<AsyncBudget::Reservation>& into,
+           std::vector<std::string>& log, int id, std::uint64_t wanted) -> Task<void> {
+          into.emplace(co_await from.reserve(wanted));
+          log.push_back("got " + std::to_string(id));
+        }(budget, held[slot], events, slot, amount),
+        asio::detached);
+    settle();
+  };
+  reserve(0, 6);
+  reserve(1, 4);   // fits beside the first
+  reserve(2, 5);   // waits
+  reserve(3, 1);   // would fit, but the one before it waits
+  reserve(4, 50);  // more than the whole budget: counted as all of it
+  EXPECT_EQ(events, (std::vector<std::string>{"got 0", "got 1"}));
+  EXPECT_EQ(budget.in_use(), 10u);
+  EXPECT_EQ(budget.waiting(), 3u);
+
+  held[0].reset();  // 4 in use: 5 and 1 fit, the whole budget does not
+  settle();
+  EXPECT_EQ(events, (std::vector<std::string>{"got 0", "got 1", "got 2", "got 3"}));
+  EXPECT_EQ(budget.in_use(), 10u);
+  for (int slot : {1, 2, 3}) held[slot].reset();
+  settle();
+  EXPECT_EQ(events.back(), "got 4");
+  EXPECT_EQ(budget.in_use(), 10u);
+  held[4].reset();
+  EXPECT_EQ(budget.in_use(), 0u);
+  EXPECT_EQ(budget.waiting(), 0u);
 }
 
 TEST(AsyncMutex, BlockingAndAsyncHoldersNeverOverlap) {

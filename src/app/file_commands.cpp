@@ -6,12 +6,37 @@
 #include "core/base64.h"
 #include "core/file_read.h"
 #include "core/utf8.h"
+#include "runtime/async_budget.h"
 
 namespace velmora::lib {
 namespace {
 
-// The file is read and encoded on the pool for blocking work: a slow disk holds no worker.
+// A whole-file read holds the file and its base64 text at once; all the reads running together
+// hold at most this many bytes, the others wait their turn without holding a thread. It leaves
+// room for one read of the largest file a read takes.
+constexpr std::uint64_t READ_BUDGET_BYTES = std::uint64_t{1280} << 20;
+
+runtime::AsyncBudget& read_budget() {
+  static auto* budget = new runtime::AsyncBudget(READ_BUDGET_BYTES);
+  return *budget;
+}
+
+std::uint64_t bytes_held_by_read(std::uint64_t size) { return size + (size + 2) / 3 * 4; }
+
+// The size the read will find, as far as it can be known before (0 when there is no such file:
+// the read then fails without holding anything).
+std::uint64_t size_of(const std::string& path) {
+  struct stat info {};
+  if (core::has_embedded_nul(path) || ::stat(path.c_str(), &info) != 0) return 0;
+  return static_cast<std::uint64_t>(info.st_size);
+}
+
+// The file is measured, read and encoded on the pool for blocking work: a slow disk holds no
+// worker.
 runtime::Task<Reply> read_file_as_base64(std::string path) {
+  auto measure = [path] { return size_of(path); };
+  const auto size = co_await runtime::run_blocking(std::move(measure));
+  auto reservation = co_await read_budget().reserve(bytes_held_by_read(size));
   auto work = [path]() -> core::Result<std::string> {
     auto bytes = core::read_regular_file(path);
     if (!bytes) return core::Err{std::move(bytes).error()};
@@ -46,12 +71,28 @@ nlohmann::ordered_json texts(const std::vector<std::string>& paths) {
   return array;
 }
 
+// The task is parked while the dialog is open: it holds no worker, however many dialogs are open.
+runtime::Task<std::vector<std::string>> picked_files(shell::App& app, shell::FileFilter filter,
+                                                     bool multiple) {
+  return asio::async_initiate<const asio::use_awaitable_t<>, void(std::vector<std::string>)>(
+      [&app](auto handler, shell::FileFilter chosen_filter, bool many) {
+        auto parked = std::make_shared<decltype(handler)>(std::move(handler));
+        app.pick_files(chosen_filter, many, [parked](std::vector<std::string> paths) {
+          auto resume_on = asio::get_associated_executor(*parked);
+          asio::post(resume_on, [parked, paths = std::move(paths)]() mutable {
+            std::move (*parked)(std::move(paths));
+          });
+        });
+      },
+      asio::use_awaitable, std::move(filter), multiple);
+}
+
 runtime::Task<Reply> select_photo_files(shell::App& app) {
-  co_return texts(app.pick_files(kImages, true));
+  co_return texts(co_await picked_files(app, kImages, true));
 }
 
 runtime::Task<Reply> select_icc_file(shell::App& app) {
-  const auto picked = app.pick_files(kIccProfiles, false);
+  const auto picked = co_await picked_files(app, kIccProfiles, false);
   if (picked.empty()) co_return nullptr;
   co_return nlohmann::ordered_json(core::utf8_lossy(picked.front()));
 }

@@ -2,14 +2,17 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "core/file_read.h"
 #include "photo_db/catalog_commands.h"
 #include "photo_db/command_support.h"
 #include "photo_db/init.h"
+#include "runtime/async_budget.h"
 
 namespace velmora::photo_db {
 namespace {
@@ -22,48 +25,77 @@ using lib::Reply;
 using lib::State;
 using runtime::Task;
 
-// Additions run on the pool for blocking work, which waits for the lock there.
-template <class F>
-Task<Reply> blocking(StateRef state, std::string_view prefix, F operation) {
-  // Named before the co_await: g++ 12 destroys a temporary argument of a coroutine call inside
-  // co_await twice.
-  auto work = [state, operation = std::move(operation)]() mutable {
-    auto library = state->library.blocking_lock();
-    return operation(*library);
-  };
-  auto result = co_await runtime::run_blocking(std::move(work));
-  co_return reply_of(std::move(result), prefix);
+// Decoding a photo takes much memory and a thread for long: only this many are decoded at once,
+// the others wait their turn without holding a thread, so that the pool for blocking work always
+// has threads left for the cheap commands.
+runtime::AsyncBudget& decoding_places() {
+  static auto* places =
+      new runtime::AsyncBudget(std::clamp(std::thread::hardware_concurrency() / 2, 1u, 4u));
+  return *places;
 }
 
-// The file is read on the pool before the lock is taken; only the addition holds it. The photo
-// is named `original_name` when given (a phone's upload is saved under a name of the server's),
-// else by the path.
+// An addition: the photo is read (or decoded from base64), decoded and its thumbnail made, and
+// its stored files written, on the pool for blocking work, before the library lock is taken;
+// under the lock only the row is inserted. Waiting for a place or for the lock holds no thread.
+template <class Prepare>
+Task<Reply> add_to_library(StateRef state, std::string_view prefix, Prepare prepare) {
+  std::optional<DbResult<PreparedPhoto>> prepared;
+  {
+    auto place = co_await decoding_places().reserve(1);
+    prepared.emplace(co_await runtime::run_blocking(std::move(prepare)));
+  }
+  if (!*prepared) co_return reply_of(DbStatus(fail(std::move(*prepared).error())), prefix);
+  StagedPhoto staged(state->pending, state->photos_dir, **prepared);
+  auto write = [&staged] { return staged.write(); };
+  if (auto written = co_await runtime::run_blocking(std::move(write)); !written) {
+    co_return reply_of(std::move(written), prefix);
+  }
+  std::optional<DbResult<Photo>> added;
+  {
+    auto library = co_await state->library.lock();
+    added.emplace(library->add_staged(staged));
+  }
+  if (*added) staged.keep();
+  co_return reply_of(std::move(*added), prefix);
+}
+
+// The photo is named `original_name` when given (a phone's upload is saved under a name of the
+// server's), else by the path.
 Task<Reply> import_photo_from_path(std::string path, std::optional<std::string> original_name,
                                    StateRef state) {
-  auto work = [state, path, original_name]() -> DbResult<Photo> {
+  auto prepare = [path, original_name]() -> DbResult<PreparedPhoto> {
     auto file = read_import_file(path);
     if (!file) return fail(std::move(file).error());
     if (original_name && !original_name->empty()) file->name = *original_name;
-    auto library = state->library.blocking_lock();
-    return library->add_photo(*file);
+    return prepare_import(std::move(*file));
   };
-  auto result = co_await runtime::run_blocking(std::move(work));
-  co_return reply_of(std::move(result), "Failed to import photo: ");
+  return add_to_library(std::move(state), "Failed to import photo: ", std::move(prepare));
 }
 
-// Leftovers of additions cut short are swept once, by the call that registers the library, under
-// its lock: no addition of this run can be between writing its files and its row then.
-Task<Reply> init_and_sweep(shell::App& app) {
+Task<Reply> upload_photo(PhotoUploadRequest request, StateRef state) {
+  auto prepare = [request = std::move(request)]() mutable {
+    return prepare_upload(std::move(request));
+  };
+  return add_to_library(std::move(state), "Failed to upload photo: ", std::move(prepare));
+}
+
+std::string unlisted_notice(const std::filesystem::path& photos_dir, std::size_t count) {
+  const std::string files = count == 1 ? "1 photo file" : std::to_string(count) + " photo files";
+  return "The photos folder " + photos_dir.string() + " holds " + files +
+         " that the library does not list; they were left where they are.";
+}
+
+// Photo files that no row names are told about by the start that registers the library: a line
+// on standard output, and the reply's text for the page. The reply is null when there is nothing
+// to tell.
+Task<Reply> init_photo_database_command(shell::App& app) {
   auto registered = init_photo_database(app);
   if (!registered) co_return core::Err{std::move(registered).error()};
-  if (*registered) {
-    auto library = co_await (*registered)->library.lock();
-    if (auto swept = library->remove_orphan_files(); !swept) {
-      std::fprintf(stderr, "Warning: Failed to sweep the photos directory: %s\n",
-                   swept.error().display().c_str());
-    }
-  }
-  co_return nullptr;
+  if (!registered->state || registered->sweep.unlisted == 0) co_return nullptr;
+  auto notice = unlisted_notice(registered->state->photos_dir, registered->sweep.unlisted);
+  std::printf("%s\n", notice.c_str());
+  std::fflush(stdout);
+  co_return nlohmann::ordered_json(std::move(notice));
 }
 
 bool path_exists(const std::string& path) {
@@ -104,7 +136,7 @@ Task<Reply> check_thumbnail_file(std::string path, StateRef) {
 std::vector<lib::Command> photo_commands() {
   using lib::async_command;
   return {
-      async_command("init_photo_database", init_and_sweep, lib::AppHandle{}),
+      async_command("init_photo_database", init_photo_database_command, lib::AppHandle{}),
       async_command(
           "get_all_photos",
           [](StateRef state) {
@@ -117,15 +149,8 @@ std::vector<lib::Command> photo_commands() {
       async_command("debug_photo_paths", debug_photo_paths, State<PhotoDbState>{}),
       async_command("check_thumbnail_file", check_thumbnail_file, Arg<std::string>{"thumbnailPath"},
                     State<PhotoDbState>{}),
-      async_command(
-          "upload_photo",
-          [](PhotoUploadRequest request, StateRef state) {
-            return blocking(state, "Failed to upload photo: ",
-                            [request = std::move(request)](PhotoDatabase& db) mutable {
-                              return db.upload_photo(std::move(request));
-                            });
-          },
-          Arg<PhotoUploadRequest>{"request"}, State<PhotoDbState>{}),
+      async_command("upload_photo", upload_photo, Arg<PhotoUploadRequest>{"request"},
+                    State<PhotoDbState>{}),
       async_command("import_photo_from_path", import_photo_from_path, Arg<std::string>{"filePath"},
                     Arg<std::optional<std::string>>{"originalName"}, State<PhotoDbState>{}),
       async_command(

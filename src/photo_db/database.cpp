@@ -14,7 +14,7 @@ DbResult<PhotoDatabase> PhotoDatabase::open(const std::filesystem::path& db_path
   std::error_code error;
   std::filesystem::create_directories(photos_dir, error);
   if (error) return fail(PhotoDbError::io(core::fs_error_text(error)));
-  PhotoDatabase db(std::move(*conn), photos_dir);
+  PhotoDatabase db(std::move(*conn), photos_dir, PendingAdditions(db_path.string() + "-pending"));
   if (auto ready = db.init_tables(); !ready) return fail(std::move(ready).error());
   return db;
 }

@@ -39,35 +39,26 @@ std::string format_of_import(const std::optional<std::string>& name,
 
 }  // namespace
 
-DbResult<Photo> PhotoDatabase::add_photo(const std::string& original_name,
-                                         std::span<const std::uint8_t> data,
-                                         const std::string& format) {
-  const std::string id = core::new_uuid_v4();
-  const core::UtcTime upload_time = core::UtcTime::now();
-  const auto file_path = photos_dir_ / (id + "." + choose_extension(original_name, data, format));
-  const auto thumbnail_path = photos_dir_ / ("thum_" + id + ".jpg");
-
+DbResult<PreparedPhoto> prepare_photo(std::string original_name, std::vector<std::uint8_t> data,
+                                      std::string format) {
+  std::string extension = choose_extension(original_name, data, format);
   // The whole decode, resampling and encoding happen before any file is written, so content that
   // turns out damaged half-way leaves nothing behind.
   auto thumbnail = make_thumbnail(data);
   if (!thumbnail) return fail(PhotoDbError::image(std::move(thumbnail).error()));
+  return PreparedPhoto{std::move(original_name), std::move(data), std::move(format),
+                       std::move(extension), std::move(*thumbnail)};
+}
 
-  NewFiles files;
-  if (auto saved = files.write(file_path, data, false); !saved)
-    return fail(std::move(saved).error());
-  if (auto saved = files.write(thumbnail_path, thumbnail->jpeg, true); !saved) {
-    return fail(std::move(saved).error());
-  }
-  auto inserted = conn_.run(
-      "INSERT INTO photos (id, original_name, file_path, thumbnail_path, file_size, upload_time, "
-      "width, height, format) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
-      id, capped_text(original_name), core::utf8_lossy(file_path.string()),
-      core::utf8_lossy(thumbnail_path.string()), static_cast<std::int64_t>(data.size()),
-      core::format_stored_time(upload_time), std::int32_t{thumbnail->width},
-      std::int32_t{thumbnail->height}, capped_text(format));
-  if (!inserted) return fail(std::move(inserted).error());
-  files.keep();
-  return get_photo_by_id(id);
+DbResult<PreparedPhoto> prepare_import(ImportFile file) {
+  return prepare_photo(std::move(file.name), std::move(file.bytes), std::move(file.format));
+}
+
+DbResult<PreparedPhoto> prepare_upload(PhotoUploadRequest request) {
+  auto bytes = core::base64::decode(request.data);
+  if (!bytes) return fail(PhotoDbError::invalid_image_data());
+  return prepare_photo(std::move(request.original_name), std::move(*bytes),
+                       std::move(request.format));
 }
 
 DbResult<ImportFile> read_import_file(const std::string& path) {
@@ -78,20 +69,63 @@ DbResult<ImportFile> read_import_file(const std::string& path) {
   return ImportFile{name.value_or("unknown"), std::move(*bytes), std::move(format)};
 }
 
+StagedPhoto::StagedPhoto(const PendingAdditions& pending, const std::filesystem::path& photos_dir,
+                         const PreparedPhoto& photo)
+    : pending_(pending),
+      photo_(photo),
+      id_(core::new_uuid_v4()),
+      file_path_(photos_dir / (id_ + "." + photo.extension)),
+      thumbnail_path_(photos_dir / ("thum_" + id_ + ".jpg")) {}
+
+// The files go before the record ends, so a crash in between leaves no file it does not name.
+StagedPhoto::~StagedPhoto() {
+  files_.reset();
+  if (recorded_) pending_.end(id_);
+}
+
+DbStatus StagedPhoto::write() {
+  if (auto recorded = pending_.begin(id_); !recorded) return recorded;
+  recorded_ = true;
+  if (auto saved = files_->write(file_path_, photo_.data, false); !saved) return saved;
+  return files_->write(thumbnail_path_, photo_.thumbnail.jpeg, true);
+}
+
+DbResult<Photo> PhotoDatabase::add_staged(const StagedPhoto& staged) {
+  const PreparedPhoto& photo = staged.photo();
+  auto inserted = conn_.run(
+      "INSERT INTO photos (id, original_name, file_path, thumbnail_path, file_size, upload_time, "
+      "width, height, format) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
+      staged.id(), capped_text(photo.original_name), core::utf8_lossy(staged.file_path().string()),
+      core::utf8_lossy(staged.thumbnail_path().string()),
+      static_cast<std::int64_t>(photo.data.size()), core::format_stored_time(core::UtcTime::now()),
+      std::int32_t{photo.thumbnail.width}, std::int32_t{photo.thumbnail.height},
+      capped_text(photo.format));
+  if (!inserted) return fail(std::move(inserted).error());
+  return get_photo_by_id(staged.id());
+}
+
+DbResult<Photo> PhotoDatabase::add_prepared(const PreparedPhoto& photo) {
+  StagedPhoto staged(pending_, photos_dir_, photo);
+  if (auto written = staged.write(); !written) return fail(std::move(written).error());
+  auto added = add_staged(staged);
+  if (added) staged.keep();
+  return added;
+}
+
+DbResult<Photo> PhotoDatabase::add_photo(const std::string& original_name,
+                                         std::span<const std::uint8_t> data,
+                                         const std::string& format) {
+  auto prepared = prepare_photo(original_name, {data.begin(), data.end()}, format);
+  if (!prepared) return fail(std::move(prepared).error());
+  return add_prepared(*prepared);
+}
+
 DbResult<Photo> PhotoDatabase::import_photo_from_path(const std::string& path) {
   auto file = read_import_file(path);
   if (!file) return fail(std::move(file).error());
-  return add_photo(*file);
-}
-
-DbResult<Photo> PhotoDatabase::add_photo(const ImportFile& file) {
-  return add_photo(file.name, file.bytes, file.format);
-}
-
-DbResult<Photo> PhotoDatabase::upload_photo(PhotoUploadRequest request) {
-  auto bytes = core::base64::decode(request.data);
-  if (!bytes) return fail(PhotoDbError::invalid_image_data());
-  return add_photo(request.original_name, *bytes, request.format);
+  auto prepared = prepare_import(std::move(*file));
+  if (!prepared) return fail(std::move(prepared).error());
+  return add_prepared(*prepared);
 }
 
 }  // namespace velmora::photo_db

@@ -12,8 +12,8 @@ DbStatus PhotoDatabase::delete_photo(std::string_view id) {
   auto photo = get_photo_by_id(id);
   if (!photo) return fail(std::move(photo).error());
   if (auto deleted = conn_.run("DELETE FROM photos WHERE id = ?", id); !deleted) return deleted;
-  remove_stored_file(photo->file_path, "file");
-  remove_stored_file(photo->thumbnail_path, "thumbnail");
+  remove_library_file(photos_dir_, photo->file_path, "file");
+  remove_library_file(photos_dir_, photo->thumbnail_path, "thumbnail");
   return {};
 }
 
@@ -25,8 +25,8 @@ DbResult<std::uint32_t> PhotoDatabase::delete_all_photos() {
   }
   std::uint32_t removed = 0;
   for (const Photo& photo : list->photos) {
-    if (remove_stored_file(photo.file_path, "file")) ++removed;
-    remove_stored_file(photo.thumbnail_path, "thumbnail");
+    if (remove_library_file(photos_dir_, photo.file_path, "file")) ++removed;
+    remove_library_file(photos_dir_, photo.thumbnail_path, "thumbnail");
   }
   return removed;
 }

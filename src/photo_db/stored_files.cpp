@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "core/fs_error.h"
+#include "photo_db/naming.h"
 
 namespace velmora::photo_db {
 namespace {
@@ -24,6 +25,31 @@ bool remove_stored_file(const std::string& path, std::string_view what) {
   if (!error) error = std::make_error_code(std::errc::no_such_file_or_directory);
   std::fprintf(stderr, "Warning: Failed to delete %.*s %s: %s\n", static_cast<int>(what.size()),
                what.data(), path.c_str(), core::fs_error_text(error).c_str());
+  return false;
+}
+
+std::optional<std::filesystem::path> library_file(const std::filesystem::path& photos_dir,
+                                                  const std::string& stored_path) {
+  auto folder = photos_dir.lexically_normal();
+  if (!folder.has_filename()) folder = folder.parent_path();
+  const auto path = std::filesystem::path(stored_path).lexically_normal();
+  if (path.has_filename() && path.parent_path() == folder) return path;
+  const auto name = naming::file_name(stored_path);
+  if (!name) return std::nullopt;
+  const auto own = folder / *name;
+  std::error_code error;
+  if (std::filesystem::symlink_status(own, error).type() == std::filesystem::file_type::not_found) {
+    return std::nullopt;
+  }
+  return own;
+}
+
+bool remove_library_file(const std::filesystem::path& photos_dir, const std::string& stored_path,
+                         std::string_view what) {
+  const auto path = library_file(photos_dir, stored_path);
+  if (path) return remove_stored_file(path->string(), what);
+  std::fprintf(stderr, "Warning: Kept %.*s %s outside the photos folder\n",
+               static_cast<int>(what.size()), what.data(), stored_path.c_str());
   return false;
 }
 

@@ -1,6 +1,3 @@
-#include <cerrno>
-#include <cstring>
-
 #include "printing/spooler.h"
 
 namespace velmora::printing::spooler {
@@ -16,10 +13,11 @@ core::Result<Connection> Connection::open() {
   Connection connection;
   connection.http_ = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
                                   static_cast<int>(CONNECT_TIMEOUT.count()), nullptr);
+  // libcups closes its socket before returning, so errno then says nothing of the cause; where it
+  // looked is what the user can act on.
   if (connection.http_ == nullptr) {
-    const int cause = errno;
-    return core::Err{"the print service is not reachable (" +
-                     std::string(cause != 0 ? std::strerror(cause) : "no connection") + ")"};
+    return core::Err{"the print service is not reachable (nothing answers at " +
+                     std::string(cupsServer()) + ")"};
   }
   httpSetTimeout(connection.http_, std::chrono::duration<double>(ANSWER_TIMEOUT).count(),
                  &Connection::on_silence, &connection);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -23,6 +24,8 @@ struct FileFilter {
   std::vector<std::string> extensions;
 };
 
+using PickedFiles = std::function<void(std::vector<std::string>)>;
+
 // The application handle that commands receive: window lookup by label, per-user folders,
 // registered shared state, events to pages, native dialogs and the system's link handler.
 class App {
@@ -40,9 +43,10 @@ class App {
   // Sends an event with a JSON payload to the pages of every window.
   virtual void emit(std::string_view event, const nlohmann::ordered_json& payload) = 0;
 
-  // The system's open-file dialog; blocks the calling worker thread until the user closes it and
-  // gives the chosen paths (empty when cancelled). Never call it on the main thread.
-  virtual std::vector<std::string> pick_files(const FileFilter& filter, bool multiple) = 0;
+  // Opens the system's open-file dialog and returns at once; `done` receives the chosen paths
+  // (empty when cancelled) once the user closes it, on a thread of the shell's choosing. No thread
+  // of the caller waits while the dialog is open.
+  virtual void pick_files(const FileFilter& filter, bool multiple, PickedFiles done) = 0;
 
   // Hands the URL, as one argument, to the system's default handler without waiting for it.
   virtual core::Status open_url(const std::string& url) = 0;

@@ -17,6 +17,7 @@ import {
   waitFor,
   withApp,
   screenshot,
+  sleep,
 } from "./harness.mjs";
 import {
   isRed,
@@ -172,22 +173,40 @@ const RECORD_COMMANDS = `
     return invoke(command, args);
   };`;
 
-// Presses Print and answers the outcome's notice and how long after the press it appeared.
+// Presses Print; the page keeps the outcome's notice, how long after the press it appeared and
+// the commands called meanwhile as window.__outcome.
 const PRESS_PRINT = `
-  const done = arguments[arguments.length - 1];
   const outcome = () =>
     [...document.querySelectorAll("[role=status]")]
       .map((notice) => notice.textContent)
       .find((text) => text.startsWith("Print Success") || text.startsWith("Print Failed"));
   window.__commands.length = 0;
+  window.__outcome = null;
   const pressed = performance.now();
   document.querySelector("button[title='Print the selected photo']").click();
   const watch = setInterval(() => {
     const text = outcome();
     if (!text) return;
     clearInterval(watch);
-    done({ text, ms: Math.round(performance.now() - pressed), commands: [...window.__commands] });
+    window.__outcome = { text, ms: Math.round(performance.now() - pressed), commands: [...window.__commands] };
   }, 5);`;
+
+// A page of 20 x 30 inches takes long to make on a loaded machine.
+const POSTER_WAIT_MS = 300000;
+
+async function pressPrint(driver, waitMs = 0) {
+  await driver.executeScript(PRESS_PRINT);
+  const outcome = () => driver.executeScript("return window.__outcome");
+  if (!waitMs) return waitFor("the print's outcome", outcome);
+  const until = Date.now() + waitMs;
+  for (;;) {
+    const value = await outcome();
+    if (value) return value;
+    if (Date.now() > until)
+      throw new Error("timed out waiting for the print's outcome");
+    await sleep(250);
+  }
+}
 
 // Chooses the entry of the Print panel's list whose control shows `shown`.
 async function choose(driver, shown, entry) {
@@ -258,7 +277,7 @@ test("prints that cannot work are refused at once with their reason, and a 20 x 
         await driver.executeScript(RECORD_COMMANDS);
         const refused = async (label, reason) => {
           const firstJob = await lastJobId(cups);
-          const outcome = await driver.executeAsyncScript(PRESS_PRINT);
+          const outcome = await pressPrint(driver);
           console.log(`${label}: refused ${outcome.ms} ms after the press`);
           assert.ok(
             outcome.text.includes(`Print failed: ${reason}`),
@@ -272,7 +291,8 @@ test("prints that cannot work are refused at once with their reason, and a 20 x 
           assert.equal(await lastJobId(cups), firstJob, `${label} left a job`);
           await waitFor("the notice in its place", () =>
             driver.executeScript(
-              "return document.querySelector('[role=status][data-phase=shown]')",
+              `const notice = document.querySelector("[role=status][data-phase=shown]");
+               return notice && getComputedStyle(notice).opacity === "1";`,
             ),
           );
           saveArtifact(`print-paper-${label}.png`, await screenshot(x));
@@ -311,7 +331,7 @@ test("prints that cannot work are refused at once with their reason, and a 20 x 
         await choose(driver, "test-ipp", "test-poster");
         await choose(driver, "Letter", '20×30"');
         const firstJob = await lastJobId(cups);
-        const printed = await driver.executeAsyncScript(PRESS_PRINT);
+        const printed = await pressPrint(driver, POSTER_WAIT_MS);
         console.log(
           `20 x 30 inches on test-poster: printed in ${printed.ms} ms`,
         );

@@ -78,42 +78,89 @@ TEST(LibraryInit, FreshProfileGetsTheLibraryInTheDataFolder) {
   EXPECT_NE(app.state().get<PhotoDbState>(), nullptr);
 }
 
-TEST(LibraryInit, ChoosesTheFirstWritableFolder) {
+// The library stays where it lives: a folder that holds photos.db wins over the order of the
+// folders, and an unwritable folder is refused rather than passed over for the next one.
+TEST(LibraryInit, ChoosesTheFolderThatHoldsTheLibraryElseTheDataFolder) {
   struct Case {
     std::string label;
-    std::vector<std::string> blocked;  // made files, so they cannot be folders
+    std::vector<std::string> blocked;      // made files, so they cannot be folders
+    std::vector<std::string> libraries;    // folders holding a photos.db already
+    std::vector<std::string> probe_fails;  // folders whose probe file cannot be written
     std::vector<shell::Folder> unresolvable;
-    std::string chosen;  // relative to the root; empty: the error below
-    std::string error;
+    std::string chosen;  // relative to the root; empty: refused with the error below
+    std::string error;   // its beginning, "{}" standing for the root
   };
   const std::vector<Case> cases = {
-      {"data not writable", {"data", "config"}, {}, "cache", ""},
-      {"data unresolvable", {}, {shell::Folder::Data}, "config", ""},
-      {"only the log folder", {"data", "config"}, {shell::Folder::Cache}, "cache/logs", ""},
-      {"nothing writable",
-       {"data", "config", "cache"},
+      {"fresh profile", {}, {}, {}, {}, "data", ""},
+      {"a library in the configuration folder", {}, {"config"}, {}, {}, "config", ""},
+      {"the first folder holding one wins", {}, {"cache", "config"}, {}, {}, "config", ""},
+      {"a library in the log folder", {"data"}, {"cache/logs"}, {}, {}, "cache/logs", ""},
+      {"data folder cannot be created",
+       {"data"},
+       {},
+       {},
        {},
        "",
-       "Failed to find writable app data directory. Last error: "},
-      {"nothing resolvable",
+       "Failed to create the photo library in {}/data: Not a directory (error code 20)"},
+      {"data folder not writable",
+       {},
+       {},
        {"data"},
-       {shell::Folder::Config, shell::Folder::Cache, shell::Folder::Log},
+       {},
+       "",
+       "Failed to create the photo library in {}/data: Is a directory (error code 21)"},
+      {"the library's folder not writable",
+       {},
+       {"cache"},
+       {"cache"},
+       {},
+       "",
+       "Failed to open the photo library in {}/cache: Is a directory (error code 21)"},
+      {"data unresolvable and no library elsewhere",
+       {},
+       {},
+       {},
+       {shell::Folder::Data},
        "",
        "Failed to find writable app data directory. Last error: unknown path"},
+      {"data unresolvable, a library in the cache folder",
+       {},
+       {"cache"},
+       {},
+       {shell::Folder::Data},
+       "cache",
+       ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     FakeApp app;
     for (const auto& name : c.blocked) write_text(app.root() / name, "x");
+    for (const auto& name : c.libraries) {
+      std::filesystem::create_directories(app.root() / name);
+      write_text(app.root() / name / "photos.db", "");
+    }
+    // Root writes through permission bits: a folder in the probe file's place makes the probe's
+    // write fail as it fails in a read-only folder.
+    for (const auto& name : c.probe_fails) {
+      std::filesystem::create_directories(app.root() / name / ".test_write");
+    }
     for (const auto folder : c.unresolvable) app.unresolvable(folder);
     const auto answer = call(app, "init_photo_database");
     if (c.chosen.empty()) {
-      EXPECT_EQ(answer.rejection, c.error);
+      std::string expected = c.error;
+      if (const auto at = expected.find("{}"); at != std::string::npos) {
+        expected.replace(at, 2, app.root().string());
+      }
+      EXPECT_EQ(answer.rejection, expected);
       EXPECT_EQ(app.state().get<PhotoDbState>(), nullptr);
+      for (const auto* folder : {"data", "config", "cache", "cache/logs"}) {
+        if (std::ranges::find(c.libraries, folder) != c.libraries.end()) continue;
+        EXPECT_FALSE(std::filesystem::exists(app.root() / folder / "photos.db")) << folder;
+      }
       continue;
     }
     ASSERT_TRUE(answer.resolved) << answer.rejection;
-    EXPECT_TRUE(std::filesystem::exists(app.root() / c.chosen / "photos.db"));
+    EXPECT_NE(std::filesystem::file_size(app.root() / c.chosen / "photos.db"), 0u);
     EXPECT_FALSE(std::filesystem::exists(app.root() / c.chosen / ".test_write"));
   }
 }
@@ -151,50 +198,76 @@ TEST(LibraryInit, RepeatedInitKeepsTheFirstLibrary) {
 }
 
 // What a crash between an addition's files and its row leaves behind is removed when the library
-// is next registered; what the rows name and what the library did not name stays.
-TEST(LibraryInit, RegistrationSweepsFilesNoRowNames) {
+// is next registered, known by the identifier the addition recorded as pending; a file of the
+// library's naming that no row names and no pending addition explains stays, and is told about.
+TEST(LibraryInit, RegistrationSweepsOnlyWhatAnAdditionCutShortLeft) {
   FakeApp before_crash;
   ASSERT_TRUE(call(before_crash, "init_photo_database").resolved);
   const auto png = core::base64::encode(solid_image(".png", 8, 8, {1, 2, 3}));
   const auto kept =
       call(before_crash, "upload_photo", {{"request", json::array({"a.png", png, "png"})}});
   ASSERT_TRUE(kept.resolved) << kept.rejection;
-  const auto photos = before_crash.root() / "data" / "photos";
-  const std::string id = "0f8fad5b-d9cb-469f-a165-70867728950e";
-  const std::vector<std::string> orphans = {id + ".jpg", id + ".webp", "thum_" + id + ".jpg"};
-  const std::vector<std::string> strangers = {
+  const auto folder = before_crash.root() / "data";
+  const auto photos = folder / "photos";
+  const std::string cut = "0f8fad5b-d9cb-469f-a165-70867728950e";
+  const std::string lost = "1f8fad5b-d9cb-469f-a165-70867728950e";  // its row is gone
+  std::filesystem::create_directory(folder / "photos.db-pending");
+  for (const auto& id : {cut, std::string("not-an-id")})
+    write_text(folder / "photos.db-pending" / id, "");
+  const std::vector<std::string> cut_short = {cut + ".jpg", "thum_" + cut + ".jpg"};
+  const std::vector<std::string> others = {
+      lost + ".webp",
+      "thum_" + lost + ".jpg",
       "holiday.jpg",
-      id + ".txt",
-      id + ".jpeg",                                // never a stored extension
+      cut + ".txt",
+      cut + ".jpeg",                               // never a stored extension
       "0F8FAD5B-D9CB-469F-A165-70867728950E.jpg",  // upper case
       "0f8fad5b-d9cb-169f-a165-70867728950e.jpg",  // version 1
-      "thum_" + id + ".png",
-      id,  // no extension
+      "thum_" + cut + ".png",
+      cut,  // no extension
   };
-  for (const auto& name : orphans) write_text(photos / name, "partial");
-  for (const auto& name : strangers) write_text(photos / name, "user's");
-  std::filesystem::create_symlink(photos / "holiday.jpg", photos / ("1" + id.substr(1) + ".png"));
-  std::filesystem::create_directory(photos / ("2" + id.substr(1) + ".gif"));
+  for (const auto& name : cut_short) write_text(photos / name, "partial");
+  for (const auto& name : others) write_text(photos / name, "user's");
+  std::filesystem::create_directory(photos / (cut + ".gif"));
 
   // A repeated start in the same run sweeps nothing: an addition may be between its files and
   // its row.
-  ASSERT_TRUE(call(before_crash, "init_photo_database").resolved);
-  EXPECT_TRUE(std::filesystem::exists(photos / orphans[0]));
+  EXPECT_EQ(call(before_crash, "init_photo_database").value, nullptr);
+  EXPECT_TRUE(std::filesystem::exists(photos / cut_short[0]));
 
-  FakeApp after_crash;
-  std::filesystem::copy(
-      before_crash.root() / "data", after_crash.root() / "data",
-      std::filesystem::copy_options::recursive | std::filesystem::copy_options::copy_symlinks);
-  ASSERT_TRUE(call(after_crash, "init_photo_database").resolved);
-  auto expected = strangers;
+  const auto start_from_copy = [&](bool without_database) {
+    auto app = std::make_unique<FakeApp>();
+    std::filesystem::copy(folder, app->root() / "data", std::filesystem::copy_options::recursive);
+    if (without_database) std::filesystem::remove(app->root() / "data" / "photos.db");
+    return app;
+  };
+  const auto notice = [](const FakeApp& app, std::string files) {
+    return "The photos folder " + (app.root() / "data" / "photos").string() + " holds " + files +
+           " that the library does not list; they were left where they are.";
+  };
+  auto names = others;
   for (const char* key : {"file_path", "thumbnail_path"}) {
-    expected.push_back(std::filesystem::path(kept.value.at(key).get<std::string>()).filename());
+    names.push_back(std::filesystem::path(kept.value.at(key).get<std::string>()).filename());
   }
-  expected.push_back("1" + id.substr(1) + ".png");
-  expected.push_back("2" + id.substr(1) + ".gif");
+  names.push_back(cut + ".gif");
+
+  const auto after_crash = start_from_copy(false);
+  EXPECT_EQ(call(*after_crash, "init_photo_database").value, notice(*after_crash, "1 photo file"));
+  auto expected = names;
   std::sort(expected.begin(), expected.end());
-  EXPECT_EQ(folder_entries(after_crash.root() / "data" / "photos"), expected);
-  EXPECT_EQ(call(after_crash, "get_all_photos").value.at("total_count"), 1);
+  EXPECT_EQ(folder_entries(after_crash->root() / "data" / "photos"), expected);
+  EXPECT_FALSE(std::filesystem::exists(after_crash->root() / "data" / "photos.db-pending"));
+  EXPECT_EQ(call(*after_crash, "get_all_photos").value.at("total_count"), 1);
+
+  // Without its database the library cannot tell a cut-short addition from a lost row: it
+  // removes nothing, and forgets the pending record so that no later start acts on it.
+  const auto database_lost = start_from_copy(true);
+  EXPECT_EQ(call(*database_lost, "init_photo_database").value,
+            notice(*database_lost, "3 photo files"));
+  for (const auto& name : cut_short) names.push_back(name);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(folder_entries(database_lost->root() / "data" / "photos"), names);
+  EXPECT_FALSE(std::filesystem::exists(database_lost->root() / "data" / "photos.db-pending"));
 }
 
 TEST(LibraryLock, ImportsQueueInOrderAndNothingOverlaps) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "app/command_table.h"
 #include "core/times.h"
 #include "photo_db/support.h"
 
@@ -99,6 +100,48 @@ TEST(PhotoRemoval, DeleteAllCountsRemovedPhotoFiles) {
                        lib.thumbnail(2) + ": No such file or directory (error code 2)\n");
   EXPECT_EQ(lib.ok("get_all_photos").at("total_count"), 0);
   EXPECT_EQ(folder_entries(lib.photos_dir), std::vector<std::string>{"stray.jpg"});
+}
+
+// A copy of a data folder keeps rows that name the original's files: the copy removes its own
+// files of those names, and a file it has not got is left where the row says, in the original.
+TEST(PhotoRemoval, ACopiedLibraryRemovesOnlyFilesInItsOwnFolder) {
+  Library original(3);
+  testing::FakeApp copied;
+  const auto copy = copied.root() / "data";
+  std::filesystem::copy(original.folder, copy, std::filesystem::copy_options::recursive);
+  const auto answer =
+      testing::call_and_wait(lib::invoke_handler, copied, "init_photo_database", json::object());
+  ASSERT_TRUE(answer.resolved) << answer.rejection;
+  const auto in_copy = [&](const std::string& path) {
+    return copy / "photos" / std::filesystem::path(path).filename();
+  };
+  const auto ask = [&](std::string command, json args) {
+    return testing::call_and_wait(lib::invoke_handler, copied, std::move(command), std::move(args));
+  };
+
+  EXPECT_TRUE(ask("delete_photo", {{"photoId", original.id(0)}}).resolved);
+  EXPECT_FALSE(std::filesystem::exists(in_copy(original.file(0))));
+  EXPECT_FALSE(std::filesystem::exists(in_copy(original.thumbnail(0))));
+
+  std::filesystem::remove(in_copy(original.file(1)));
+  std::filesystem::remove(in_copy(original.thumbnail(1)));
+  const auto lines = captured_errors([&] {
+    EXPECT_TRUE(ask("delete_photo", {{"photoId", original.id(1)}}).resolved);
+  });
+  EXPECT_EQ(lines, "Warning: Kept file " + original.file(1) +
+                       " outside the photos folder\n"
+                       "Warning: Kept thumbnail " +
+                       original.thumbnail(1) + " outside the photos folder\n");
+
+  const auto all = ask("delete_all_photos", json::object());
+  ASSERT_TRUE(all.resolved);
+  EXPECT_EQ(all.value, 1);
+  EXPECT_EQ(folder_entries(copy / "photos"), std::vector<std::string>{});
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_TRUE(std::filesystem::exists(original.file(i))) << i;
+    EXPECT_TRUE(std::filesystem::exists(original.thumbnail(i))) << i;
+  }
+  EXPECT_EQ(original.ok("get_all_photos").at("total_count"), 3);
 }
 
 nlohmann::ordered_json photo_of(CommandLibrary& lib, const std::string& id) {

@@ -544,12 +544,13 @@ TEST_F(Spooler, UnknownPrinterFailsAtTheDeviceContext) {
 }
 
 TEST_F(Spooler, WithoutASchedulerTheCheckAndThePrintSayTheServiceIsNotReachable) {
-  testing::ScopedServer gone(TestCups::get().value("CUPS_TEST_ROOT") + "/run/none.sock");
-  // The system's word for the failed connection follows in brackets.
+  const std::string socket = TestCups::get().value("CUPS_TEST_ROOT") + "/run/none.sock";
+  testing::ScopedServer gone(socket);
+  // Where it looked follows in brackets.
   const std::string cause = "the print service is not reachable (";
   const auto checked = check_print(settings_for(215.9f, 279.4f));
   const std::string check_error = checked.ok() ? "printable" : checked.error();
-  EXPECT_EQ(check_error.rfind(cause, 0), 0u) << check_error;
+  EXPECT_EQ(check_error, cause + "nothing answers at " + socket + ")");
   const Printed printed =
       print(testing::jpeg_of(testing::pattern_rgb(8, 8)), settings_for(215.9f, 279.4f));
   const std::string print_error = printed.status.ok() ? "printed" : printed.status.error();

@@ -109,12 +109,33 @@ void FakeApp::emit(std::string_view event, const nlohmann::ordered_json& payload
   events_.push_back({std::string(event), payload});
 }
 
-std::vector<std::string> FakeApp::pick_files(const shell::FileFilter& filter, bool multiple) {
-  std::lock_guard guard(mutex_);
-  dialog_filters_.push_back(filter);
-  auto picked = next_picked_files;
+void FakeApp::pick_files(const shell::FileFilter& filter, bool multiple, shell::PickedFiles done) {
+  std::vector<std::string> picked;
+  {
+    std::lock_guard guard(mutex_);
+    dialog_filters_.push_back(filter);
+    if (hold_dialogs) {
+      open_dialogs_.push_back(std::move(done));
+      return;
+    }
+    picked = next_picked_files;
+  }
   if (!multiple && picked.size() > 1) picked.resize(1);
-  return picked;
+  done(std::move(picked));
+}
+
+std::size_t FakeApp::open_dialogs() const {
+  std::lock_guard guard(mutex_);
+  return open_dialogs_.size();
+}
+
+void FakeApp::close_dialogs(const std::vector<std::string>& picked) {
+  std::vector<shell::PickedFiles> closing;
+  {
+    std::lock_guard guard(mutex_);
+    closing.swap(open_dialogs_);
+  }
+  for (auto& done : closing) done(picked);
 }
 
 core::Status FakeApp::open_url(const std::string& url) {

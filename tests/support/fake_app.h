@@ -69,7 +69,8 @@ class FakeApp : public shell::App {
   core::Result<std::filesystem::path> folder(shell::Folder which) override;
   shell::StateRegistry& state() override { return registry_; }
   void emit(std::string_view event, const nlohmann::ordered_json& payload) override;
-  std::vector<std::string> pick_files(const shell::FileFilter& filter, bool multiple) override;
+  // Answers `next_picked_files` at once, or, while `hold_dialogs`, keeps the dialog open.
+  void pick_files(const shell::FileFilter& filter, bool multiple, shell::PickedFiles done) override;
   core::Status open_url(const std::string& url) override;
 
   std::shared_ptr<FakeWindow> add_window(const std::string& label);
@@ -83,6 +84,10 @@ class FakeApp : public shell::App {
   std::vector<std::string> opened_urls() const;
   std::vector<shell::FileFilter> dialog_filters() const;
   std::vector<std::string> next_picked_files;  // answered by the next dialogs
+  bool hold_dialogs = false;
+  std::size_t open_dialogs() const;
+  // Closes every dialog held open, each answering `picked`.
+  void close_dialogs(const std::vector<std::string>& picked);
   std::optional<std::string> open_url_failure;
 
  private:
@@ -94,6 +99,7 @@ class FakeApp : public shell::App {
   std::vector<EmittedEvent> events_;
   std::vector<std::string> opened_urls_;
   std::vector<shell::FileFilter> dialog_filters_;
+  std::vector<shell::PickedFiles> open_dialogs_;
 };
 
 // What a call was answered with, and on which thread.

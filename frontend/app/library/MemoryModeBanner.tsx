@@ -1,9 +1,11 @@
 interface MemoryModeBannerProps {
+  // The back end's reason, naming the library's folder when the folder is the cause.
+  reason: string | null;
   onRetry: () => void;
 }
 
 // Shown while the library cannot be used and photos live only in the page.
-export function MemoryModeBanner({ onRetry }: MemoryModeBannerProps) {
+export function MemoryModeBanner({ reason, onRetry }: MemoryModeBannerProps) {
   return (
     <div
       role="alert"
@@ -13,6 +15,7 @@ export function MemoryModeBanner({ onRetry }: MemoryModeBannerProps) {
         Database Error - Working in Memory Mode
       </p>
       <p className="mt-1 text-xs">Photos will not be saved permanently</p>
+      {reason && <p className="mt-1 break-words text-xs">{reason}</p>}
       <button
         type="button"
         onClick={onRetry}

@@ -1,9 +1,15 @@
-import { useRef, type ChangeEvent } from "react";
+import { useRef, useState, type ChangeEvent } from "react";
 import { invoke } from "../shell/bridge";
+import {
+  databaseStartupFailure,
+  databaseStartupNotice,
+  dismissDatabaseNotice,
+} from "../shell/databaseStartup";
 import { ConfirmDialog } from "../ui/ConfirmDialog";
 import { addChosenFiles } from "./chosenFiles";
 import { EmptyLibrary } from "./EmptyLibrary";
 import { useLibrary } from "./LibraryProvider";
+import { LibraryNotice } from "./LibraryNotice";
 import { LibraryToolbar } from "./LibraryToolbar";
 import type { LibraryPhoto } from "./libraryPhoto";
 import { MemoryModeBanner } from "./MemoryModeBanner";
@@ -44,6 +50,13 @@ export function PhotoLibraryPanel({
   } = useLibrary();
   const { showInfo, showError } = context;
   const fileInput = useRef<HTMLInputElement>(null);
+  // Read at each render, so that a start-up run again by Retry shows what it found.
+  const notice = databaseStartupNotice();
+  const [, setDismissals] = useState(0);
+  const dismissNotice = () => {
+    dismissDatabaseNotice();
+    setDismissals((count) => count + 1);
+  };
 
   const removal = usePhotoRemoval({
     isMemoryMode,
@@ -99,8 +112,12 @@ export function PhotoLibraryPanel({
           onChange={handleFilesChosen}
         />
         {isMemoryMode && (
-          <MemoryModeBanner onRetry={() => void library.retryLibrary()} />
+          <MemoryModeBanner
+            reason={databaseStartupFailure()}
+            onRetry={() => void library.retryLibrary()}
+          />
         )}
+        {notice && <LibraryNotice text={notice} onDismiss={dismissNotice} />}
         {mobile.showQrPanel && (
           <QrCodePanel
             qrCodeDataUrl={mobile.qrCodeDataUrl}

@@ -4,6 +4,17 @@ import { invoke } from "./bridge";
 // run again on the user's request (the library panel's Retry); one that succeeded never is.
 let databaseInitialized = false;
 let databaseInitPromise: Promise<void> | null = null;
+// What the back end had to tell about the start-up: why the library could not be used (the
+// rejection's text), or, once it started, what it found (the reply's text, null when nothing).
+let databaseFailure: string | null = null;
+let databaseNotice: string | null = null;
+
+export const databaseStartupFailure = () => databaseFailure;
+export const databaseStartupNotice = () => databaseNotice;
+// The notice is told once per page load: the Library panel forgets it when it is dismissed.
+export function dismissDatabaseNotice(): void {
+  databaseNotice = null;
+}
 
 async function initializeDatabase(): Promise<void> {
   try {
@@ -12,10 +23,13 @@ async function initializeDatabase(): Promise<void> {
     console.warn("App: Failed to get debug info:", rejection);
   }
   try {
-    await invoke("init_photo_database");
+    const notice = await invoke<string | null>("init_photo_database");
     databaseInitialized = true;
+    databaseFailure = null;
+    databaseNotice = typeof notice === "string" ? notice : null;
   } catch (rejection) {
     console.error("App: Failed to initialize photo database:", rejection);
+    databaseFailure = typeof rejection === "string" ? rejection : null;
     throw rejection;
   }
 }

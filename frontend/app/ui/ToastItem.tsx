@@ -80,7 +80,7 @@ export function ToastItem({ toast, onRemove }: ToastItemProps) {
         <div className="min-w-0 flex-1">
           <p className="text-sm font-medium text-gray-900">{toast.title}</p>
           {toast.message && (
-            <p className="mt-1 whitespace-pre-line text-sm text-gray-600">
+            <p className="mt-1 whitespace-pre-line break-words text-sm text-gray-600">
               {toast.message}
             </p>
           )}

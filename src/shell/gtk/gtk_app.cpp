@@ -155,17 +155,11 @@ void GtkShell::emit(std::string_view event, const nlohmann::ordered_json& payloa
   });
 }
 
-std::vector<std::string> GtkShell::pick_files(const FileFilter& filter, bool multiple) {
-  if (on_main_thread()) core::fatal("a file dialog was opened on the main thread");
-  auto chosen = std::make_shared<std::promise<std::vector<std::string>>>();
-  auto paths = chosen->get_future();
-  post_to_main([this, filter, multiple, chosen] {
+void GtkShell::pick_files(const FileFilter& filter, bool multiple, PickedFiles done) {
+  post_to_main([this, filter, multiple, done = std::move(done)]() mutable {
     auto parent = shell_window("main");
-    open_file_dialog(
-        parent ? parent->gtk_window() : nullptr, filter, multiple,
-        [chosen](std::vector<std::string> picked) { chosen->set_value(std::move(picked)); });
+    open_file_dialog(parent ? parent->gtk_window() : nullptr, filter, multiple, std::move(done));
   });
-  return paths.get();
 }
 
 core::Status GtkShell::open_url(const std::string& url) {

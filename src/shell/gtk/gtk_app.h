@@ -44,7 +44,7 @@ class GtkShell : public App {
   core::Result<std::filesystem::path> folder(Folder which) override;
   StateRegistry& state() override { return registry_; }
   void emit(std::string_view event, const nlohmann::ordered_json& payload) override;
-  std::vector<std::string> pick_files(const FileFilter& filter, bool multiple) override;
+  void pick_files(const FileFilter& filter, bool multiple, PickedFiles done) override;
   core::Status open_url(const std::string& url) override;
 
   // For the shell's own parts, on the main thread.

@@ -3,9 +3,13 @@ import { expect, vi } from "vitest";
 import type { LibraryPhoto } from "../libraryPhoto";
 
 // Loads the panel under the page's library, with fresh modules as a page load would: the photo
-// list cache starts empty.
-export async function renderPanel(selectedPhoto: LibraryPhoto | null = null) {
+// list cache starts empty. `beforeRender` runs on those fresh modules first (the page's start-up).
+export async function renderPanel(
+  selectedPhoto: LibraryPhoto | null = null,
+  beforeRender: () => Promise<unknown> = async () => undefined,
+) {
   vi.resetModules();
+  await beforeRender();
   const [
     { PhotoLibraryPanel },
     { LibraryDropOverlay, LibraryProvider },

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <set>
@@ -11,6 +12,9 @@
 
 namespace velmora::photo_db {
 namespace {
+
+constexpr std::string_view THUMBNAIL_PREFIX = "thum_";
+constexpr std::size_t ID_LENGTH = 36;
 
 // The file names of every stored photo and thumbnail that a row names.
 DbResult<std::set<std::string, std::less<>>> referenced_names(Connection& conn) {
@@ -28,29 +32,45 @@ DbResult<std::set<std::string, std::less<>>> referenced_names(Connection& conn) 
   return names;
 }
 
+// The identifier in a name the library gives its files.
+std::string_view id_of(std::string_view name) {
+  if (name.starts_with(THUMBNAIL_PREFIX)) name.remove_prefix(THUMBNAIL_PREFIX.size());
+  return name.substr(0, ID_LENGTH);
+}
+
+bool is_regular(const std::filesystem::directory_entry& entry) {
+  std::error_code error;
+  return entry.symlink_status(error).type() == std::filesystem::file_type::regular;
+}
+
 }  // namespace
 
-// An addition writes its files before its row, so one cut short by a crash leaves files that no
-// row names. Only names the library itself gives are candidates: anything else in the folder was
-// put there by someone else and stays.
-DbResult<std::size_t> PhotoDatabase::remove_orphan_files() {
+// Only the files of an addition recorded as pending are ever removed: a photo file that no row
+// names may be one the database lost (a removed, emptied or older photos.db), and it stays. A
+// database just created names nothing, so then nothing is removed at all.
+DbResult<FolderSweep> PhotoDatabase::sweep_photos_folder(bool fresh) {
   auto referenced = referenced_names(conn_);
   if (!referenced) return fail(std::move(referenced).error());
+  const auto pending = fresh ? std::vector<std::string>{} : pending_.recorded();
+  FolderSweep sweep;
   std::error_code error;
   std::filesystem::directory_iterator entry(photos_dir_, error);
-  std::size_t removed = 0;
   for (; !error && entry != std::filesystem::directory_iterator(); entry.increment(error)) {
     const auto name = entry->path().filename().string();
     if (!naming::is_library_file_name(name) || referenced->contains(name)) continue;
-    std::error_code status_error;
-    if (entry->symlink_status(status_error).type() != std::filesystem::file_type::regular) continue;
-    if (!remove_stored_file(entry->path().string(), "unreferenced file")) continue;
-    std::printf("Removed unreferenced library file: %s\n", entry->path().c_str());
-    ++removed;
+    if (!is_regular(*entry)) continue;
+    const bool cut_short = std::ranges::find(pending, id_of(name)) != pending.end();
+    if (cut_short && remove_stored_file(entry->path().string(), "unfinished addition's file")) {
+      std::printf("Removed unfinished addition's file: %s\n", entry->path().c_str());
+      ++sweep.removed;
+    } else if (!cut_short && !name.starts_with(THUMBNAIL_PREFIX)) {
+      ++sweep.unlisted;
+    }
   }
   std::fflush(stdout);
   if (error) return fail(PhotoDbError::io(core::fs_error_text(error)));
-  return removed;
+  pending_.clear();
+  return sweep;
 }
 
 }  // namespace velmora::photo_db
