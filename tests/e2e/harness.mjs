@@ -179,17 +179,37 @@ function session(driver, { process: driverProcess, log }, requestedAt) {
     requestedAt,
     log,
     appPid: () => childPid(driverProcess.pid),
+    // Returns once the application and its web processes have ended: they write into the
+    // profile until then.
     async quit() {
       const pid = childPid(driverProcess.pid);
+      const tree = pid ? processTree(pid) : [];
       await driver.quit().catch(() => {});
-      if (pid)
-        await waitFor(
-          "the application to end",
-          () => !existsSync(`/proc/${pid}`),
-        ).catch(() => {});
+      await waitFor("the application to end", () =>
+        tree.every((each) => !existsSync(`/proc/${each}`)),
+      ).catch(() => {});
       await stopDriver(driverProcess);
     },
   };
+}
+
+// The process and every process under it, as they are now.
+function processTree(root) {
+  const tree = [root];
+  for (let at = 0; at < tree.length; at += 1) {
+    try {
+      for (const task of readdirSync(`/proc/${tree[at]}/task`)) {
+        const children = readFileSync(
+          `/proc/${tree[at]}/task/${task}/children`,
+          "utf8",
+        ).trim();
+        if (children) tree.push(...children.split(" ").map(Number));
+      }
+    } catch {
+      // It ended meanwhile, and its children with it or soon after.
+    }
+  }
+  return tree;
 }
 
 function childPid(parent) {

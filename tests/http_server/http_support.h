@@ -32,7 +32,7 @@ std::string photo(std::string_view rest);
 std::string upload_target(const AppState& state);
 std::string list_target(const AppState& state);
 
-// A port on 127.0.0.1 that was free a moment ago.
+// A port that was free a moment ago, outside the range the system gives outgoing connections.
 std::uint16_t free_port();
 
 // A server of its own on a port the system picks, with its state and a client on 127.0.0.1.
