@@ -19,7 +19,6 @@ import {
   visibleWindows,
   waitFor,
   waitUntilRevealed,
-  windowSettled,
   xdotool,
   installLinkHandler,
   screenshot,
@@ -232,15 +231,7 @@ const managerRunning = async () =>
     await xprop("-root", "_NET_SUPPORTING_WM_CHECK"),
   );
 
-// Sends xdotool `args` to the dialog and waits until it has drawn what they did.
-async function keysTo(dialog, args) {
-  const from = await windowSettled(x, dialog);
-  await xdotool(x, args);
-  await windowSettled(x, dialog, from);
-}
-
-// Opens a picker from the page and answers the system's dialog with `answer(dialog)` (keys typed
-// into it).
+// Opens a picker from the page and answers the system's dialog with `answer` (keys typed into it).
 async function pickFromPage(session, command, answer) {
   const ids = async () =>
     (
@@ -256,9 +247,9 @@ async function pickFromPage(session, command, answer) {
     const fresh = (await ids()).filter((id) => !before.includes(id));
     return fresh.length ? fresh : null;
   });
-  await windowSettled(x, dialog);
+  await sleep(500);
   await xdotool(x, ["windowfocus", "--sync", dialog]);
-  await answer(dialog);
+  await answer();
   return reply;
 }
 
@@ -269,17 +260,9 @@ test("the photo dialog lists images of any letter case; cancelled pickers answer
   for (const name of ["IMG_0001.JPG", "b c.png", "notes.txt", "scan.TiFf"]) {
     writeFileSync(join(folder, name), "x");
   }
-  // A blinking caret would keep the dialog's picture changing.
-  mkdirSync(join(profile.env.XDG_CONFIG_HOME, "gtk-3.0"));
-  writeFileSync(
-    join(profile.env.XDG_CONFIG_HOME, "gtk-3.0", "settings.ini"),
-    "[Settings]\ngtk-cursor-blink=false\ngtk-enable-animations=false\n",
-  );
   const session = await startApp(x, profile);
   try {
     await waitUntilRevealed(session);
-    // The page's call is answered once the dialog has been worked through, key by key.
-    await session.driver.manage().setTimeouts({ script: 120000 });
     await waitFor(
       "the splash to close",
       async () => !(await visibleWindows(x)).some(isSplash),
@@ -287,11 +270,15 @@ test("the photo dialog lists images of any letter case; cancelled pickers answer
     const picked = await pickFromPage(
       session,
       "select_photo_files",
-      async (dialog) => {
-        await keysTo(dialog, ["key", "ctrl+l"]);
-        await keysTo(dialog, ["type", "--delay", "10", `${folder}/`]);
-        await keysTo(dialog, ["key", "Return"]);
-        await keysTo(dialog, ["key", "ctrl+a"]);
+      async () => {
+        await xdotool(x, ["key", "ctrl+l"]);
+        await sleep(300);
+        await xdotool(x, ["type", "--delay", "10", `${folder}/`]);
+        await sleep(300);
+        await xdotool(x, ["key", "Return"]);
+        await sleep(800);
+        await xdotool(x, ["key", "ctrl+a"]);
+        await sleep(300);
         await xdotool(x, ["key", "Return"]);
       },
     );
