@@ -263,6 +263,9 @@ test("the photo dialog lists images of any letter case; cancelled pickers answer
   const session = await startApp(x, profile);
   try {
     await waitUntilRevealed(session);
+    // The page's call is answered once the dialog has been worked through; a loaded machine
+    // takes longer than the driver's usual half minute.
+    await session.driver.manage().setTimeouts({ script: 120000 });
     await waitFor(
       "the splash to close",
       async () => !(await visibleWindows(x)).some(isSplash),
