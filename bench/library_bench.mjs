@@ -7,7 +7,7 @@
 //   show: the web process's resident size before, at its highest and after, which the byte
 //   budget of the thumbnail cache keeps from growing with the library.
 import { execFileSync } from "node:child_process";
-import { mkdirSync, readdirSync, readFileSync, symlinkSync } from "node:fs";
+import { mkdirSync, symlinkSync } from "node:fs";
 import { join } from "node:path";
 import {
   makeProfile,
@@ -16,6 +16,7 @@ import {
   waitFor,
   waitUntilRevealed,
 } from "../tests/e2e/harness.mjs";
+import { MIB, residentOf, webProcessOf } from "./web_process.mjs";
 
 const PHOTOS = 10000;
 const LISTINGS = 10;
@@ -123,30 +124,7 @@ function measureScroll(driver) {
   );
 }
 
-function descendants(pid) {
-  const children = readdirSync(`/proc/${pid}/task`).flatMap((task) =>
-    readFileSync(`/proc/${pid}/task/${task}/children`, "utf8")
-      .trim()
-      .split(" ")
-      .filter(Boolean)
-      .map(Number),
-  );
-  return children.flatMap((child) => [child, ...descendants(child)]);
-}
-
-function webProcessOf(session) {
-  const pid = descendants(session.appPid()).find((child) =>
-    // The kernel keeps the first 15 characters of a process's name.
-    readFileSync(`/proc/${child}/comm`, "utf8").startsWith("WebKitWebProces"),
-  );
-  if (!pid) throw new Error("no web process found");
-  return pid;
-}
-
-const residentMiB = (pid) =>
-  Number(
-    readFileSync(`/proc/${pid}/status`, "utf8").match(/VmRSS:\s+(\d+)/)[1],
-  ) / 1024;
+const residentMiB = (pid) => residentOf(pid).rss / MIB;
 
 // Scrolls the panel down a viewport at a time to the end; at each stop it waits until every
 // drawn tile shows its decoded thumbnail. Answers the stops made and the thumbnails shown.

@@ -8,13 +8,7 @@
 // made by libvips from the same file, the floor. BENCH_CASES (a regular expression) picks cases
 // by their label.
 import { execFileSync } from "node:child_process";
-import {
-  mkdtempSync,
-  readdirSync,
-  readFileSync,
-  rmSync,
-  writeFileSync,
-} from "node:fs";
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
 import {
@@ -27,6 +21,7 @@ import {
   waitUntilRevealed,
 } from "../tests/e2e/harness.mjs";
 import { tiffRgb } from "../tests/e2e/tiff_file.mjs";
+import { MIB, residentOf, sampledPeak, webProcessOf } from "./web_process.mjs";
 
 const PRINTS = 3;
 const SETTLE_MS = 10_000;
@@ -63,53 +58,7 @@ const DRAW_PHOTO = `
   }
   return canvas.toDataURL("image/jpeg", 0.9).split(",")[1];`;
 
-const MIB = 1024 * 1024;
 const mib = (bytes) => `${(bytes / MIB).toFixed(0)} MiB`;
-
-// The processes below `pid`, depth first.
-function descendants(pid) {
-  const children = readdirSync(`/proc/${pid}/task`).flatMap((task) =>
-    readFileSync(`/proc/${pid}/task/${task}/children`, "utf8")
-      .trim()
-      .split(" ")
-      .filter(Boolean)
-      .map(Number),
-  );
-  return children.flatMap((child) => [child, ...descendants(child)]);
-}
-
-function webProcessOf(session) {
-  const pid = descendants(session.appPid()).find((child) =>
-    // The kernel keeps the first 15 characters of a process's name.
-    readFileSync(`/proc/${child}/comm`, "utf8").startsWith("WebKitWebProces"),
-  );
-  if (!pid) throw new Error("no web process found");
-  return pid;
-}
-
-// Resident size in bytes, and the peak since the last reset of it.
-function residentOf(pid) {
-  const status = readFileSync(`/proc/${pid}/status`, "utf8");
-  const kib = (field) =>
-    Number(status.match(new RegExp(`${field}:\\s+(\\d+)`))[1]);
-  return { rss: kib("VmRSS") * 1024, peak: kib("VmHWM") * 1024 };
-}
-
-// Runs `work` while sampling the process's resident size; resolves with the work's result and
-// the highest size seen (the kernel's own peak counter is reset first, so it counts too).
-async function sampledPeak(pid, work) {
-  writeFileSync(`/proc/${pid}/clear_refs`, "5");
-  let highest = residentOf(pid).rss;
-  const timer = setInterval(() => {
-    highest = Math.max(highest, residentOf(pid).rss);
-  }, 50);
-  try {
-    const result = await work();
-    return { result, peak: Math.max(highest, residentOf(pid).peak) };
-  } finally {
-    clearInterval(timer);
-  }
-}
 
 // The size of the page thread's own image runtime heap, which never shrinks.
 const PAGE_HEAP = "return globalThis.cv?.HEAPU8?.length ?? 0";
