@@ -83,6 +83,13 @@ function measureListing(driver) {
   );
 }
 
+// In-page: the Library panel's scrolling box, the nearest scrollable ancestor of its list.
+const SCROLLER = `(list) => {
+  let box = list.parentElement;
+  while (box && !/(auto|scroll)/.test(getComputedStyle(box).overflowY)) box = box.parentElement;
+  return box;
+}`;
+
 // Scrolls the panel down a viewport per frame, then jumps to the end and back to the top, and
 // goes on counting frames while the panel rests.
 function measureScroll(driver) {
@@ -91,9 +98,7 @@ function measureScroll(driver) {
      const frame = () => new Promise((next) => requestAnimationFrame(next));
      (async () => {
        const list = document.querySelector('[role="list"]');
-       let scroller = list.parentElement;
-       while (scroller && !/(auto|scroll)/.test(getComputedStyle(scroller).overflowY))
-         scroller = scroller.parentElement;
+       const scroller = (${SCROLLER})(list);
        let last = await frame();
        const gaps = [];
        let mostTiles = 0;
@@ -134,9 +139,7 @@ function scrollEndToEnd(driver) {
      const frame = () => new Promise((next) => requestAnimationFrame(next));
      (async () => {
        const list = document.querySelector('[role="list"]');
-       let scroller = list.parentElement;
-       while (scroller && !/(auto|scroll)/.test(getComputedStyle(scroller).overflowY))
-         scroller = scroller.parentElement;
+       const scroller = (${SCROLLER})(list);
        const shown = new Set();
        let stops = 0;
        let scrolledAt = performance.now();
