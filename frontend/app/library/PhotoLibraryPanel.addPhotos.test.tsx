@@ -406,7 +406,10 @@ describe("the page's file chooser", () => {
     });
     fireEvent.click(screen.getByRole("button", { name: "Retry Database" }));
     await expectToast("Upload Complete", "Successfully uploaded 2 photos.");
-    expect(tileNames()).toEqual(["m2.png", "m1.jpg", "good.jpg", "a.jpg"]);
+    // The panel lists the library once the listing that follows the imports has answered.
+    await waitFor(() =>
+      expect(tileNames()).toEqual(["m2.png", "m1.jpg", "good.jpg", "a.jpg"]),
+    );
     expect(
       screen.queryByText("Database Error - Working in Memory Mode"),
     ).toBeNull();
