@@ -21,6 +21,8 @@ long minor_faults() {
   return usage.ru_minflt;
 }
 
+// The photo's size on the page as the settings give it: the frame's opening as the editor
+// shows it, already turned to the photo.
 cv::Size target_of(const Job& job) {
   return {pixels(job.photo_w_mm, job.dpi), pixels(job.photo_h_mm, job.dpi)};
 }
@@ -38,7 +40,7 @@ const cv::Mat& finished(const Job& job, const cv::Mat& photo, Workspace& w, Prin
 // it is finished on its own shown pixels first, as the front end orders the steps.
 cv::Mat fitted_and_finished(const Job& job, Workspace& w, PrintTimes& times, PrintRecord& record) {
   const cv::Mat& decoded = w.photo.decoded;
-  const FitPlan plan = fit_plan_of(decoded.size(), turned_to(decoded.size(), target_of(job)));
+  const FitPlan plan = fit_plan_of(decoded.size(), target_of(job));
   record.enlarged = plan.enlarges();
   cv::Mat fitted;
   if (record.enlarged) {

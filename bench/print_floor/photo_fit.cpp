@@ -9,7 +9,6 @@
 #include <opencv2/imgproc.hpp>
 #include <optional>
 #include <stdexcept>
-#include <utility>
 
 namespace print_floor {
 namespace {
@@ -70,7 +69,7 @@ double cover_scale(cv::Size picture, cv::Size target) {
 int shrink_factor(const std::vector<std::uint8_t>& file, cv::Size target) {
   const std::optional<cv::Size> size = jpeg_size(file);
   if (!size) return 1;
-  const double scale = cover_scale(*size, turned_to(*size, target));
+  const double scale = cover_scale(*size, target);
   for (int factor : {8, 4, 2})
     if (factor * scale <= 1) return factor;
   return 1;
@@ -111,12 +110,6 @@ int decode_for_target(const std::string& path, cv::Size target, PhotoBuffers& bu
   cv::imdecode(buffers.file, decode_flags(factor), &buffers.decoded);
   if (buffers.decoded.empty()) throw std::runtime_error("cannot decode " + path);
   return factor;
-}
-
-cv::Size turned_to(cv::Size picture, cv::Size target) {
-  if ((picture.width > picture.height) != (target.width > target.height))
-    std::swap(target.width, target.height);
-  return target;
 }
 
 cv::Mat resized_and_cut(const cv::Mat& region, const FitPlan& plan, PhotoBuffers& buffers) {

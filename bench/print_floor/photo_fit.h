@@ -22,9 +22,6 @@ struct FitPlan {
 
 FitPlan fit_plan_of(cv::Size picture, cv::Size target);
 
-// The target turned to the picture's orientation, as the application turns the frame.
-cv::Size turned_to(cv::Size picture, cv::Size target);
-
 struct PhotoBuffers {
   std::vector<std::uint8_t> file;
   cv::Mat decoded, resized;
