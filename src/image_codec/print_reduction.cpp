@@ -10,7 +10,6 @@
 namespace velmora::image_codec {
 namespace {
 
-using image_codec::BlobRef;
 using vips::VImage;
 
 VImage load_jpeg(VipsBlob* blob, int shrink) {
@@ -91,7 +90,7 @@ core::Result<std::optional<ReducedPhoto>> reduce_for_print(std::span<const std::
                        std::to_string(upright.height()) + " pixels, below the needed size"};
     }
     return std::optional<ReducedPhoto>{
-        ReducedPhoto{upright.width(), upright.height(), shrink, encoded(upright)}};
+        ReducedPhoto{upright.width(), upright.height(), encoded(upright)}};
   } catch (const vips::VError& error) {
     return core::Err{one_line(error.what(), "the image could not be decoded")};
   }

@@ -27,7 +27,6 @@ struct NeededSize {
 struct ReducedPhoto {
   int width = 0;
   int height = 0;
-  int shrink = 1;
   std::vector<std::uint8_t> jpeg;
 };
 
