@@ -9,7 +9,7 @@ JOBS := $(shell nproc)
 .PHONY: setup release run test bench fuzz clean
 
 setup:
-	@scripts/setup
+	@scripts/setup $(SETUP_ARGS)
 
 release: setup
 	@cmake -S . -B $(RELEASE_DIR) -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
@@ -24,6 +24,9 @@ test: setup
 	@cd $(TEST_DIR) && ctest --output-on-failure -j $(JOBS) \
 		--resource-spec-file $(CURDIR)/tests/ctest_resources.json
 
+# The benchmarks' own packages too (scripts/bench-packages.txt); the variable reaches the setup
+# that release runs.
+bench: SETUP_ARGS := bench
 bench: release
 	@for b in $(RELEASE_DIR)/bench/*_bench; do echo "== $$b"; $$b; done
 	@echo "== frontend/bench (image engine)"; cd frontend && npx vitest bench --run bench/

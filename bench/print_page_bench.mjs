@@ -1,12 +1,15 @@
-// Prints in the real application, to the queues of a private CUPS scheduler: 12 and 24 MP JPEG
-// originals on Letter at 300 dpi (a queue the bench adds) and at 600 dpi, a TIFF original at
-// 600 dpi, and the 12 MP JPEG on the 1200 dpi queue (composed at 600 dpi, scaled to the device
-// by the back end). For each, the time from pressing Print to the success notice, the longest
-// time the page thread went without running a queued timer meanwhile (how long the page could
-// not answer), and the web process's memory: its resident size before the print, its peak
-// during the print, and its resident size 10 s after the notice; and beside each, the same page
-// made by libvips from the same file, the floor. BENCH_CASES (a regular expression) picks cases
-// by their label.
+// Prints in the real application, to the queues of a private CUPS scheduler: 6, 24 and 48 MP
+// JPEG originals on Letter at 300 dpi (a queue the bench adds), 12 and 24 MP at 600 dpi, a 12 MP
+// TIFF original at 600 dpi, and the 12 MP JPEG on the 1200 dpi queue (composed at 600 dpi,
+// scaled to the device by the back end). Each case prints 3 times in a row and gives the median
+// time from pressing Print to the success notice, the longest time the page thread went without
+// running a queued timer meanwhile (how long the page could not answer), and the web process's
+// memory: its resident size before the first print, its peak during the prints, and its
+// resident size sampled until 60 s after the last, with when it came back within 200 MB of
+// where it was before the first. Beside each case, bench/print_floor makes the same page from
+// the same file with the same steps natively, with fresh memory and with memory reused, and
+// the print is given as a multiple of each. A table of every case ends the run. BENCH_CASES (a
+// regular expression) picks cases by their label.
 import { execFileSync } from "node:child_process";
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -21,19 +24,41 @@ import {
   waitUntilRevealed,
 } from "../tests/e2e/harness.mjs";
 import { tiffRgb } from "../tests/e2e/tiff_file.mjs";
-import { MIB, residentOf, sampledPeak, webProcessOf } from "./web_process.mjs";
+import {
+  MIB,
+  residentOf,
+  residentSamples,
+  sampledPeak,
+  webProcessOf,
+} from "./web_process.mjs";
 
 const PRINTS = 3;
-const SETTLE_MS = 10_000;
+// How long the resident size is followed after the last print, and how near it must come back
+// to where it was before the first.
+const SETTLE_MS = 60_000;
+const SETTLED_WITHIN = 200e6;
+const FLOOR_RUNS = 3;
 const QUEUE_300 = "bench-300";
+const selected = ([label]) =>
+  new RegExp(process.env.BENCH_CASES ?? "").test(label);
 const CASES = [
-  ["12 MP JPEG, Letter at 300 dpi", "photo.jpg", QUEUE_300],
-  ["12 MP JPEG, Letter at 600 dpi", "photo.jpg", "test-ipp"],
   ["24 MP JPEG, Letter at 300 dpi", "photo24.jpg", QUEUE_300],
+  ["12 MP JPEG, Letter at 600 dpi", "photo.jpg", "test-ipp"],
   ["24 MP JPEG, Letter at 600 dpi", "photo24.jpg", "test-ipp"],
+  ["6 MP JPEG, Letter at 300 dpi", "photo6.jpg", QUEUE_300],
+  ["48 MP JPEG, Letter at 300 dpi", "photo48.jpg", QUEUE_300],
   ["12 MP TIFF (8-bit RGB), Letter at 600 dpi", "photo.tif", "test-ipp"],
   ["12 MP JPEG, Letter on the 1200 dpi queue", "photo.jpg", "test-1200"],
-].filter(([label]) => new RegExp(process.env.BENCH_CASES ?? "").test(label));
+].filter(selected);
+const AUTO_ENHANCE = ["12 MP photo, Auto Enhance in the editor", "photo.jpg"];
+const measuresAutoEnhance = selected(AUTO_ENHANCE);
+// The JPEG originals the page draws, by name: width and height.
+const JPEGS = {
+  "photo6.jpg": [3000, 2000],
+  "photo.jpg": [4000, 3000],
+  "photo24.jpg": [6000, 4000],
+  "photo48.jpg": [8000, 6000],
+};
 const FLOOR = join(dirname(process.env.VELMORA_APP), "bench", "print_floor");
 const CUPS_SCRIPT = new URL(
   "../tests/printing/cups_test_server.sh",
@@ -59,11 +84,12 @@ const DRAW_PHOTO = `
   return canvas.toDataURL("image/jpeg", 0.9).split(",")[1];`;
 
 const mib = (bytes) => `${(bytes / MIB).toFixed(0)} MiB`;
+const mb = (bytes) => `${(bytes / 1e6).toFixed(0)} MB`;
+const seconds = (ms) => `${(ms / 1000).toFixed(2)} s`;
+const loadAverage = () => readFileSync("/proc/loadavg", "utf8").split(" ")[0];
 
 // The size of the page thread's own image runtime heap, which never shrinks.
 const PAGE_HEAP = "return globalThis.cv?.HEAPU8?.length ?? 0";
-
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 // A file-writing queue at 300 dpi, derived from the IPP queue's description.
 function addQueue300(cups) {
@@ -163,46 +189,76 @@ async function prepare(session, photo, queue) {
   );
 }
 
+// The resident size after the last print: where it was at the end, its lowest, and how long
+// it took to come back within SETTLED_WITHIN of where it was before the first print (null when
+// it did not within SETTLE_MS).
+function settling(samples, before) {
+  const back = samples.find(({ rss }) => rss <= before + SETTLED_WITHIN);
+  return {
+    end: samples[samples.length - 1].rss,
+    lowest: Math.min(...samples.map(({ rss }) => rss)),
+    backAfterMs: back ? back.ms : null,
+  };
+}
+
+// PRINTS prints in a row, then the resident size followed for SETTLE_MS; null when a print
+// fails (the failure is reported and the next case goes on).
 async function measure(session, label) {
   const { driver } = session;
   const pid = webProcessOf(session);
   const times = [];
-  const stretches = [];
-  const memory = { before: [], peak: [], after: [] };
+  const stalls = [];
+  const peaks = [];
   const ready = () =>
     waitFor("the page ready to print again", () =>
       driver.executeScript(
         "const b = document.querySelector(\"button[title='Print the selected photo']\"); return b && !b.disabled && !document.body.textContent.includes('Print Success')",
       ),
     );
+  await ready();
+  const before = residentOf(pid).rss;
   for (let i = 0; i < PRINTS; i++) {
-    await ready();
-    memory.before.push(residentOf(pid).rss);
+    if (i > 0) await ready();
     const { result, peak } = await sampledPeak(pid, () =>
       driver.executeAsyncScript(PRINT_ONCE),
     );
-    if (!result.outcome) throw new Error(`the print failed (${label})`);
+    if (!result.outcome) {
+      console.log(`${label}: print ${i + 1}/${PRINTS} FAILED ("Print Failed")`);
+      return null;
+    }
     times.push(result.ms);
-    stretches.push(result.longest);
-    memory.peak.push(peak);
-    await sleep(SETTLE_MS);
-    memory.after.push(residentOf(pid).rss);
+    stalls.push(result.longest);
+    peaks.push(peak);
     const pageHeap = await driver.executeScript(PAGE_HEAP);
     console.log(
-      `${label}: print ${i + 1}/${PRINTS}: web process ${mib(memory.before[i])} before, peak ${mib(peak)}, ${mib(memory.after[i])} 10 s after (the page's image runtime heap: ${mib(pageHeap)})`,
+      `${label}: print ${i + 1}/${PRINTS}: ${result.ms.toFixed(0)} ms, longest stall ${result.longest.toFixed(0)} ms, web process peak ${mb(peak)} (the page's image runtime heap: ${mib(pageHeap)})`,
     );
   }
+  const settled = settling(await residentSamples(pid, SETTLE_MS), before);
+  const back =
+    settled.backAfterMs === null
+      ? `not back within ${mb(SETTLED_WITHIN)} of it in ${seconds(SETTLE_MS)}`
+      : `back within ${mb(SETTLED_WITHIN)} of it ${seconds(settled.backAfterMs)} after the last print`;
   console.log(`${label}: Print -> success notice: ${fmt(times)}`);
-  console.log(`${label}: longest page-thread stretch:  ${fmt(stretches)}`);
+  console.log(`${label}: longest page-thread stall: ${fmt(stalls)}`);
   console.log(
-    `${label}: web process peak: median ${mib(median(memory.peak))}, max ${mib(Math.max(...memory.peak))}; 10 s after: median ${mib(median(memory.after))} (before: median ${mib(median(memory.before))})`,
+    `${label}: web process ${mb(before)} before the first print, peak median ${mb(median(peaks))}, max ${mb(Math.max(...peaks))}; ${mb(settled.end)} ${seconds(SETTLE_MS)} after the last (lowest ${mb(settled.lowest)}), ${back}`,
   );
-  return median(times);
+  return {
+    ms: median(times),
+    stall: median(stalls),
+    peak: Math.max(...peaks),
+    before,
+    ...settled,
+  };
 }
 
-// The same page made by libvips from the same file (bench/print_floor), with the print's
-// median beside it as a multiple of the floor.
-async function compareWithFloor(driver, label, photoPath, printMs) {
+const floorMedian = (output, mode) =>
+  Number(output.match(new RegExp(`^floor ${mode}: median (\\d+) ms`, "m"))[1]);
+
+// The same page made natively from the same file with the same steps (bench/print_floor), with
+// fresh memory and with memory reused, in medians of FLOOR_RUNS prints.
+async function measureFloor(driver, label, photoPath) {
   const s = await driver.executeScript(
     'return JSON.parse(localStorage.getItem("lumbrix_settings"))',
   );
@@ -216,12 +272,60 @@ async function compareWithFloor(driver, label, photoPath, printMs) {
       s.photo_height_mm,
       // The page is composed at no more than 600 dpi, whatever the queue's resolution.
       Math.min(600, s.printer_dpi_x),
+      FLOOR_RUNS,
     ].map(String),
   ).toString();
-  const floorMs = Number(output.match(/median (\d+) ms/)[1]);
+  for (const line of output.trim().split("\n"))
+    console.log(`${label}: ${line}`);
+  return {
+    fresh: floorMedian(output, "fresh"),
+    reused: floorMedian(output, "reused"),
+  };
+}
+
+const ratio = (printMs, floorMs) => `${(printMs / floorMs).toFixed(1)}x`;
+
+const tableRow = (cells) => `| ${cells.join(" | ")} |`;
+
+function caseRow(label, load, print, floor) {
+  if (!print)
+    return tableRow([label, "print failed", ...Array(8).fill(""), load]);
+  return tableRow([
+    label,
+    seconds(print.ms),
+    seconds(floor.fresh),
+    seconds(floor.reused),
+    ratio(print.ms, floor.fresh),
+    ratio(print.ms, floor.reused),
+    mb(print.peak),
+    `${mb(print.before)} -> ${mb(print.end)}`,
+    print.backAfterMs === null ? "no" : seconds(print.backAfterMs),
+    `${print.stall.toFixed(0)} ms`,
+    load,
+  ]);
+}
+
+function printTable(rows) {
   console.log(
-    `${label}: libvips ${output.trim()}; the print takes ${(printMs / floorMs).toFixed(1)}x the floor`,
+    `\nMedians of ${PRINTS} prints beside the native floor's medians of ${FLOOR_RUNS}; the peak is the highest of the prints; settle is the web process's resident size before the first print and ${seconds(SETTLE_MS)} after the last, and when it came back within ${mb(SETTLED_WITHIN)} of where it was; load is the 1-minute load average as the case began.\n`,
   );
+  console.log(
+    tableRow([
+      "print",
+      'Velmora: Print -> "Print Success"',
+      "floor, fresh memory",
+      "floor, memory reused",
+      "ratio to fresh",
+      "ratio to reused",
+      "web process peak",
+      "settle: before -> 60 s after",
+      "back within 200 MB after",
+      "longest page-thread stall",
+      "load",
+    ]),
+  );
+  console.log(tableRow(Array(11).fill("---")));
+  for (const row of rows) console.log(row);
 }
 
 // Presses Auto Enhance in the editor until its Restore button shows, and restores.
@@ -250,25 +354,23 @@ async function measureAutoEnhance(session) {
     times.push(result.ms);
     stretches.push(result.longest);
   }
-  console.log(`12 MP photo, Auto Enhance in the editor: ${fmt(times)}`);
+  console.log(`${AUTO_ENHANCE[0]}: ${fmt(times)}`);
   console.log(`longest page-thread stretch meanwhile:    ${fmt(stretches)}`);
 }
 
 // The JPEG originals are drawn by the web view of a session of their own, so that the drawing's
 // memory does not count in the measured web process.
-async function writePhotos(x, folder) {
+async function writeJpegs(x, folder, names) {
+  if (names.length === 0) return;
   const profile = makeProfile("bench-print-photos");
   const session = await startApp(x, profile);
   try {
     await waitUntilRevealed(session);
-    for (const [name, width, height] of [
-      ["photo.jpg", 4000, 3000],
-      ["photo24.jpg", 6000, 4000],
-    ]) {
+    await session.driver.manage().setTimeouts({ script: 120000 });
+    for (const name of names) {
       const jpeg = await session.driver.executeScript(
         DRAW_PHOTO,
-        width,
-        height,
+        ...JPEGS[name],
       );
       writeFileSync(join(folder, name), Buffer.from(jpeg, "base64"));
     }
@@ -276,34 +378,54 @@ async function writePhotos(x, folder) {
     await session.quit();
     profile.remove();
   }
-  const tiff = tiffRgb([{ width: 4000, height: 3000, pixel: tiffPixel }], 8);
-  writeFileSync(join(folder, "photo.tif"), tiff);
+}
+
+// The originals that the selected cases print.
+async function writePhotos(x, folder, names) {
+  await writeJpegs(
+    x,
+    folder,
+    names.filter((name) => name in JPEGS),
+  );
+  if (names.includes("photo.tif")) {
+    const tiff = tiffRgb([{ width: 4000, height: 3000, pixel: tiffPixel }], 8);
+    writeFileSync(join(folder, "photo.tif"), tiff);
+  }
 }
 
 async function main() {
   const folder = mkdtempSync(join(tmpdir(), "velmora-print-bench-"));
   const envFile = join(folder, "cups.env");
+  const photos = [
+    ...new Set([
+      ...CASES.map(([, photo]) => photo),
+      ...(measuresAutoEnhance ? [AUTO_ENHANCE[1]] : []),
+    ]),
+  ];
   execFileSync(CUPS_SCRIPT, ["start", envFile], { stdio: "inherit" });
   const x = await startX();
   const profile = makeProfile("bench-print");
+  const rows = [];
   try {
     const cups = readCupsEnv(envFile);
     process.env.CUPS_SERVER = cups.CUPS_SERVER;
     addQueue300(cups);
-    await writePhotos(x, folder);
+    await writePhotos(x, folder, photos);
     const session = await startApp(x, profile);
     const { driver } = session;
     try {
       await waitUntilRevealed(session);
       await driver.manage().setTimeouts({ script: 120000 });
-      for (const name of ["photo.jpg", "photo24.jpg", "photo.tif"])
-        await importPhoto(driver, join(folder, name));
+      for (const name of photos) await importPhoto(driver, join(folder, name));
       for (const [label, photo, queue] of CASES) {
+        const load = loadAverage();
+        console.log(`${label}: load average ${load} as the case begins`);
         await prepare(session, photo, queue);
-        const printMs = await measure(session, label);
-        await compareWithFloor(driver, label, join(folder, photo), printMs);
+        const print = await measure(session, label);
+        const floor = await measureFloor(driver, label, join(folder, photo));
+        rows.push(caseRow(label, load, print, floor));
       }
-      await measureAutoEnhance(session);
+      if (measuresAutoEnhance) await measureAutoEnhance(session);
     } finally {
       await session.quit();
     }
@@ -313,6 +435,7 @@ async function main() {
     execFileSync(CUPS_SCRIPT, ["stop", envFile], { stdio: "inherit" });
     rmSync(folder, { recursive: true, force: true });
   }
+  if (rows.length > 0) printTable(rows);
 }
 
 await main();

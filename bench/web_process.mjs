@@ -48,3 +48,18 @@ export async function sampledPeak(pid, work) {
     clearInterval(timer);
   }
 }
+
+// The process's resident size every `everyMs` for `forMs`, as [{ ms, rss }] with ms counted from
+// the call.
+export async function residentSamples(pid, forMs, everyMs = 250) {
+  const start = Date.now();
+  const samples = [];
+  for (;;) {
+    const ms = Date.now() - start;
+    samples.push({ ms, rss: residentOf(pid).rss });
+    if (ms >= forMs) return samples;
+    await new Promise((resolve) =>
+      setTimeout(resolve, Math.min(everyMs, forMs - ms)),
+    );
+  }
+}

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,13 @@ class PageBridge {
     run("var window = globalThis;"
         "var document = { addEventListener() {}, documentElement: { style: {} } };"
         "window.webkit = { messageHandlers: { velmora: {"
-        "  postMessage: () => Promise.resolve(globalThis.answer) } } };"
+        "  postMessage: (m) => { globalThis.sent = m; return Promise.resolve(globalThis.answer); }"
+        "} } };"
+        "var crypto = { randomUUID: () => 'name-1' };"
+        "globalThis.served = { ok: true, text: () => Promise.resolve(globalThis.servedText) };"
+        "var fetch = (path, init) => {"
+        "  globalThis.fetched = [path, init?.method ?? 'GET', init?.body?.length ?? 0];"
+        "  return globalThis.served ? Promise.resolve(globalThis.served) : Promise.reject(1); };"
         "var show = (how, v) => `${how} ${v === null ? 'null' : typeof v} ${JSON.stringify(v)}`;");
     run(std::string(kBridgeScript));
   }
@@ -27,12 +34,15 @@ class PageBridge {
 
   // What the page's call settles to: "resolved " or "rejected " and the value's JSON text, with
   // "object" or "string" and so on before it for the value's type.
-  std::string settle(bool ok, const std::string& payload, PayloadKind kind) {
-    JSCValue* envelope = reply_envelope(context_, ok, payload, kind);
+  std::string settle(bool ok, const std::string& payload, PayloadKind kind, bool fetch = false,
+                     const std::string& args = "undefined") {
+    JSCValue* envelope = reply_envelope(context_, ok, payload, kind, fetch);
     jsc_context_set_value(context_, "answer", envelope);
     g_object_unref(envelope);
     run("globalThis.settled = 'pending';"
-        "window.__velmora.invoke('get_all_photos').then("
+        "window.__velmora.invoke('get_all_photos', " +
+        args +
+        ").then("
         "  (v) => { globalThis.value = v; globalThis.settled = show('resolved', v); },"
         "  (e) => { globalThis.settled = show('rejected', e); });");
     return run("globalThis.settled");
@@ -126,6 +136,42 @@ TEST(PageReply, BytesThatAreNotUtf8BecomeTheReplacementCharacter) {
   PageBridge page;
   EXPECT_EQ(page.settle(true, valid_utf8("{\"name\":\"IMG\xFF.JPG\"}"), PayloadKind::json),
             "resolved object {\"name\":\"IMG\xEF\xBF\xBD.JPG\"}");
+}
+
+// Texts beyond the bound cross through the application's scheme: a call's text is posted under a
+// name its message carries, and an answer that names its text is fetched.
+TEST(PageReply, LargeCallsAndAnswersCrossThroughTheScheme) {
+  PageBridge page;
+  page.settle(true, "1", PayloadKind::json, false, "{ pad: 'p'.repeat(262000) }");
+  EXPECT_EQ(page.run("typeof fetched"), "undefined") << "a call within the bound is a message";
+  EXPECT_EQ(page.run("sent.length > 262000"), "true");
+
+  page.settle(true, "1", PayloadKind::json, false, "{ pad: 'p'.repeat(300000) }");
+  EXPECT_EQ(page.run("fetched.join(' ')"), "/call-text/name-1 POST 300042");
+  EXPECT_EQ(page.run("sent"), R"({"posted":"name-1"})");
+
+  struct Case {
+    bool ok;
+    PayloadKind kind;
+    std::string served;
+    std::string settles_to;
+  };
+  const std::vector<Case> cases = {
+      {true, PayloadKind::json, R"({"rows":[1,2]})", R"(resolved object {"rows":[1,2]})"},
+      {true, PayloadKind::text, R"({"a":1})", R"(resolved string "{\"a\":1}")"},
+      {false, PayloadKind::text, "Failed to read file", R"(rejected string "Failed to read file")"},
+  };
+  for (const auto& c : cases) {
+    page.run("globalThis.servedText = " + nlohmann::json(c.served).dump());
+    EXPECT_EQ(page.settle(c.ok, "answer-7", c.kind, true), c.settles_to) << c.served;
+    EXPECT_EQ(page.run("fetched.join(' ')"), "/answer-text/answer-7 GET 0");
+  }
+  page.run("globalThis.served = { ok: false }");
+  EXPECT_EQ(page.settle(true, "answer-8", PayloadKind::json, true),
+            R"(rejected string "the application could not be reached")");
+  page.run("globalThis.served = null");
+  EXPECT_EQ(page.settle(true, "answer-9", PayloadKind::json, true),
+            R"(rejected string "the application could not be reached")");
 }
 
 }  // namespace

@@ -18,6 +18,7 @@ import {
   visibleWindowCount,
   visibleWindows,
   waitFor,
+  withApp,
   waitUntilRevealed,
   xdotool,
   installLinkHandler,
@@ -232,7 +233,12 @@ const managerRunning = async () =>
   );
 
 // Opens a picker from the page and answers the system's dialog with `answer` (keys typed into it).
-async function pickFromPage(session, command, answer) {
+async function pickFromPage(
+  session,
+  command,
+  answer,
+  call = () => callFromPage(session.driver, command, {}),
+) {
   const ids = async () =>
     (
       await xdotool(x, ["search", "--onlyvisible", "--name", ".*"]).catch(
@@ -242,7 +248,9 @@ async function pickFromPage(session, command, answer) {
       .split("\n")
       .filter(Boolean);
   const before = await ids();
-  const reply = callFromPage(session.driver, command, {});
+  const reply = call();
+  // Awaited below; until then a failed call must not count as unhandled.
+  reply.catch(() => undefined);
   const [dialog] = await waitFor("the file dialog", async () => {
     const fresh = (await ids()).filter((id) => !before.includes(id));
     return fresh.length ? fresh : null;
@@ -302,6 +310,73 @@ test("the photo dialog lists images of any letter case; cancelled pickers answer
     });
   } finally {
     await session.quit();
+    profile.remove();
+  }
+});
+
+// Longer than WebKit keeps the shared script context of the page's messages once none come.
+const OUTLAST_CONTEXT_MS = 11000;
+const PAD_CHARS = 48 << 20;
+const READ_BYTES = 12 << 20;
+
+// A call with a large argument, made in the page so that it does not cross the driver.
+const PADDED_CALL = `
+  const done = arguments[arguments.length - 1];
+  window.__velmora.invoke(arguments[0], { pad: "p".repeat(arguments[1]) }).then(
+    (value) => done({ ok: true, value }), (value) => done({ ok: false, value }));`;
+
+// Several large answers at once, and a small call among them.
+const LARGE_ANSWERS = `
+  const done = arguments[arguments.length - 1];
+  const bridge = window.__velmora;
+  const reads = [1, 2, 3].map(() =>
+    bridge.invoke("read_file_as_base64", { filePath: arguments[0] }).then((t) => t.length));
+  Promise.all([...reads, bridge.invoke("get_platform_info")]).then(done, (e) => done(String(e)));`;
+
+// The answer to a dialog held open past the lifetime of its message's script context is built
+// and returned after that context is gone; the large answers after it, too.
+test("calls that outlast their message's script context answer, and large answers follow", async () => {
+  const profile = makeProfile("long-calls");
+  const file = join(profile.root, "large.bin");
+  writeFileSync(file, Buffer.alloc(READ_BYTES, 7));
+  const base64Length = Math.ceil(READ_BYTES / 3) * 4;
+  try {
+    await withApp(x, profile, async (session) => {
+      const { driver } = session;
+      await driver.manage().setTimeouts({ script: 120000 });
+      await waitFor(
+        "the splash to close",
+        async () => !(await visibleWindows(x)).some(isSplash),
+      );
+      for (let round = 1; round <= 2; round++) {
+        const held = await pickFromPage(
+          session,
+          "select_photo_files",
+          async () => {
+            await sleep(OUTLAST_CONTEXT_MS);
+            await xdotool(x, ["key", "Escape"]);
+          },
+          () =>
+            driver.executeAsyncScript(
+              PADDED_CALL,
+              "select_photo_files",
+              PAD_CHARS,
+            ),
+        );
+        assert.deepEqual(held, { ok: true, value: [] }, `round ${round}`);
+        assert.deepEqual(await driver.executeAsyncScript(LARGE_ANSWERS, file), [
+          base64Length,
+          base64Length,
+          base64Length,
+          "linux",
+        ]);
+      }
+      assert.doesNotMatch(
+        session.log(),
+        /AddressSanitizer|runtime error:|Segmentation fault/,
+      );
+    });
+  } finally {
     profile.remove();
   }
 });

@@ -8,6 +8,7 @@
 #include "shell/gtk/main_thread.h"
 #include "shell/gtk/page_reply.h"
 #include "shell/gtk/page_scripts.h"
+#include "shell/gtk/scheme_texts.h"
 #include "shell/gtk/shell_services.h"
 
 namespace velmora::shell::gtk {
@@ -20,7 +21,8 @@ struct BridgeTarget {
 
 // The page's shim resolves with the reply, parsing it when it is JSON text, or rejects with the
 // error text itself. Every payload crosses as one string, so that a large file's base64 or a long
-// listing reaches the page quickly.
+// listing reaches the page quickly; a large one is fetched by the page through the scheme. The
+// message's script context is held until the answer is built in it and let go on the main thread.
 class PageReply : public Responder {
  public:
   PageReply(WebKitScriptMessageReply* reply, JSCContext* context)
@@ -62,8 +64,10 @@ class PageReply : public Responder {
   void finish(bool ok, std::string payload, PayloadKind kind) {
     auto* reply = webkit_script_message_reply_ref(reply_);
     auto* context = JSC_CONTEXT(g_object_ref(context_));
-    on_main([reply, context, ok, kind, payload = std::move(payload)] {
-      JSCValue* envelope = reply_envelope(context, ok, payload, kind);
+    on_main([reply, context, ok, kind, payload = std::move(payload)]() mutable {
+      const bool large = payload.size() > kLargeText;
+      if (large) payload = keep_answer_text(std::move(payload));
+      JSCValue* envelope = reply_envelope(context, ok, payload, kind, large);
       webkit_script_message_reply_return_value(reply, envelope);
       g_object_unref(envelope);
       webkit_script_message_reply_unref(reply);
@@ -80,14 +84,28 @@ struct Message {
   nlohmann::json args;
 };
 
+// A large call's message only names the text the page posted to the scheme beforehand.
+core::Result<std::string> call_text(JSCValue* value) {
+  char* raw = jsc_value_to_string(value);
+  std::string text(raw);
+  g_free(raw);
+  if (!text.starts_with(kPostedCallPrefix)) return text;
+  const auto named = nlohmann::json::parse(text, nullptr, false);
+  if (!named.is_object() || !named.contains("posted") || !named["posted"].is_string())
+    return core::Err{std::string("a call must be a JSON object with a command name")};
+  auto posted = take_posted_call(named["posted"].get<std::string>());
+  if (!posted) return core::Err{std::string("the posted call was not found")};
+  return std::move(*posted);
+}
+
 core::Result<Message> read_message(JSCValue* value) {
   if (!jsc_value_is_string(value)) return core::Err{std::string("a call must be sent as text")};
-  char* text = jsc_value_to_string(value);
-  auto parsed = nlohmann::json::parse(text, nullptr, false);
+  auto text = call_text(value);
+  if (!text) return core::Err{std::move(text).error()};
+  auto parsed = nlohmann::json::parse(*text, nullptr, false);
   // A lone surrogate in a string is replaced as invalid text is, rather than refusing the call.
   if (parsed.is_discarded())
-    parsed = nlohmann::json::parse(core::replace_lone_surrogates(text), nullptr, false);
-  g_free(text);
+    parsed = nlohmann::json::parse(core::replace_lone_surrogates(*text), nullptr, false);
   if (!parsed.is_object() || !parsed.contains("cmd") || !parsed["cmd"].is_string())
     return core::Err{std::string("a call must be a JSON object with a command name")};
   Message message{parsed["cmd"].get<std::string>(), nlohmann::json::object()};

@@ -10,13 +10,14 @@ std::string valid_utf8(std::string text) {
   return result;
 }
 
-JSCValue* reply_envelope(JSCContext* context, bool ok, const std::string& payload,
-                         PayloadKind kind) {
+JSCValue* reply_envelope(JSCContext* context, bool ok, const std::string& payload, PayloadKind kind,
+                         bool fetch) {
   GBytes* bytes = g_bytes_new_static(payload.data(), payload.size());
   JSCValue* item = jsc_value_new_string_from_bytes(context, bytes);
   g_bytes_unref(bytes);
-  JSCValue* envelope = jsc_value_new_array(context, G_TYPE_BOOLEAN, ok, JSC_TYPE_VALUE, item,
-                                           G_TYPE_BOOLEAN, kind == PayloadKind::json, G_TYPE_NONE);
+  JSCValue* envelope =
+      jsc_value_new_array(context, G_TYPE_BOOLEAN, ok, JSC_TYPE_VALUE, item, G_TYPE_BOOLEAN,
+                          kind == PayloadKind::json, G_TYPE_BOOLEAN, fetch, G_TYPE_NONE);
   g_object_unref(item);
   return envelope;
 }

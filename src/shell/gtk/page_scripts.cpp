@@ -5,9 +5,27 @@ namespace velmora::shell::gtk {
 const std::string_view kBridgeScript = R"js((() => {
   if (window.__velmora) return;
   const handler = window.webkit.messageHandlers.velmora;
-  const invoke = (cmd, args) =>
-    handler.postMessage(JSON.stringify({ cmd, args: args === undefined ? {} : args })).then(
-      (reply) => (reply[0] ? (reply[2] ? JSON.parse(reply[1]) : reply[1]) : Promise.reject(reply[1])));
+  // Texts longer than this cross through the application's scheme rather than as script
+  // messages, which do not carry texts of several megabytes safely: a call's text is posted and
+  // its message names it, an answer's envelope names the text to fetch.
+  const LARGE_TEXT = 1 << 18;
+  const schemeText = async (path, init) => {
+    const response = await fetch(path, init).catch(() => null);
+    if (!response || !response.ok) throw "the application could not be reached";
+    return response.text();
+  };
+  const send = async (text) => {
+    if (text.length <= LARGE_TEXT) return handler.postMessage(text);
+    const name = crypto.randomUUID();
+    await schemeText("/call-text/" + name, { method: "POST", body: text });
+    return handler.postMessage(JSON.stringify({ posted: name }));
+  };
+  const invoke = async (cmd, args) => {
+    const reply = await send(JSON.stringify({ cmd, args: args === undefined ? {} : args }));
+    const payload = reply[3] ? await schemeText("/answer-text/" + reply[1]) : reply[1];
+    if (!reply[0]) throw payload;
+    return reply[2] ? JSON.parse(payload) : payload;
+  };
   const listeners = new Map();
   let nextId = 1;
   const listen = async (event, callback) => {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "shell/gtk/origin.h"
+#include "shell/gtk/scheme_texts.h"
 #include "shell/resources.h"
 
 namespace velmora::shell::gtk {
@@ -34,6 +35,7 @@ void finish(WebKitURISchemeRequest* request, guint status, GBytes* bytes, const 
 void on_request(WebKitURISchemeRequest* request, gpointer data) {
   const auto& files = static_cast<Files*>(data)->files;
   const char* path = webkit_uri_scheme_request_get_path(request);
+  if (serve_scheme_text(request, path == nullptr ? "" : path)) return;
   const auto file = resolve_request(files, path == nullptr ? "" : path);
   if (!file) {
     static const char kMissing[] = "not found";
