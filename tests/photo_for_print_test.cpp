@@ -97,9 +97,10 @@ void expect_colours_near(const std::vector<std::vector<double>>& actual,
   }
 }
 
-// The JPEG decoder shrinks by 8, 4 or 2 while it decodes, and only as far as the needed size
-// allows on both axes; a photo that would not shrink keeps the page's own road (null).
-TEST(ReadPhotoForPrint, ShrinksByTheLargestFactorThatKeepsTheNeededSize) {
+// The photo comes back at the least size of its own shape that holds the needed size: shrunk by
+// the JPEG decoder by 8, 4 or 2 where that keeps enough, the rest resampled. A photo needed
+// whole on either axis keeps the page's own road (null).
+TEST(ReadPhotoForPrint, ShrinksToTheLeastSizeThatHoldsTheNeededSize) {
   FakeApp app;
   const auto photo = write(app, "photo.jpg", jpeg_of(quadrants(1601, 1201)));
   struct Case {
@@ -107,9 +108,9 @@ TEST(ReadPhotoForPrint, ShrinksByTheLargestFactorThatKeepsTheNeededSize) {
     int expected_width, expected_height;  // 0: null, the file's own road
   };
   const std::vector<Case> cases = {
-      {200, 150, 200, 150}, {1, 1, 200, 150},    {201, 150, 400, 300}, {200, 151, 400, 300},
-      {400, 300, 400, 300}, {401, 10, 800, 600}, {800, 600, 800, 600}, {801, 600, 0, 0},
-      {1601, 1201, 0, 0},   {5000, 5000, 0, 0},
+      {200, 150, 200, 150}, {201, 150, 201, 151},  {200, 151, 202, 151},     {400, 20, 400, 300},
+      {801, 600, 801, 601}, {1000, 10, 1000, 750}, {1600, 1200, 1600, 1200}, {1601, 10, 0, 0},
+      {10, 1201, 0, 0},     {5000, 5000, 0, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));

@@ -1,5 +1,6 @@
 #include "image_codec/print_reduction.h"
 
+#include <algorithm>
 #include <string>
 #include <vips/vips8>
 
@@ -11,6 +12,12 @@ namespace velmora::image_codec {
 namespace {
 
 using vips::VImage;
+
+// What remains after the decoder's shrink is resampled with this kernel: of Lanczos 3, Mitchell
+// and linear, its pages came closest to those of the whole photo fitted by area averaging (a
+// mean of 2.1 to 3.5 levels on a picture of sharp-edged blocks, against up to 8 for the others
+// once the print's finishing steps had sharpened it).
+constexpr VipsKernel REDUCTION_KERNEL = VIPS_KERNEL_LANCZOS3;
 
 VImage load_jpeg(VipsBlob* blob, int shrink) {
   return VImage::jpegload_buffer(
@@ -59,6 +66,18 @@ std::vector<std::uint8_t> encoded(const VImage& image) {
   return bytes;
 }
 
+// The least uniform scale of a w × h image that keeps the needed size on both axes, with a
+// quarter pixel over for rounding.
+double scale_to(int width, int height, NeededSize needed) {
+  return std::max((needed.width + 0.25) / width, (needed.height + 0.25) / height);
+}
+
+VImage resized_to(const VImage& image, NeededSize needed) {
+  const double scale = scale_to(image.width(), image.height(), needed);
+  if (scale >= 1) return image;
+  return image.resize(scale, VImage::option()->set("kernel", REDUCTION_KERNEL));
+}
+
 }  // namespace
 
 int shrink_factor(int width, int height, NeededSize needed) {
@@ -81,9 +100,10 @@ core::Result<std::optional<ReducedPhoto>> reduce_for_print(std::span<const std::
     // The needed size is upright; a quarter turn (orientations 5 to 8) swaps the stored sides.
     const bool turned = orientation_of(header) >= 5;
     const NeededSize stored = turned ? NeededSize{needed.height, needed.width} : needed;
+    if (scale_to(header.width(), header.height(), stored) >= 1)
+      return std::optional<ReducedPhoto>{};
     const int shrink = shrink_factor(header.width(), header.height(), stored);
-    if (shrink == 1) return std::optional<ReducedPhoto>{};
-    const VImage upright = in_srgb(load_jpeg(bytes.blob, shrink)).autorot();
+    const VImage upright = in_srgb(resized_to(load_jpeg(bytes.blob, shrink), stored)).autorot();
     if (static_cast<std::uint32_t>(upright.width()) < needed.width ||
         static_cast<std::uint32_t>(upright.height()) < needed.height) {
       return core::Err{"decoding shrunk the image to " + std::to_string(upright.width()) + "x" +

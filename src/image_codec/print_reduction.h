@@ -34,12 +34,12 @@ struct ReducedPhoto {
 // and still keeps at least the needed pixels on both axes (a shrunk side is rounded down).
 int shrink_factor(int width, int height, NeededSize needed);
 
-// The photo decoded at the smallest size its JPEG decoder gives that still holds the needed
-// size, in sRGB and turned by its orientation tag as the web view shows it, re-encoded. Nothing
-// (the photo keeps its own road, decoded by the web view) when it would not shrink, or when the
-// web view decodes it otherwise: every format but JPEG, a CMYK JPEG and a grey one with an
-// embedded profile. The error is the codec's text on one line: damaged data, over the decoding
-// limit.
+// The photo decoded shrunk (by the decoder where it can, the rest resampled) to the least size of
+// its own shape that holds the needed size, in sRGB and turned by its orientation tag as the web
+// view shows it, re-encoded. Nothing (the photo keeps its own road, decoded by the web view) when
+// the whole photo is needed, or when the web view decodes it otherwise: every format but JPEG, a
+// CMYK JPEG and a grey one with an embedded profile. The error is the codec's text on one line:
+// damaged data, over the decoding limit.
 core::Result<std::optional<ReducedPhoto>> reduce_for_print(std::span<const std::uint8_t> data,
                                                            NeededSize needed);
 

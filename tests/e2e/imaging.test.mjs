@@ -637,16 +637,18 @@ test("a page from the back end's reduced photo is the page from the whole file",
         files,
       );
       assert.equal(typeof result, "object", String(result));
-      for (const { name, order } of files) {
+      for (const { name, order, need } of files) {
         const got = result[name];
         if (!name.startsWith("orientation")) {
           assert.equal(got, null, `${name} keeps its own road`);
           continue;
         }
-        const upright = name.match(/orientation ([5-8])/)
-          ? [400, 600]
-          : [600, 400];
-        assert.deepEqual(got.reduced, upright, `${name}: shrunk by 2, upright`);
+        // Upright, and of the needed size: the least of the photo's shape that holds it.
+        assert.deepEqual(
+          got.reduced,
+          need,
+          `${name}: the reduced photo's size`,
+        );
         assert.deepEqual(got.page, [order.fit.width, order.fit.height], name);
         // The same tolerance as a page decoded by the worker against the page's drawing: a
         // photo turned the wrong way, or cut elsewhere, is off by tens.
