@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <optional>
 
 #include "app/debug_info.h"
@@ -63,6 +64,15 @@ std::optional<std::string> refused_size(std::int64_t width, std::int64_t height)
          " pixels is more than a page holds (" + std::to_string(budget) + " pixels)";
 }
 
+// The reduced photo keeps its own shape, so its longer side may be needed whole on both axes,
+// and it is never larger than the photo decoded whole: that many pixels, at three bytes each,
+// bound its JPEG too, and the JPEG its text.
+std::uint64_t bytes_held_by_reduction(std::int64_t width, std::int64_t height) {
+  const auto side = static_cast<std::uint64_t>(std::max(width, height));
+  const auto pixel_bytes = std::min(3 * side * side, image_codec::PRINT_DECODE_LIMIT_BYTES);
+  return pixel_bytes + bytes_held_by_read(pixel_bytes);
+}
+
 nlohmann::ordered_json reduced_reply(const image_codec::ReducedPhoto& photo) {
   nlohmann::ordered_json reply;
   reply["width"] = photo.width;
@@ -72,7 +82,8 @@ nlohmann::ordered_json reduced_reply(const image_codec::ReducedPhoto& photo) {
 }
 
 // The file, its decoded pixels at the reduced size and the reply's JPEG with its base64 text are
-// held together, within the budget the whole-file reads share.
+// held together, within the budget the whole-file reads share; a photo's pixels at its full size
+// are never held, as the decoder hands them on a few rows at a time.
 runtime::Task<Reply> read_photo_for_print(std::string path, std::int64_t width,
                                           std::int64_t height) {
   const auto failed = [&path](const std::string& cause) {
@@ -81,7 +92,7 @@ runtime::Task<Reply> read_photo_for_print(std::string path, std::int64_t width,
   if (auto refusal = refused_size(width, height)) co_return failed(*refusal);
   auto measure = [path] { return size_of(path); };
   const auto size = co_await runtime::run_blocking(std::move(measure));
-  auto reservation = co_await read_budget().reserve(size + bytes_held_by_read(size));
+  auto reservation = co_await read_budget().reserve(size + bytes_held_by_reduction(width, height));
   const image_codec::NeededSize needed{static_cast<std::uint32_t>(width),
                                        static_cast<std::uint32_t>(height)};
   auto work = [path, needed]() -> core::Result<nlohmann::ordered_json> {

@@ -27,18 +27,28 @@ const fit = (width: number, height: number, rowsPerColumn = 1): FitTarget => ({
 });
 
 // The photo as the back end answers it: shrunk by the largest of 8, 4 and 2 that keeps the
-// needed size, each side rounded down.
+// needed size (each side rounded down), then resampled to the least size of its shape that
+// holds it.
 function reducedBy(
   photo: { width: number; height: number },
   needed: { width: number; height: number },
 ) {
-  for (const factor of [8, 4, 2]) {
-    const width = Math.floor(photo.width / factor);
-    const height = Math.floor(photo.height / factor);
-    if (width >= needed.width && height >= needed.height)
-      return { width, height };
-  }
-  return photo;
+  const factor =
+    [8, 4, 2].find(
+      (f) =>
+        Math.floor(photo.width / f) >= needed.width &&
+        Math.floor(photo.height / f) >= needed.height,
+    ) ?? 1;
+  const width = Math.floor(photo.width / factor);
+  const height = Math.floor(photo.height / factor);
+  const scale = Math.max(
+    (needed.width + 0.25) / width,
+    (needed.height + 0.25) / height,
+  );
+  return {
+    width: Math.round(width * scale),
+    height: Math.round(height * scale),
+  };
 }
 
 const cutOf = (size: { width: number; height: number }, rect: CropRect) =>
