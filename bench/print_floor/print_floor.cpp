@@ -24,8 +24,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
-#include <functional>
 #include <opencv2/imgcodecs.hpp>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -40,36 +40,44 @@ using print_floor::Runs;
 constexpr double kDefaultCompensation = 15;
 constexpr double kMiB = 1024.0 * 1024.0;
 
-double median_of(const std::vector<PrintTimes>& prints,
-                 const std::function<double(const PrintTimes&)>& field) {
+using Figure = double (*)(const PrintTimes&);
+
+struct Step {
+  const char* name;
+  Figure of;
+};
+
+const Step kSteps[] = {
+    {"decode", [](const PrintTimes& t) { return t.decode; }},
+    {"fit", [](const PrintTimes& t) { return t.fit; }},
+    {"analysis", [](const PrintTimes& t) { return t.analysis; }},
+    {"gamma", [](const PrintTimes& t) { return t.finish.gamma; }},
+    {"denoise", [](const PrintTimes& t) { return t.finish.denoise; }},
+    {"lift", [](const PrintTimes& t) { return t.finish.lift; }},
+    {"unsharp mask", [](const PrintTimes& t) { return t.finish.sharpen; }},
+    {"page", [](const PrintTimes& t) { return t.page; }},
+};
+
+double median_of(const std::vector<PrintTimes>& prints, Figure figure) {
   std::vector<double> values;
-  for (const PrintTimes& p : prints) values.push_back(field(p));
+  for (const PrintTimes& p : prints) values.push_back(figure(p));
   std::sort(values.begin(), values.end());
   return values[values.size() / 2];
 }
 
 void report(const char* mode, const Runs& runs) {
   const auto& p = runs.prints;
-  const auto median = [&](auto field) { return median_of(p, field); };
   const auto [low, high] = std::minmax_element(
       p.begin(), p.end(),
       [](const PrintTimes& a, const PrintTimes& b) { return a.total < b.total; });
-  std::printf(
-      "floor %s: median %.0f ms, min %.0f, max %.0f; steps: decode %.0f, fit %.0f, analysis %.0f, "
-      "gamma %.0f, denoise %.0f, lift %.0f, unsharp mask %.0f, page %.0f; %.0f thousand page "
-      "faults; "
-      "peak %.0f MiB\n",
-      mode, median([](const PrintTimes& t) { return t.total; }), low->total, high->total,
-      median([](const PrintTimes& t) { return t.decode; }),
-      median([](const PrintTimes& t) { return t.fit; }),
-      median([](const PrintTimes& t) { return t.analysis; }),
-      median([](const PrintTimes& t) { return t.finish.gamma; }),
-      median([](const PrintTimes& t) { return t.finish.denoise; }),
-      median([](const PrintTimes& t) { return t.finish.lift; }),
-      median([](const PrintTimes& t) { return t.finish.sharpen; }),
-      median([](const PrintTimes& t) { return t.page; }),
-      median([](const PrintTimes& t) { return static_cast<double>(t.page_faults); }) / 1000,
-      runs.peak_bytes / kMiB);
+  std::printf("floor %s: median %.0f ms, min %.0f, max %.0f; steps:", mode,
+              median_of(p, [](const PrintTimes& t) { return t.total; }), low->total, high->total);
+  for (const Step& step : kSteps)
+    std::printf("%s %s %.0f", &step == kSteps ? "" : ",", step.name, median_of(p, step.of));
+  const double faults =
+      median_of(p, [](const PrintTimes& t) { return static_cast<double>(t.page_faults); });
+  std::printf("; %.0f thousand page faults; peak %.0f MiB\n", faults / 1000,
+              runs.peak_bytes / kMiB);
 }
 
 void describe(const print_floor::PrintRecord& r) {
