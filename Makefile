@@ -32,6 +32,7 @@ bench: release
 	@echo "== frontend/bench (image engine)"; cd frontend && npx vitest bench --run bench/
 	@echo "== bench/shell_bench.mjs"; VELMORA_APP=$(CURDIR)/$(RELEASE_DIR)/velmora node bench/shell_bench.mjs
 	@echo "== bench/print_page_bench.mjs"; VELMORA_APP=$(CURDIR)/$(RELEASE_DIR)/velmora node bench/print_page_bench.mjs
+	@echo "== bench/print_source_bench.mjs"; VELMORA_APP=$(CURDIR)/$(RELEASE_DIR)/velmora node bench/print_source_bench.mjs
 	@echo "== bench/auto_enhance_bench.mjs"; VELMORA_APP=$(CURDIR)/$(RELEASE_DIR)/velmora node bench/auto_enhance_bench.mjs
 	@echo "== bench/library_bench.mjs"; VELMORA_APP=$(CURDIR)/$(RELEASE_DIR)/velmora node bench/library_bench.mjs
 

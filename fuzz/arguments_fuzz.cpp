@@ -31,6 +31,7 @@ void read_as_every_type(const Json& value) {
   read_as<bool>(value);
   read_as<std::uint16_t>(value);
   read_as<std::int32_t>(value);
+  read_as<std::int64_t>(value);
   read_as<float>(value);
   read_as<velmora::photo_db::PhotoUploadRequest>(value);
   read_as<velmora::photo_db::PrintRecordRequest>(value);

@@ -2,10 +2,14 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <optional>
+
 #include "app/debug_info.h"
 #include "core/base64.h"
 #include "core/file_read.h"
 #include "core/utf8.h"
+#include "image_codec/print_reduction.h"
 #include "runtime/async_budget.h"
 
 namespace velmora::lib {
@@ -45,6 +49,63 @@ runtime::Task<Reply> read_file_as_base64(std::string path) {
   auto text = co_await runtime::run_blocking(std::move(work));
   if (!text) co_return core::Err{"Failed to read file " + path + ": " + text.error()};
   co_return nlohmann::ordered_json(std::move(*text));
+}
+
+// The print's photo decoded at no less than the size the print needs, or null when the page is to
+// read and decode the file itself. The size comes from the page: each side is at least one pixel
+// and together no more than a page may hold.
+std::optional<std::string> refused_size(std::int64_t width, std::int64_t height) {
+  if (width < 1 || height < 1) return "the needed size must be at least 1x1 pixels";
+  const auto w = static_cast<std::uint64_t>(width);
+  const auto h = static_cast<std::uint64_t>(height);
+  const auto budget = image_codec::PRINT_PIXEL_BUDGET;
+  if (w <= budget && h <= budget && w * h <= budget) return std::nullopt;
+  return "the needed size of " + std::to_string(w) + "x" + std::to_string(h) +
+         " pixels is more than a page holds (" + std::to_string(budget) + " pixels)";
+}
+
+// The reduced photo keeps its own shape, so its longer side may be needed whole on both axes,
+// and it is never larger than the photo decoded whole: that many pixels, at three bytes each,
+// bound its JPEG too, and the JPEG its text.
+std::uint64_t bytes_held_by_reduction(std::int64_t width, std::int64_t height) {
+  const auto side = static_cast<std::uint64_t>(std::max(width, height));
+  const auto pixel_bytes = std::min(3 * side * side, image_codec::PRINT_DECODE_LIMIT_BYTES);
+  return pixel_bytes + bytes_held_by_read(pixel_bytes);
+}
+
+nlohmann::ordered_json reduced_reply(const image_codec::ReducedPhoto& photo) {
+  nlohmann::ordered_json reply;
+  reply["width"] = photo.width;
+  reply["height"] = photo.height;
+  reply["image_base64"] = core::base64::encode(photo.jpeg);
+  return reply;
+}
+
+// The file, its decoded pixels at the reduced size and the reply's JPEG with its base64 text are
+// held together, within the budget the whole-file reads share; a photo's pixels at its full size
+// are never held, as the decoder hands them on a few rows at a time.
+runtime::Task<Reply> read_photo_for_print(std::string path, std::int64_t width,
+                                          std::int64_t height) {
+  const auto failed = [&path](const std::string& cause) {
+    return core::Err{"Failed to read photo " + path + ": " + cause};
+  };
+  if (auto refusal = refused_size(width, height)) co_return failed(*refusal);
+  auto measure = [path] { return size_of(path); };
+  const auto size = co_await runtime::run_blocking(std::move(measure));
+  auto reservation = co_await read_budget().reserve(size + bytes_held_by_reduction(width, height));
+  const image_codec::NeededSize needed{static_cast<std::uint32_t>(width),
+                                       static_cast<std::uint32_t>(height)};
+  auto work = [path, needed]() -> core::Result<nlohmann::ordered_json> {
+    auto bytes = core::read_regular_file(path);
+    if (!bytes) return core::Err{std::move(bytes).error()};
+    auto reduced = image_codec::reduce_for_print(*bytes, needed);
+    if (!reduced) return core::Err{std::move(reduced).error()};
+    if (!*reduced) return nlohmann::ordered_json(nullptr);
+    return reduced_reply(**reduced);
+  };
+  auto reply = co_await runtime::run_blocking(std::move(work));
+  if (!reply) co_return failed(reply.error());
+  co_return std::move(*reply);
 }
 
 // A path with a NUL names no file: the system would look up a shorter one.
@@ -122,6 +183,8 @@ std::uint64_t unix_millis(std::int64_t seconds, std::int64_t nanoseconds) {
 std::vector<Command> file_commands() {
   return {
       async_command("read_file_as_base64", read_file_as_base64, Arg<std::string>{"filePath"}),
+      async_command("read_photo_for_print", read_photo_for_print, Arg<std::string>{"filePath"},
+                    Arg<std::int64_t>{"minWidth"}, Arg<std::int64_t>{"minHeight"}),
       async_command("get_file_metadata", get_file_metadata, Arg<std::string>{"filePath"}),
       async_command("select_photo_files", select_photo_files, AppHandle{}),
       async_command("select_icc_file", select_icc_file, AppHandle{}),

@@ -7,7 +7,7 @@
 
 namespace velmora::lib {
 
-// read_file_as_base64, get_file_metadata, select_photo_files, select_icc_file, open_external_url,
+// read_file_as_base64, read_photo_for_print, get_file_metadata, select_photo_files, select_icc_file, open_external_url,
 // get_debug_info: task commands.
 std::vector<Command> file_commands();
 

@@ -8,22 +8,14 @@
 #include <vips/vips8>
 
 #include "core/fatal.h"
+#include "image_codec/vips_blob.h"
 #include "image_codec/vips_session.h"
 
 namespace velmora::photo_db {
 namespace {
 
+using image_codec::BlobRef;
 using vips::VImage;
-
-// The photo's bytes as a libvips blob, without a copy: `data` outlives every image made from it.
-struct BlobRef {
-  explicit BlobRef(std::span<const std::uint8_t> data)
-      : blob(vips_blob_new(nullptr, data.data(), data.size())) {}
-  BlobRef(const BlobRef&) = delete;
-  BlobRef& operator=(const BlobRef&) = delete;
-  ~BlobRef() { vips_area_unref(VIPS_AREA(blob)); }
-  VipsBlob* blob;
-};
 
 // The header alone: no pixel is decoded until a pipeline pulls them.
 VImage load_header(ImageFormat format, VipsBlob* blob) {

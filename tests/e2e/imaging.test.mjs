@@ -1,7 +1,15 @@
 // The image engine in the real web view: the page's runtime and the worker's, both loaded from
 // the embedded files.
 import assert from "node:assert/strict";
-import { existsSync, readdirSync } from "node:fs";
+import {
+  existsSync,
+  mkdtempSync,
+  readdirSync,
+  readFileSync,
+  rmSync,
+  writeFileSync,
+} from "node:fs";
+import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
 import { after, before, test } from "node:test";
 import {
@@ -12,6 +20,7 @@ import {
   waitFor,
   waitUntilRevealed,
 } from "./harness.mjs";
+import { tiffRgb } from "./tiff_file.mjs";
 
 let x;
 before(async () => {
@@ -393,4 +402,263 @@ test("a picture drawn a band of rows at a time reads back as one whole drawing",
       transparent: [997, 601, true, true],
     });
   });
+});
+
+// A JPEG with an APP1 segment carrying the EXIF orientation, right after its SOI marker.
+function withOrientation(jpeg, orientation) {
+  const exif = Buffer.from([
+    0xff,
+    0xe1,
+    0x00,
+    0x22,
+    0x45,
+    0x78,
+    0x69,
+    0x66,
+    0x00,
+    0x00,
+    0x4d,
+    0x4d,
+    0x00,
+    0x2a,
+    0x00,
+    0x00,
+    0x00,
+    0x08,
+    0x00,
+    0x01,
+    0x01,
+    0x12,
+    0x00,
+    0x03,
+    0x00,
+    0x00,
+    0x00,
+    0x01,
+    0x00,
+    orientation,
+    0x00,
+    0x00,
+    0x00,
+    0x00,
+    0x00,
+    0x00,
+  ]);
+  return Buffer.concat([jpeg.subarray(0, 2), exif, jpeg.subarray(2)]);
+}
+
+// The JPEG with its embedded colour profile (the web view's encoder writes sRGB's) replaced by
+// the profile given.
+function withProfile(jpeg, profile) {
+  const kept = [jpeg.subarray(0, 2)];
+  let at = 2;
+  while (jpeg[at] === 0xff && jpeg[at + 1] !== 0xda) {
+    const end = at + 2 + jpeg.readUInt16BE(at + 2);
+    const segment = jpeg.subarray(at, end);
+    if (!(jpeg[at + 1] === 0xe2 && segment.includes("ICC_PROFILE")))
+      kept.push(segment);
+    at = end;
+  }
+  const head = Buffer.from([0xff, 0xe2, 0, 0]);
+  head.writeUInt16BE(2 + 14 + profile.length, 2);
+  const icc = Buffer.concat([
+    head,
+    Buffer.from("ICC_PROFILE\0\x01\x01", "latin1"),
+    profile,
+  ]);
+  return Buffer.concat([kept[0], icc, ...kept.slice(1), jpeg.subarray(at)]);
+}
+
+// Page script: the page of each file made in the worker twice, from the stored file and from the
+// back end's reduced photo, with the same order, and how far apart they are.
+const REDUCED_PAGES = `
+  const done = arguments[arguments.length - 1];
+  const [workerScript, files] = arguments;
+  const invoke = (command, args) => window.__velmora.invoke(command, args);
+  const workerPage = (source, order) => new Promise((resolve, reject) => {
+    const worker = new Worker(workerScript);
+    worker.onerror = (event) => reject(new Error(String(event.message)));
+    worker.onmessage = ({ data }) => {
+      worker.terminate();
+      if (data.type === "success") resolve(data.data);
+      else reject(new Error(data.error));
+    };
+    worker.postMessage({ type: "composePrintPage", data: { source, order }, id: "r" });
+  });
+  const pixelsOf = async (url) => {
+    const image = new Image();
+    image.src = url;
+    await image.decode();
+    const c = document.createElement("canvas");
+    c.width = image.naturalWidth;
+    c.height = image.naturalHeight;
+    const context = c.getContext("2d", { willReadFrequently: true });
+    context.drawImage(image, 0, 0);
+    return { width: c.width, height: c.height, data: context.getImageData(0, 0, c.width, c.height).data };
+  };
+  (async () => {
+    const answer = {};
+    for (const { name, path, format, need, order } of files) {
+      const stored = "data:image/" + format + ";base64," +
+        (await invoke("read_file_as_base64", { filePath: path }));
+      const reduced = await invoke("read_photo_for_print", {
+        filePath: path, minWidth: need[0], minHeight: need[1],
+      });
+      if (!reduced) {
+        answer[name] = null;
+        continue;
+      }
+      const full = await pixelsOf(await workerPage(stored, order));
+      const small = await pixelsOf(
+        await workerPage("data:image/jpeg;base64," + reduced.image_base64, order));
+      let total = 0;
+      for (let i = 0; i < full.data.length; i++) total += Math.abs(full.data[i] - small.data[i]);
+      answer[name] = {
+        reduced: [reduced.width, reduced.height],
+        page: [small.width, small.height],
+        same: full.width === small.width && full.height === small.height,
+        meanDifference: total / full.data.length,
+      };
+    }
+    done(answer);
+  })().catch((error) => done(String(error)));`;
+
+// The print decodes a large JPEG through the back end, shrunk while it decodes to no less than
+// the print needs and turned by its orientation tag: the page made from it must be the page made
+// from the whole file, in every orientation and with a turned crop, within what a JPEG page's
+// levels vary by. The formats the web view decodes its own way get no reduced photo.
+test("a page from the back end's reduced photo is the page from the whole file", async () => {
+  const script = requireWorkerScript();
+  const folder = mkdtempSync(join(tmpdir(), "velmora-reduced-"));
+  try {
+    await inRevealedApp("imaging-reduced", async (driver) => {
+      const drawn = await driver.executeScript(
+        `${pictureFiles(1200, 800, 97, 61)}
+         return [pictures.plain.split(",")[1], pictures.transparent.split(",")[1]];`,
+      );
+      const [jpeg, png] = drawn.map((text) => Buffer.from(text, "base64"));
+      const write = (name, bytes) => {
+        const path = join(folder, name);
+        writeFileSync(path, bytes);
+        return path;
+      };
+      // The page is the fitted photo alone; the print's finishing steps where a case asks.
+      const orderOf = (width, height, crops = [], finish = undefined) => ({
+        crops,
+        finish,
+        fit: { width, height, offsetX: 7, offsetY: -5 },
+        layout: { page: { width, height }, marks: null },
+      });
+      const finished = {
+        autoEnhance: false,
+        adjustments: { brightness: 10, contrast: -5, saturation: 5 },
+        enhancement: {
+          autoMode: false,
+          printOptimize: true,
+          targetDPI: 300,
+          sharpen: true,
+          denoise: true,
+          preserveSkinTones: true,
+          printBrightnessCompensation: 15,
+        },
+      };
+      const turnedCrop = {
+        x: 0.1,
+        y: 0.2,
+        width: 0.5,
+        height: 0.6,
+        rotate: 10,
+        rotated: false,
+      };
+      const files = [];
+      for (let orientation = 1; orientation <= 8; orientation++) {
+        const upright = orientation >= 5 ? [800, 1200] : [1200, 800];
+        const need = upright.map((side) => Math.ceil(side * 0.3));
+        const path = write(
+          `o${orientation}.jpg`,
+          withOrientation(jpeg, orientation),
+        );
+        const [w, h] = upright.map((side) => Math.round(side / 4));
+        files.push({
+          name: `orientation ${orientation}`,
+          path,
+          format: "jpeg",
+          need,
+          order: orderOf(w, h),
+        });
+        files.push({
+          name: `orientation ${orientation}, turned crop`,
+          path,
+          format: "jpeg",
+          need,
+          order: orderOf(Math.round(w * 0.4), Math.round(h * 0.5), [
+            turnedCrop,
+          ]),
+        });
+      }
+      files.push({
+        name: "orientation 6, edited and finished for print",
+        path: join(folder, "o6.jpg"),
+        format: "jpeg",
+        need: [240, 360],
+        order: orderOf(200, 300, [turnedCrop], finished),
+      });
+      const adobe = withProfile(
+        jpeg,
+        readFileSync("/usr/share/color/icc/ghostscript/a98.icc"),
+      );
+      files.push({
+        name: "orientation 1, Adobe RGB profile",
+        path: write("adobe.jpg", adobe),
+        format: "jpeg",
+        need: [360, 240],
+        order: orderOf(300, 200),
+      });
+      const tiff = tiffRgb(
+        [{ width: 1200, height: 800, pixel: (x, y) => [x & 255, y & 255, 90] }],
+        16,
+      );
+      for (const [name, bytes, format] of [
+        ["transparent PNG", png, "png"],
+        ["16-bit TIFF", tiff, "tiff"],
+      ]) {
+        files.push({
+          name,
+          path: write(name, bytes),
+          format,
+          need: [360, 240],
+          order: orderOf(300, 200),
+        });
+      }
+      await driver.manage().setTimeouts({ script: 120000 });
+      const result = await driver.executeAsyncScript(
+        REDUCED_PAGES,
+        script,
+        files,
+      );
+      assert.equal(typeof result, "object", String(result));
+      for (const { name, order, need } of files) {
+        const got = result[name];
+        if (!name.startsWith("orientation")) {
+          assert.equal(got, null, `${name} keeps its own road`);
+          continue;
+        }
+        // Upright, and of the needed size: the least of the photo's shape that holds it.
+        assert.deepEqual(
+          got.reduced,
+          need,
+          `${name}: the reduced photo's size`,
+        );
+        assert.deepEqual(got.page, [order.fit.width, order.fit.height], name);
+        // The same tolerance as a page decoded by the worker against the page's drawing: a
+        // photo turned the wrong way, or cut elsewhere, is off by tens.
+        assert.ok(
+          got.meanDifference < 5,
+          `${name}: mean difference ${got.meanDifference}`,
+        );
+      }
+    });
+  } finally {
+    rmSync(folder, { recursive: true, force: true });
+  }
 });

@@ -245,7 +245,11 @@ async function closeNotices(driver) {
 }
 
 const CMYK_PROFILE = "/usr/share/color/icc/ghostscript/default_cmyk.icc";
-const NOTHING_READ = ["read_file_as_base64", "print_photo_cross_platform"];
+const NOTHING_READ = [
+  "read_file_as_base64",
+  "read_photo_for_print",
+  "print_photo_cross_platform",
+];
 
 test("prints that cannot work are refused at once with their reason, and a 20 x 30 inch page prints where it fits", async () => {
   const profile = makeProfile("refusals");

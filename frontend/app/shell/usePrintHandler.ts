@@ -4,6 +4,7 @@ import type { PrintViewport } from "../editor/printViewport";
 import type { LibraryPhoto } from "../library/libraryPhoto";
 import { replayOperationsForPrintProfessional } from "../print/printComposition";
 import type { PrintSettings } from "../print/printSettings";
+import { printSourceOf } from "../print/printSource";
 import { useToast } from "../ui/toastContext";
 import { invoke } from "./bridge";
 
@@ -14,14 +15,6 @@ interface PrintJob {
   viewport: PrintViewport | null;
   // Why the chosen layout cannot be printed; such a job is refused before anything is read.
   refusal: string | null;
-}
-
-async function originalDataUrl(photo: LibraryPhoto): Promise<string> {
-  if (!photo.file_path) throw new Error("Photo file path is not available");
-  const base64 = await invoke<string>("read_file_as_base64", {
-    filePath: photo.file_path,
-  });
-  return `data:image/${photo.format};base64,${base64}`;
 }
 
 const afterFirstComma = (text: string) => {
@@ -36,11 +29,14 @@ async function sendToPrinter(job: PrintJob) {
   const { photo, settings, frame, viewport } = job;
   if (job.refusal) throw new Error(job.refusal);
   await invoke("check_print_cross_platform", { settings });
+  const frameMm = frame
+    ? { width_mm: frame.width_mm, height_mm: frame.height_mm }
+    : null;
   const composed = await replayOperationsForPrintProfessional(
-    await originalDataUrl(photo),
+    await printSourceOf(photo, settings, frameMm, viewport),
     photo.operationState,
     settings,
-    frame ? { width_mm: frame.width_mm, height_mm: frame.height_mm } : null,
+    frameMm,
     viewport ?? undefined,
   );
   await invoke("print_photo_cross_platform", {

@@ -1,0 +1,192 @@
+import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { freshOperationState, type CropRect } from "../library/libraryPhoto";
+import { installFakeShell } from "../shell/testing/fakeShell";
+import { answerCommands } from "../shell/testing/homeCommands";
+import { libraryPhoto } from "../shell/testing/homeStandIns";
+import { cropCutOf, isPlainCut } from "./cropCut";
+import { cropRegion } from "./editReplay";
+import { fitPlanOf, type FitTarget } from "./fitToTarget";
+import { DEFAULT_PRINT_SETTINGS, type PrintSettings } from "./printSettings";
+import { neededSourceSize, printSourceOf } from "./printSource";
+
+const crop = (x: number, y: number, w: number, h: number, rotate = 0) => ({
+  x,
+  y,
+  width: w,
+  height: h,
+  rotate,
+  rotated: false,
+});
+
+const fit = (width: number, height: number, rowsPerColumn = 1): FitTarget => ({
+  width,
+  height,
+  offsetX: 0,
+  offsetY: 0,
+  rowsPerColumn,
+});
+
+// The photo as the back end answers it: shrunk by the largest of 8, 4 and 2 that keeps the
+// needed size (each side rounded down), then resampled to the least size of its shape that
+// holds it.
+function reducedBy(
+  photo: { width: number; height: number },
+  needed: { width: number; height: number },
+) {
+  const factor =
+    [8, 4, 2].find(
+      (f) =>
+        Math.floor(photo.width / f) >= needed.width &&
+        Math.floor(photo.height / f) >= needed.height,
+    ) ?? 1;
+  const width = Math.floor(photo.width / factor);
+  const height = Math.floor(photo.height / factor);
+  const scale = Math.max(
+    (needed.width + 0.25) / width,
+    (needed.height + 0.25) / height,
+  );
+  return {
+    width: Math.round(width * scale),
+    height: Math.round(height * scale),
+  };
+}
+
+const cutOf = (size: { width: number; height: number }, rect: CropRect) =>
+  isPlainCut(rect)
+    ? cropRegion(size.width, size.height, rect)
+    : cropCutOf(rect, size.width, size.height);
+
+describe("neededSourceSize", () => {
+  // The need is what matters: any photo that keeps it, cut by the same crops, still covers the
+  // target without being enlarged, so the page's own fit makes the final size.
+  it.each([
+    [
+      "a landscape photo into a portrait opening",
+      6000,
+      4000,
+      [],
+      fit(1500, 2100),
+    ],
+    ["a landscape opening", 6000, 4000, [], fit(2100, 1500)],
+    ["an odd-sized photo", 4001, 2999, [], fit(501, 377)],
+    ["a plain crop", 6000, 4000, [crop(0.1, 0.2, 0.5, 0.4)], fit(900, 700)],
+    [
+      "two crops, the second turned",
+      6000,
+      4000,
+      [crop(0.25, 0.25, 0.5, 0.5), crop(0.1, 0.1, 0.8, 0.8, 33)],
+      fit(300, 200),
+    ],
+    [
+      "a crop reaching past the edge",
+      4000,
+      3000,
+      [crop(0.6, 0, 0.6, 1)],
+      fit(400, 600),
+    ],
+    ["a 600 x 300 dpi page", 6000, 4000, [], fit(2100, 750, 0.5)],
+    ["a 300 x 600 dpi page", 6000, 4000, [], fit(1050, 1500, 2)],
+  ])("%s keeps enough pixels", (_, width, height, crops, target) => {
+    const needed = neededSourceSize({ width, height }, crops, target);
+    expect(needed).not.toBeNull();
+    expect(needed!.width).toBeLessThan(width);
+    expect(needed!.height).toBeLessThan(height);
+    for (const size of [needed!, reducedBy({ width, height }, needed!)]) {
+      const cut = (crops as CropRect[]).reduce(cutOf, size);
+      const plan = fitPlanOf(cut.width, cut.height, target);
+      expect(plan.scaleX).toBeLessThanOrEqual(1);
+      expect(plan.scaleY).toBeLessThanOrEqual(1);
+    }
+  });
+
+  it.each([
+    ["a target as large as the photo", 1200, 900, [], fit(1200, 900)],
+    ["an enlarged photo", 800, 600, [], fit(1200, 1800)],
+    [
+      "a small crop enlarged",
+      6000,
+      4000,
+      [crop(0.45, 0.45, 0.05, 0.05)],
+      fit(600, 400),
+    ],
+    ["a page whose rows enlarge", 6000, 4000, [], fit(1000, 4100, 2)],
+  ])("needs the whole photo for %s", (_, width, height, crops, target) => {
+    expect(neededSourceSize({ width, height }, crops, target)).toBeNull();
+  });
+});
+
+describe("printSourceOf", () => {
+  let shell: ReturnType<typeof installFakeShell>;
+  beforeEach(() => {
+    shell = installFakeShell();
+  });
+  afterEach(() => shell.uninstall());
+
+  const settings: PrintSettings = { ...DEFAULT_PRINT_SETTINGS, dpi: 300 };
+  const large = libraryPhoto("a", { width: 6000, height: 4000 });
+  const calls = () => shell.fake.invoke.mock.calls.map(([name]) => name);
+
+  it("prints a large JPEG from the back end's reduced photo", async () => {
+    answerCommands(shell.fake, {
+      read_photo_for_print: () => ({
+        width: 3000,
+        height: 2000,
+        image_base64: "REDUCED",
+      }),
+    });
+    const source = await printSourceOf(large, settings, null, null);
+    expect(source).toBe("data:image/jpeg;base64,REDUCED");
+    const [, args] = shell.fake.invoke.mock.calls[0];
+    expect(args).toMatchObject({ filePath: "/photos/a.jpg" });
+    expect(calls()).toEqual(["read_photo_for_print"]);
+  });
+
+  it.each([
+    ["the back end answers nothing", large, ["read_photo_for_print"]],
+    ["the photo's size is unknown", libraryPhoto("a"), []],
+    [
+      "the photo is no larger than its print",
+      libraryPhoto("a", { width: 600, height: 400 }),
+      [],
+    ],
+  ])("reads the stored file when %s", async (_, photo, first) => {
+    answerCommands(shell.fake, { read_file_as_base64: () => "ORIGINAL" });
+    const png = { ...photo, format: "png" };
+    expect(await printSourceOf(png, settings, null, null)).toBe(
+      "data:image/png;base64,ORIGINAL",
+    );
+    expect(calls()).toEqual([...first, "read_file_as_base64"]);
+  });
+
+  it("fails with the back end's reason and reads nothing else", async () => {
+    const cause =
+      "Failed to read photo /photos/a.jpg: Premature end of JPEG file";
+    answerCommands(shell.fake, {
+      read_photo_for_print: () => {
+        throw new Error(cause);
+      },
+    });
+    await expect(printSourceOf(large, settings, null, null)).rejects.toBe(
+      cause,
+    );
+    expect(calls()).toEqual(["read_photo_for_print"]);
+  });
+
+  it("asks for the size the crops and the opening need", async () => {
+    answerCommands(shell.fake, {});
+    const cropped = {
+      ...large,
+      operationState: {
+        ...freshOperationState(),
+        cropRect: crop(0, 0, 0.75, 0.75),
+      },
+    };
+    await printSourceOf(cropped, settings, null, null);
+    const [, whole] = shell.fake.invoke.mock.calls[0];
+    shell.fake.invoke.mockClear();
+    await printSourceOf(large, settings, null, null);
+    const [, uncut] = shell.fake.invoke.mock.calls[0];
+    const need = (args: unknown) => args as { minWidth: number };
+    expect(need(whole).minWidth).toBeGreaterThan(1.3 * need(uncut).minWidth);
+  });
+});

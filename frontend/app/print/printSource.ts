@@ -1,0 +1,96 @@
+// The photo's file as the print reads it. A JPEG much larger than its printed size is decoded by
+// the back end, which shrinks it while it decodes and answers it upright as a smaller JPEG: the
+// web view then decodes a fraction of the pixels. The back end keeps at least the pixels the
+// print needs, so that the page's own fit still makes the final size; it answers nothing for a
+// photo it would not shrink or does not decode as the web view does, and the stored file is read
+// as it stands.
+import type { PrintViewport } from "../editor/printViewport";
+import type { CropRect, LibraryPhoto } from "../library/libraryPhoto";
+import { invoke } from "../shell/bridge";
+import { cropCutOf, isPlainCut } from "./cropCut";
+import type { FrameMillimetres } from "./cropMarks";
+import { cropRegion } from "./editReplay";
+import { fitPlanOf, type FitTarget } from "./fitToTarget";
+import { pageOrderOf } from "./pageOrder";
+import type { PrintSettings } from "./printSettings";
+
+export interface SourceSize {
+  width: number;
+  height: number;
+}
+
+interface ReducedPhoto {
+  width: number;
+  height: number;
+  image_base64: string;
+}
+
+const cutSize = (size: SourceSize, rect: CropRect): SourceSize =>
+  isPlainCut(rect)
+    ? cropRegion(size.width, size.height, rect)
+    : cropCutOf(rect, size.width, size.height);
+
+// Pixels the crops of a reduced photo may lose to rounding, each crop and the fit one on each
+// side.
+const roundingPixels = (crops: CropRect[]) => 2 * (crops.length + 1);
+
+// The upright pixels a photo of the given size must keep so that, cut by the crops, it still
+// covers the fit target without being enlarged; null when the whole photo is needed.
+export function neededSourceSize(
+  photo: SourceSize,
+  crops: CropRect[],
+  fit: FitTarget,
+): SourceSize | null {
+  const cut = crops.reduce(cutSize, photo);
+  const plan = fitPlanOf(cut.width, cut.height, fit);
+  const margin = roundingPixels(crops);
+  const scale = Math.max(
+    (plan.scaleX * (cut.width + margin)) / cut.width,
+    (plan.scaleY * (cut.height + margin)) / cut.height,
+  );
+  if (!(scale < 1)) return null;
+  return {
+    width: Math.min(photo.width, Math.ceil(photo.width * scale)),
+    height: Math.min(photo.height, Math.ceil(photo.height * scale)),
+  };
+}
+
+async function storedFile(path: string, format: string | undefined) {
+  const base64 = await invoke<string>("read_file_as_base64", {
+    filePath: path,
+  });
+  return `data:image/${format};base64,${base64}`;
+}
+
+const knownSize = (photo: LibraryPhoto): SourceSize | null =>
+  photo.width && photo.height && photo.width > 0 && photo.height > 0
+    ? { width: photo.width, height: photo.height }
+    : null;
+
+// The data URL the page is composed from. A failure of either read fails the print with its
+// reason.
+export async function printSourceOf(
+  photo: LibraryPhoto,
+  settings: PrintSettings,
+  frameSize: FrameMillimetres | null,
+  viewport: PrintViewport | null | undefined,
+): Promise<string> {
+  if (!photo.file_path) throw new Error("Photo file path is not available");
+  const size = knownSize(photo);
+  const order = pageOrderOf(
+    settings,
+    frameSize,
+    viewport,
+    photo.operationState,
+  );
+  const needed = size && neededSourceSize(size, order.crops, order.fit);
+  if (needed) {
+    const reduced = await invoke<ReducedPhoto | null>("read_photo_for_print", {
+      filePath: photo.file_path,
+      minWidth: needed.width,
+      minHeight: needed.height,
+    });
+    if (reduced) return `data:image/jpeg;base64,${reduced.image_base64}`;
+  }
+  return storedFile(photo.file_path, photo.format);
+}
