@@ -16,8 +16,19 @@ import { PRINT_BAND, WORKER_RUNTIME, type WorkerReply } from "./workerMessages";
 // Beyond four, the bands gain little on the machines measured, and each worker holds a runtime.
 const MOST_WORKERS = 4;
 
-// The workers that share the bands, this one included: one per core, at most four.
-export function bandWorkerCount(cores: number | undefined): number {
+// Each band worker holds a runtime of its own, about 130 MB of the web process (a 24 MP photo
+// on Letter at 600 dpi peaked at 1574 MB with three of them, 1184 MB without), and the page's
+// canvas and its encoding grow with the page: band workers are started only for pages of up to
+// this many pixels (Letter at 300 dpi has 8.4 million, at 600 dpi 33.7 million).
+export const BAND_WORKERS_UP_TO_PAGE_PIXELS = 16e6;
+
+// The workers that share the bands, this one included: one per core, at most four, and this
+// one alone for a large page.
+export function bandWorkerCount(
+  cores: number | undefined,
+  pagePixels: number,
+): number {
+  if (pagePixels > BAND_WORKERS_UP_TO_PAGE_PIXELS) return 1;
   return Math.max(1, Math.min(MOST_WORKERS, Math.floor(cores ?? 1) || 1));
 }
 
@@ -70,9 +81,10 @@ function startHelper(
 export function startBandWorkers(
   script: string,
   cores: number | undefined,
+  pagePixels: number,
   module: WebAssembly.Module | null,
 ): void {
-  const wanted = bandWorkerCount(cores) - 1;
+  const wanted = bandWorkerCount(cores, pagePixels) - 1;
   try {
     while (helpers.length < wanted) helpers.push(startHelper(script, module));
   } catch (error) {

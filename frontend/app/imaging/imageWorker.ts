@@ -127,16 +127,25 @@ const handle = createMessageHandler({
 
 // A page's bands are shared with band workers, started with this worker's compiled runtime as
 // soon as a page is asked for, so that they load while the photo is decoded.
-async function startBands(): Promise<void> {
+async function startBands(request: WorkerRequest): Promise<void> {
+  const page = (request.data?.order as { layout?: { page?: unknown } })?.layout
+    ?.page as { width?: unknown; height?: unknown } | undefined;
+  const pagePixels = Number(page?.width) * Number(page?.height);
+  if (!Number.isFinite(pagePixels)) return;
   await loadWorkerRuntime();
   const runtime = (await import("./openCvRuntime")) as unknown as RuntimeModule;
   const module = runtime.compiledWasm?.() ?? null;
-  startBandWorkers(self.location.href, navigator.hardwareConcurrency, module);
+  startBandWorkers(
+    self.location.href,
+    navigator.hardwareConcurrency,
+    pagePixels,
+    module,
+  );
 }
 
 self.onmessage = (event: MessageEvent<WorkerRequest>) => {
   if (event.data?.type !== PRINT_PAGE) return void handle(event.data);
-  void startBands().catch((error) =>
+  void startBands(event.data).catch((error) =>
     console.warn("Band workers could not be started:", error),
   );
   void handle(event.data).finally(endBandWorkers);
