@@ -7,11 +7,18 @@ import {
   type PageLayout,
 } from "../print/printPage";
 import { matFromBitmapInBands } from "./bandedDecode";
+import {
+  endBandWorkers,
+  finishColourInBands,
+  startBandWorkers,
+} from "./bandWorkers";
 import { canvasPixels } from "./canvasPixels";
 import { release, type CV, type Mat } from "./cv";
 import { PRINT_JPEG_QUALITY } from "./printPipeline";
 import { createMessageHandler } from "./workerProtocol";
 import type { Enlargement } from "../print/fitToTarget";
+import type { RuntimeModule } from "./cv";
+import { PRINT_PAGE, type WorkerRequest } from "./workerMessages";
 import { loadWorkerRuntime } from "./workerRuntime";
 
 function offscreenContext(
@@ -114,7 +121,23 @@ const handle = createMessageHandler({
   encodeJpeg: (cv, image, quality) =>
     encodeDataUrl(cv, image, "image/jpeg", quality),
   composePage,
-  post: (reply) => self.postMessage(reply),
+  finishColour: finishColourInBands,
+  post: (reply, transfer = []) => self.postMessage(reply, { transfer }),
 });
 
-self.onmessage = (event: MessageEvent) => void handle(event.data);
+// A page's bands are shared with band workers, started with this worker's compiled runtime as
+// soon as a page is asked for, so that they load while the photo is decoded.
+async function startBands(): Promise<void> {
+  await loadWorkerRuntime();
+  const runtime = (await import("./openCvRuntime")) as unknown as RuntimeModule;
+  const module = runtime.compiledWasm?.() ?? null;
+  startBandWorkers(self.location.href, navigator.hardwareConcurrency, module);
+}
+
+self.onmessage = (event: MessageEvent<WorkerRequest>) => {
+  if (event.data?.type !== PRINT_PAGE) return void handle(event.data);
+  void startBands().catch((error) =>
+    console.warn("Band workers could not be started:", error),
+  );
+  void handle(event.data).finally(endBandWorkers);
+};

@@ -284,3 +284,46 @@ describe("ending the worker after a job", () => {
     expect(FakeWorker.instances).toHaveLength(0);
   });
 });
+
+describe("keeping the worker warm after a job", () => {
+  const IDLE_MS = 20_000;
+
+  it("ends the worker once it has had nothing to answer for the idle time", async () => {
+    const { bridge, worker } = await readyBridge();
+    bridge.endImageWorker(IDLE_MS);
+    await vi.advanceTimersByTimeAsync(IDLE_MS - 1);
+    expect(worker.terminated).toBe(false);
+    await vi.advanceTimersByTimeAsync(1);
+    expect(worker.terminated).toBe(true);
+    await expectSecondWorker(bridge);
+  });
+
+  it("counts the idle time from the answer of the last request", async () => {
+    const { bridge, worker, NOW } = await readyBridge();
+    const waiting = outcome(bridge.postWorkerRequest("enhance", { src: "a" }));
+    bridge.endImageWorker(IDLE_MS);
+    await vi.advanceTimersByTimeAsync(IDLE_MS);
+    worker.reply({ type: "success", data: "A", id: `req_${NOW}_1` });
+    expect(await waiting).toEqual({ value: "A" });
+    await vi.advanceTimersByTimeAsync(IDLE_MS / 2);
+    // A later job's request is answered by the same worker and restarts the idle time.
+    const next = outcome(bridge.postWorkerRequest("enhance", { src: "b" }));
+    await vi.advanceTimersByTimeAsync(IDLE_MS);
+    expect(worker.terminated).toBe(false);
+    const { id } = worker.posted[1] as { id: string };
+    worker.reply({ type: "success", data: "B", id });
+    expect(await next).toEqual({ value: "B" });
+    await vi.advanceTimersByTimeAsync(IDLE_MS - 1);
+    expect(worker.terminated).toBe(false);
+    await vi.advanceTimersByTimeAsync(1);
+    expect(worker.terminated).toBe(true);
+    expect(FakeWorker.instances).toHaveLength(1);
+  });
+
+  it("ends a warm worker at once when told to without an idle time", async () => {
+    const { bridge, worker } = await readyBridge();
+    bridge.endImageWorker(IDLE_MS);
+    bridge.endImageWorker();
+    expect(worker.terminated).toBe(true);
+  });
+});

@@ -25,6 +25,10 @@ interface Creation {
 let worker: Worker | null = null;
 let isReady = false;
 let endWhenIdle = false;
+// How long the worker may stay without a request before it is ended (null: for good), and the
+// timer that ends it.
+let idleLimitMs: number | null = null;
+let idleTimer: ReturnType<typeof setTimeout> | null = null;
 let creation: Creation | null = null;
 // The creation's promise, while `creation` is set.
 let starting: Promise<void> = Promise.resolve();
@@ -37,8 +41,26 @@ function settle(id: string): Pending | undefined {
   if (!request) return undefined;
   pending.delete(id);
   clearTimeout(request.timer);
-  if (endWhenIdle && pending.size === 0) discardWorker(WORKER_ENDED);
+  if (pending.size === 0) {
+    if (endWhenIdle) discardWorker(WORKER_ENDED);
+    else armIdleEnd();
+  }
   return request;
+}
+
+function clearIdleTimer(): void {
+  if (idleTimer) clearTimeout(idleTimer);
+  idleTimer = null;
+}
+
+// The idle time starts again whenever the worker has nothing left to answer.
+function armIdleEnd(): void {
+  clearIdleTimer();
+  if (idleLimitMs === null || !worker || pending.size > 0) return;
+  idleTimer = setTimeout(() => {
+    idleTimer = null;
+    if (pending.size === 0) discardWorker(WORKER_ENDED);
+  }, idleLimitMs);
 }
 
 function handleReply(event: MessageEvent<WorkerReply>): void {
@@ -56,6 +78,8 @@ function discardWorker(reason: Error): void {
   worker = null;
   isReady = false;
   endWhenIdle = false;
+  idleLimitMs = null;
+  clearIdleTimer();
   if (creation) {
     clearTimeout(creation.timer);
     creation.reject(reason);
@@ -65,11 +89,16 @@ function discardWorker(reason: Error): void {
 }
 
 // The runtime's heap grows to the largest picture a job gave it and never shrinks: after a job
-// the worker is ended, at once or when its last request is answered, so that the memory goes
-// with it. The next request starts a new worker.
-export function endImageWorker(): void {
+// the worker is ended, so that the memory goes with it; the next request starts a new worker.
+// Without an idle time it is ended at once or when its last request is answered. With one it
+// stays warm for the next job, whose requests then find its heap already grown, and is ended
+// once it has had nothing to answer for that long.
+export function endImageWorker(afterIdleMs = 0): void {
   if (!worker) return;
-  if (pending.size === 0) discardWorker(WORKER_ENDED);
+  if (afterIdleMs > 0) {
+    idleLimitMs = afterIdleMs;
+    armIdleEnd();
+  } else if (pending.size === 0) discardWorker(WORKER_ENDED);
   else endWhenIdle = true;
 }
 
@@ -169,6 +198,7 @@ export function postWorkerRequest(
       discardWorker(timeout);
     }, WORKER_REQUEST_TIMEOUT_MS);
     pending.set(id, { resolve, reject, timer });
+    clearIdleTimer();
     try {
       target.postMessage(message, transfer);
     } catch (error) {

@@ -109,7 +109,7 @@ function lifted(cv: CV, image: Mat, plan: EnhancementPlan): Mat {
 // levels in one pass over the picture.
 // Takes the colour channels over: they are released once the first table has made the picture
 // the later steps work on.
-function enhanceColour(
+export function enhanceColour(
   cv: CV,
   rgb: Mat,
   plan: EnhancementPlan,
@@ -155,6 +155,33 @@ export function enhanceForPrint(
   const analysis = measureForPrint(cv, image);
   const plan = planEnhancement(analysis, options);
   const rgb = enhanceColour(cv, colourPart(cv, image), plan, options.targetDPI);
+  return { analysis, plan, rgb };
+}
+
+// What makes the enhanced colour channels once the plan stands: `enhanceColour` or a way of
+// its own to the same pixels. Takes the colour channels over.
+export type ColourFinisher = (
+  cv: CV,
+  rgb: Mat,
+  plan: EnhancementPlan,
+  dpi: number,
+) => Promise<Mat>;
+
+// `enhanceForPrint` with the colour steps made by the finisher given.
+export async function enhanceForPrintWith(
+  cv: CV,
+  image: Mat,
+  options: EnhancementOptions,
+  finishColour: ColourFinisher,
+): Promise<PrintEnhancement> {
+  const analysis = measureForPrint(cv, image);
+  const plan = planEnhancement(analysis, options);
+  const rgb = await finishColour(
+    cv,
+    colourPart(cv, image),
+    plan,
+    options.targetDPI,
+  );
   return { analysis, plan, rgb };
 }
 

@@ -20,3 +20,7 @@ export const WORKER_RUNTIME = "startRuntime";
 export const PRINT_ANALYSIS = "analyzeForPrint";
 export const PRINT_ENHANCEMENT = "enhanceForPrint";
 export const PRINT_PAGE = "composePrintPage";
+// From the print's worker to a band worker of its own: `data` carries the `image` (a band's
+// window, a PixelImage), the `band` (a FinishBand), the enhancement's `plan` and the `dpi`; the
+// band's finished rows come back as a PixelImage whose pieces are transferred.
+export const PRINT_BAND = "finishPrintBand";

@@ -4,11 +4,16 @@ import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
 import type { Enlargement } from "../print/fitToTarget";
 import { photoOfOrder, type PageOrder } from "../print/pageOrder";
 import { release, type CV, type Mat } from "./cv";
+import {
+  enhanceColourInBands,
+  windowPixels,
+  type BandFinisher,
+} from "./finishBands";
 import { deepCopy } from "./matCopies";
-import { pixelImageOf } from "./pixelImages";
+import { matFromPixelImage, pixelImageOf } from "./pixelImages";
 import { measureForPrint } from "./printMeasures";
-import { enhanceForPrint } from "./printPipeline";
-import { PRINT_PAGE, type WorkerReply } from "./workerMessages";
+import { enhanceForPrint, type ColourFinisher } from "./printPipeline";
+import { PRINT_BAND, PRINT_PAGE, type WorkerReply } from "./workerMessages";
 import { createMessageHandler, type WorkerServices } from "./workerProtocol";
 import {
   makeImage,
@@ -43,6 +48,7 @@ type PageComposer = WorkerServices["composePage"];
 function worker(
   encodeJpeg: JpegEncoder = vi.fn(async () => "data:image/jpeg;base64,SlBH"),
   composePage: PageComposer = vi.fn(async () => PAGE_URL),
+  finishColour?: ColourFinisher,
 ) {
   const replies: WorkerReply[] = [];
   const decode = vi.fn();
@@ -52,9 +58,38 @@ function worker(
     encodePng: async () => "",
     encodeJpeg,
     composePage,
+    finishColour,
     post: (reply) => replies.push(reply),
   });
   return { handle, replies, decode, encodeJpeg };
+}
+
+// A band worker's own message handling, reached as the print worker reaches it: the window's
+// bytes are transferred over and the band's rows transferred back.
+function bandWorker(): BandFinisher {
+  const replies: WorkerReply[] = [];
+  const handle = createMessageHandler({
+    loadRuntime: async () => cv,
+    decode: vi.fn(),
+    encodePng: async () => "",
+    encodeJpeg: async () => "",
+    composePage: async () => "",
+    post: (reply, transfer) =>
+      replies.push(structuredClone(reply, { transfer })),
+  });
+  return async (rgb, band, plan, dpi) => {
+    const image = windowPixels(rgb, band);
+    const data = { image, band, plan, dpi };
+    const transfer = image.pieces;
+    await handle({
+      type: PRINT_BAND,
+      data: structuredClone(data, { transfer }),
+      id: "b",
+    });
+    const reply = replies.pop();
+    if (reply?.type !== "success") throw new Error(reply?.error);
+    return matFromPixelImage(cv, reply.data);
+  };
 }
 
 async function request(type: string, mat: Mat, extra = {}) {
@@ -361,6 +396,45 @@ describe("the printed page in the worker", () => {
     ]);
     expect(composer.photos[0].isDeleted()).toBe(true);
     release(onPage.photo, mat);
+  });
+
+  it("shares the finishing steps out to band workers and hands the composer the page thread's photo", async () => {
+    const mat = makeImage(
+      cv,
+      60,
+      45,
+      4,
+      noisy(() => 255),
+    );
+    const composer = recordingComposer();
+    const bands = [bandWorker(), bandWorker(), bandWorker()];
+    const finishColour: ColourFinisher = (runtime, rgb, plan, dpi) =>
+      enhanceColourInBands(runtime, rgb, plan, dpi, bands);
+    const w = worker(undefined, composer.compose, finishColour);
+    const order: PageOrder = {
+      crops: [],
+      finish: { autoEnhance: false, adjustments: null, enhancement: OPTIONS },
+      fit: { width: 40, height: 30, offsetX: 0, offsetY: 0 },
+      layout: LAYOUT,
+    };
+    await w.handle(await request(PRINT_PAGE, mat, { order }));
+    const onPage = await photoOfOrder(cv, deepCopy(mat), order);
+    expect(w.replies).toEqual([{ type: "success", data: PAGE_URL, id: "p" }]);
+    expect(composer.given).toEqual([
+      composed(onPage.photo, LAYOUT, onPage.enlargement),
+    ]);
+    release(onPage.photo, mat);
+  });
+
+  it("answers a band request that is not one with an error", async () => {
+    const w = worker();
+    const mat = photo();
+    const band = { top: 0, rows: 30, windowTop: 0, windowRows: 18 };
+    await w.handle(await request(PRINT_BAND, mat, { band, dpi: 300 }));
+    expect(w.replies).toEqual([
+      { type: "error", error: "Invalid band request", id: "p" },
+    ]);
+    mat.delete();
   });
 
   it("answers a photo file that does not decode with the decoder's error", async () => {

@@ -4,16 +4,19 @@ import { carryOutPageOrder } from "../print/pageOrder";
 import type { Enlargement } from "../print/fitToTarget";
 import type { PageLayout } from "../print/printPage";
 import { release, type CV, type Mat } from "./cv";
+import { finishedBandPixels, isBandRequest } from "./finishBands";
 import { sharedHandle } from "./matCopies";
 import { matFromPixelImage } from "./pixelImages";
 import { measureForPrint } from "./printMeasures";
 import {
   enhancePhoto,
   PRINT_JPEG_QUALITY,
+  type ColourFinisher,
   type EnhancementOptions,
 } from "./printPipeline";
 import {
   PRINT_ANALYSIS,
+  PRINT_BAND,
   PRINT_ENHANCEMENT,
   PRINT_PAGE,
   WORKER_RUNTIME,
@@ -35,7 +38,9 @@ export interface WorkerServices {
     layout: PageLayout,
     enlargement: Enlargement | null,
   ) => Promise<string>;
-  post: (reply: WorkerReply) => void;
+  // The print enhancement's colour steps of a page, when the worker shares them out.
+  finishColour?: ColourFinisher;
+  post: (reply: WorkerReply, transfer?: Transferable[]) => void;
 }
 
 // The worker's enhancement: a new 3-channel Mat, or the input unchanged (a shared handle) when
@@ -73,10 +78,25 @@ const PIXEL_OPERATIONS: Record<string, PixelOperation> = {
       services.encodeJpeg(cv, picture, PRINT_JPEG_QUALITY),
     ),
   [PRINT_PAGE]: (cv, image, data, services) =>
-    carryOutPageOrder(cv, image, data.order, (photo, layout, enlargement) =>
-      services.composePage(cv, photo, layout, enlargement),
+    carryOutPageOrder(
+      cv,
+      image,
+      data.order,
+      (photo, layout, enlargement) =>
+        services.composePage(cv, photo, layout, enlargement),
+      services.finishColour,
     ),
+  [PRINT_BAND]: (cv, image, data) => {
+    if (!isBandRequest(data)) throw new Error("Invalid band request");
+    return finishedBandPixels(cv, image, data.band, data.plan, data.dpi);
+  },
 };
+
+// The buffers of a reply that carries pixels move back rather than being copied.
+function transferOf(data: unknown): Transferable[] {
+  const pieces = (data as { pieces?: unknown } | null)?.pieces;
+  return Array.isArray(pieces) ? (pieces as ArrayBuffer[]) : [];
+}
 
 // The photo of a request: its data URL decoded here when it comes as one, else its pixels.
 function photoOf(
@@ -148,7 +168,10 @@ export function createMessageHandler(
     }
     try {
       const data = await answer(services, request);
-      services.post({ type: "success", data, id: request.id });
+      services.post(
+        { type: "success", data, id: request.id },
+        transferOf(data),
+      );
     } catch (error) {
       services.post({ type: "error", error: errorText(error), id: request.id });
     }

@@ -41,9 +41,13 @@ export function PrintButton(props: PrintButtonProps) {
     >
       {isPrinting ? (
         <>
+          {/* The web view repaints the whole window for each frame of an animation, about
+              14 ms on the processor with a photo on the canvas: turned smoothly, the ring kept
+              the page thread four-fifths busy through a print. In eight steps a turn it costs
+              a seventh of that. */}
           <span
             aria-hidden
-            className="h-4 w-4 animate-spin rounded-full border-2 border-white border-t-transparent"
+            className="h-4 w-4 animate-spin rounded-full border-2 border-white border-t-transparent [animation-timing-function:steps(8)]"
           />
           Printing...
         </>

@@ -4,7 +4,10 @@
 // when the worker fails, carries it out.
 import type { PrintViewport } from "../editor/printViewport";
 import { release, type CV, type Mat } from "../imaging/cv";
-import type { EnhancementOptions } from "../imaging/printPipeline";
+import type {
+  ColourFinisher,
+  EnhancementOptions,
+} from "../imaging/printPipeline";
 import type { CropRect, OperationState } from "../library/libraryPhoto";
 import { cropsOf } from "./cropHistory";
 import { cropMarkFrame, type FrameMillimetres } from "./cropMarks";
@@ -142,13 +145,17 @@ type PageComposer = (
 ) => Promise<string>;
 
 // The photo as the order makes it: cut and turned as the crops say, then fitted, and finished
-// at the smaller of its shown size and its printed size. Takes the image over.
+// at the smaller of its shown size and its printed size; the print enhancement's colour steps
+// by the finisher given, if any. Takes the image over.
 export async function photoOfOrder(
   cv: CV,
   image: Mat,
   order: PageOrder,
+  finishColour?: ColourFinisher,
 ): Promise<FittedPhoto> {
-  const finish = order.finish ? finishSteps(cv, order.finish) : [];
+  const finish = order.finish
+    ? finishSteps(cv, order.finish, finishColour)
+    : [];
   const cropped = await runTasks(image, cropTasks(order.crops));
   return fitForPage(cropped, order.fit, finish);
 }
@@ -160,9 +167,15 @@ export async function carryOutPageOrder(
   image: Mat,
   order: unknown,
   compose: PageComposer,
+  finishColour?: ColourFinisher,
 ): Promise<string> {
   if (!isPageOrder(order)) throw new Error("Invalid page order");
-  const { photo, enlargement } = await photoOfOrder(cv, image, order);
+  const { photo, enlargement } = await photoOfOrder(
+    cv,
+    image,
+    order,
+    finishColour,
+  );
   try {
     return await compose(photo, order.layout, enlargement);
   } finally {

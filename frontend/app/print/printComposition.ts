@@ -36,6 +36,9 @@ import { safeDeleteMat } from "./safeDeleteMat";
 
 export { printEnhancementOptions } from "./pageOrder";
 
+// How long the print's worker stays after a job for the next one.
+export const WARM_WORKER_MS = 20_000;
+
 // Lets the page paint and answer between the long synchronous image steps.
 const nextTask = () => new Promise<void>((resolve) => setTimeout(resolve, 0));
 
@@ -75,6 +78,16 @@ async function pageOfFileInWorker(
 ): Promise<string> {
   await initImageWorker();
   return workerPage(await postWorkerRequest(PRINT_PAGE, { source, order }));
+}
+
+// A worker that failed a job is not kept warm: it is ended at once, its heap with it.
+async function endedOnFailure(job: () => Promise<string>): Promise<string> {
+  try {
+    return await job();
+  } catch (error) {
+    endImageWorker();
+    throw error;
+  }
 }
 
 const WORKER_FAILED =
@@ -118,14 +131,14 @@ function printedPage(
     return withDecodedPhoto(source, (photo) =>
       inWorkerElseOnPage(
         WORKER_FAILED,
-        () => pageOfPixelsInWorker(photo, order),
+        () => endedOnFailure(() => pageOfPixelsInWorker(photo, order)),
         () => pageOnPage(cv, photo, order),
       ),
     );
   }
   return inWorkerElseOnPage(
     WORKER_FAILED,
-    () => pageOfFileInWorker(source, order),
+    () => endedOnFailure(() => pageOfFileInWorker(source, order)),
     () => withDecodedPhoto(source, (photo) => pageOnPage(cv, photo, order)),
   );
 }
@@ -142,8 +155,9 @@ export async function replayOperationsForPrintProfessional(
   await ensureImageLibraryLoaded();
   if (!isImageLibraryAvailable()) throw new Error("Image Library is not ready");
   const cv = getImageLibrary();
-  // Each job has a new worker, made at once so that its runtime loads while the page still
-  // prepares. A worker that cannot start is the page composition's fallback, reported there.
+  // A job finds the last job's worker still warm, or makes one at once so that its runtime
+  // loads while the page still prepares. A worker that cannot start is the page composition's
+  // fallback, reported there.
   void initImageWorker().catch(() => undefined);
   try {
     const order = pageOrderOf(settings, frameSize, viewport, operationState);
@@ -153,7 +167,8 @@ export async function replayOperationsForPrintProfessional(
     replayLog.error("replayOperationsForPrintProfessional failed:", error);
     throw error;
   } finally {
-    // The worker's heap has grown to this print's pictures; it goes with the worker.
-    endImageWorker();
+    // The worker's heap has grown to this print's pictures: a run of prints reuses it, and it
+    // goes with the worker once no print has come for a while.
+    endImageWorker(WARM_WORKER_MS);
   }
 }

@@ -45,13 +45,15 @@ export function releaseCanvas(canvas: PageCanvas): void {
   canvas.height = 0;
 }
 
-// The Mat's pixels on a canvas of its size. An RGBA Mat goes onto the canvas straight from the
-// runtime's memory (the canvas takes a view into it; nothing runs in between that could grow
-// the runtime's heap and detach it), without the two copies of the runtime's own canvas writer.
-function photoCanvas(cv: CV, photo: Mat, makeCanvas: CanvasMaker): PageCanvas {
-  const canvas = makeCanvas(photo.cols, photo.rows);
-  const context = pageContext(canvas);
-  if (!context) throw new Error("Cannot get canvas context");
+// The Mat's pixels as an RGBA picture for the canvas, straight from the runtime's memory (the
+// canvas copies from a view into it; nothing runs in between that could grow the runtime's heap
+// and detach it), without the two copies of the runtime's own canvas writer. `use` must not
+// keep the picture.
+function withRgbaPixels<T>(
+  cv: CV,
+  photo: Mat,
+  use: (pixels: ImageData) => T,
+): T {
   const rgba =
     photo.channels() === 4 ? photo : canvasPixels(cv, photo, "image/png");
   try {
@@ -61,11 +63,43 @@ function photoCanvas(cv: CV, photo: Mat, makeCanvas: CanvasMaker): PageCanvas {
       bytes.byteOffset,
       bytes.length,
     );
-    context.putImageData(new ImageData(view, photo.cols, photo.rows), 0, 0);
-    return canvas;
+    return use(new ImageData(view, photo.cols, photo.rows));
   } finally {
     if (rgba !== photo) release(rgba);
   }
+}
+
+// The Mat's pixels on a canvas of its size.
+function photoCanvas(cv: CV, photo: Mat, makeCanvas: CanvasMaker): PageCanvas {
+  const canvas = makeCanvas(photo.cols, photo.rows);
+  const context = pageContext(canvas);
+  if (!context) throw new Error("Cannot get canvas context");
+  withRgbaPixels(cv, photo, (pixels) => context.putImageData(pixels, 0, 0));
+  return canvas;
+}
+
+function isOpaque(pixels: ImageData): boolean {
+  const { data } = pixels;
+  for (let at = 3; at < data.length; at += 4)
+    if (data[at] !== 255) return false;
+  return true;
+}
+
+// An opaque photo on whole pixels needs no drawing: its pixels are put onto the page as they
+// are, which is what drawing it there gives, without a canvas of the photo's size in between.
+// False, with nothing put, for a photo with transparent parts, which must be drawn over white.
+function putOpaquePhoto(
+  cv: CV,
+  context: PageContext,
+  photo: Mat,
+  left: number,
+  top: number,
+): boolean {
+  return withRgbaPixels(cv, photo, (pixels) => {
+    if (!isOpaque(pixels)) return false;
+    context.putImageData(pixels, left, top);
+    return true;
+  });
 }
 
 function fillPage(context: PageContext, page: PageSize): void {
@@ -107,11 +141,15 @@ function drawPhotoCentred(
   makeCanvas: CanvasMaker,
   enlargement: Enlargement | null,
 ): void {
-  const scratch = photoCanvas(cv, photo, makeCanvas);
   const width = enlargement?.width ?? photo.cols;
   const height = enlargement?.height ?? photo.rows;
   const left = (page.width - width) / 2;
   const top = (page.height - height) / 2;
+  const onWholePixels = Number.isInteger(left) && Number.isInteger(top);
+  if (!enlargement && onWholePixels) {
+    if (putOpaquePhoto(cv, context, photo, left, top)) return;
+  }
+  const scratch = photoCanvas(cv, photo, makeCanvas);
   try {
     if (enlargement) drawEnlarged(context, scratch, enlargement, left, top);
     else context.drawImage(scratch, left, top);

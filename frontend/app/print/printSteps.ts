@@ -6,6 +6,8 @@ import { adjusted } from "../imaging/imageOperations";
 import { withAlphaFrom } from "../imaging/pixelMaps";
 import {
   enhanceForPrint,
+  enhanceForPrintWith,
+  type ColourFinisher,
   type EnhancementOptions,
 } from "../imaging/printPipeline";
 import {
@@ -43,10 +45,19 @@ function autoEnhanced(cv: CV, image: Mat): Mat {
 }
 
 // The print enhancement is the print's own addition to what the screen shows: without it the
-// page still shows the user's picture, so a failure only costs the enhancement.
-function printEnhanced(cv: CV, image: Mat, options: EnhancementOptions): Mat {
+// page still shows the user's picture, so a failure only costs the enhancement. A finisher
+// given makes its colour steps in a way of its own to the same pixels.
+async function printEnhanced(
+  cv: CV,
+  image: Mat,
+  options: EnhancementOptions,
+  finishColour?: ColourFinisher,
+): Promise<Mat> {
   try {
-    return withOwnAlpha(cv, image, enhanceForPrint(cv, image, options).rgb);
+    const { rgb } = finishColour
+      ? await enhanceForPrintWith(cv, image, options, finishColour)
+      : enhanceForPrint(cv, image, options);
+    return withOwnAlpha(cv, image, rgb);
   } catch (error) {
     replayLog.warn(
       "Professional enhancement failed, continuing with manual adjustments:",
@@ -56,14 +67,20 @@ function printEnhanced(cv: CV, image: Mat, options: EnhancementOptions): Mat {
   }
 }
 
-export function finishSteps(cv: CV, finish: PrintFinish): ImageTask[] {
+export function finishSteps(
+  cv: CV,
+  finish: PrintFinish,
+  finishColour?: ColourFinisher,
+): ImageTask[] {
   const steps: ImageTask[] = [];
   if (finish.autoEnhance) steps.push((image) => autoEnhanced(cv, image));
   const adjustments = finish.adjustments;
   // Neutral adjustments would only copy the picture.
   if (adjustments && !isNeutral(adjustments))
     steps.push((image) => adjusted(cv, image, adjustments));
-  steps.push((image) => printEnhanced(cv, image, finish.enhancement));
+  steps.push((image) =>
+    printEnhanced(cv, image, finish.enhancement, finishColour),
+  );
   return steps;
 }
 

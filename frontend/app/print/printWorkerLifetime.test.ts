@@ -1,5 +1,6 @@
-// The print's image worker lives for one job: whatever the job's outcome, the worker is ended
-// afterwards, so that its runtime's grown heap goes with it, and the next job gets a new one.
+// The print's image worker outlives a job only briefly: a run of prints shares one worker, which
+// is ended once no print has come for a while, so that its runtime's grown heap goes with it; a
+// worker that failed its job is ended at once, and the next job gets a new one.
 import {
   afterEach,
   beforeAll,
@@ -10,12 +11,16 @@ import {
   vi,
 } from "vitest";
 import type { CV, Mat } from "../imaging/cv";
+import { endImageWorker } from "../imaging/imageWorkerBridge";
 import { deepCopy } from "../imaging/matCopies";
 import { makeImage, realRuntime, RUNTIME_LOAD_MS } from "../imaging/testImages";
 import type { WorkerReply, WorkerRequest } from "../imaging/workerMessages";
 import { createMessageHandler } from "../imaging/workerProtocol";
 import { fakeCanvases, type FakeCanvases } from "./pageCanvasFake";
-import { replayOperationsForPrintProfessional } from "./printComposition";
+import {
+  replayOperationsForPrintProfessional,
+  WARM_WORKER_MS,
+} from "./printComposition";
 import { DEFAULT_PRINT_SETTINGS } from "./printSettings";
 
 const SOURCE = "data:image/jpeg;base64,SOURCE";
@@ -75,6 +80,8 @@ beforeEach(() => {
   vi.spyOn(console, "error").mockImplementation(() => undefined);
 });
 afterEach(() => {
+  // A warm worker is not carried over to the next case.
+  endImageWorker();
   vi.unstubAllGlobals();
   vi.restoreAllMocks();
 });
@@ -95,23 +102,20 @@ const print = () =>
 
 describe("the print's image worker", () => {
   it.each([
-    ["the worker makes the page", false, true, { page: WORKER_PAGE }],
     [
       "the worker fails and the page thread makes the page",
-      true,
       true,
       { page: "data:image/jpeg;base64,9x8" },
     ],
     [
       "neither can make the page",
-      true,
       false,
       { error: "Failed to get canvas context" },
     ],
   ])(
-    "is ended after a job where %s, and a new one serves the next job",
-    async (_case, workerFails, pageHasCanvas, outcome) => {
-      LoopbackWorker.failing = workerFails;
+    "is ended at once after a job where %s, and a new one serves the next job",
+    async (_case, pageHasCanvas, outcome) => {
+      LoopbackWorker.failing = true;
       canvases.withoutContext = () => !pageHasCanvas;
       expect(await print()).toEqual(outcome);
       expect(LoopbackWorker.instances).toHaveLength(1);
@@ -121,7 +125,27 @@ describe("the print's image worker", () => {
       canvases.withoutContext = () => false;
       expect(await print()).toEqual({ page: WORKER_PAGE });
       expect(LoopbackWorker.instances).toHaveLength(2);
-      expect(LoopbackWorker.instances[1].terminated).toBe(true);
     },
   );
+
+  it("stays warm for the next job and is ended once no job came for a while", async () => {
+    vi.useFakeTimers({ shouldAdvanceTime: true });
+    try {
+      LoopbackWorker.failing = false;
+      expect(await print()).toEqual({ page: WORKER_PAGE });
+      vi.advanceTimersByTime(WARM_WORKER_MS - 1000);
+      expect(await print()).toEqual({ page: WORKER_PAGE });
+      expect(LoopbackWorker.instances).toHaveLength(1);
+      // The idle time counts from the last job's end.
+      vi.advanceTimersByTime(WARM_WORKER_MS - 1000);
+      expect(LoopbackWorker.instances[0].terminated).toBe(false);
+      vi.advanceTimersByTime(1000);
+      expect(LoopbackWorker.instances[0].terminated).toBe(true);
+
+      expect(await print()).toEqual({ page: WORKER_PAGE });
+      expect(LoopbackWorker.instances).toHaveLength(2);
+    } finally {
+      vi.useRealTimers();
+    }
+  });
 });

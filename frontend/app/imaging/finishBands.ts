@@ -1,0 +1,226 @@
+// The print enhancement's colour steps (tone table, lift, skin mask, noise filter, unsharp mask)
+// made in horizontal bands, each band by a finisher of its own, so that several workers can
+// share them. Each band is made from a window that reaches beyond the band's rows as far as the
+// steps together look: its rows then come out exactly as in the whole picture, and the bands,
+// put together, are the whole picture's result.
+import { release, type CV, type Mat } from "./cv";
+import type { PixelImage } from "./pixelImages";
+import { enhanceColour, type EnhancementPlan } from "./printPipeline";
+
+// How far the steps look beyond a pixel, in rows: the noise filter's diameter of 9 (4), the
+// skin mask's 5 × 5 dilation (2) and the widest blur of the unsharp mask, 7 × 7 (3). Each step
+// works on what the one before made, so their reaches add up.
+export const FINISH_REACH_ROWS = 4 + 2 + 3;
+
+// The band's own rows and the window of the picture's rows it is made from.
+export interface FinishBand {
+  top: number;
+  rows: number;
+  windowTop: number;
+  windowRows: number;
+}
+
+// `count` bands of nearly equal height over the picture's rows (fewer for a picture of fewer
+// rows).
+export function finishBandsOf(height: number, count: number): FinishBand[] {
+  const n = Math.max(1, Math.min(count, height));
+  return Array.from({ length: n }, (_, i) => {
+    const top = Math.floor((i * height) / n);
+    const end = Math.floor(((i + 1) * height) / n);
+    const windowTop = Math.max(0, top - FINISH_REACH_ROWS);
+    const windowEnd = Math.min(height, end + FINISH_REACH_ROWS);
+    return {
+      top,
+      rows: end - top,
+      windowTop,
+      windowRows: windowEnd - windowTop,
+    };
+  });
+}
+
+// Makes one band: given the whole picture (which it may read but must not keep or change) and
+// the band, answers the band's own finished rows as a new Mat.
+export type BandFinisher = (
+  rgb: Mat,
+  band: FinishBand,
+  plan: EnhancementPlan,
+  dpi: number,
+) => Promise<Mat>;
+
+// The band made here, on this thread's runtime, from a view of its window (the steps read
+// their input and write new pictures). The rows come back as a view that keeps their pixels.
+export function finishBandHere(
+  cv: CV,
+  rgb: Mat,
+  band: FinishBand,
+  plan: EnhancementPlan,
+  dpi: number,
+): Mat {
+  const window = rgb.roi(
+    new cv.Rect(0, band.windowTop, rgb.cols, band.windowRows),
+  );
+  const finished = enhanceColour(cv, window, plan, dpi);
+  try {
+    const own = band.top - band.windowTop;
+    return finished.roi(new cv.Rect(0, own, finished.cols, band.rows));
+  } finally {
+    release(finished);
+  }
+}
+
+export interface BandRequest {
+  band: FinishBand;
+  plan: EnhancementPlan;
+  dpi: number;
+}
+
+const isCount = (value: unknown) =>
+  Number.isInteger(value) && Number(value) >= 0;
+
+function isBand(value: unknown): value is FinishBand {
+  const band = value as Partial<FinishBand> | null;
+  return (
+    typeof band === "object" &&
+    band !== null &&
+    [band.top, band.rows, band.windowTop, band.windowRows].every(isCount) &&
+    (band.windowTop as number) <= (band.top as number) &&
+    (band.top as number) + (band.rows as number) <=
+      (band.windowTop as number) + (band.windowRows as number)
+  );
+}
+
+function isPlan(value: unknown): value is EnhancementPlan {
+  const plan = value as Partial<EnhancementPlan> | null;
+  return (
+    typeof plan === "object" &&
+    plan !== null &&
+    Number.isFinite(plan.gamma) &&
+    Number.isFinite(plan.brightness) &&
+    [plan.denoising, plan.protectSkin, plan.sharpening].every(
+      (flag) => typeof flag === "boolean",
+    )
+  );
+}
+
+export function isBandRequest(value: unknown): value is BandRequest {
+  const request = value as Partial<BandRequest> | null;
+  return (
+    isBand(request?.band) &&
+    isPlan(request?.plan) &&
+    Number.isFinite(request?.dpi)
+  );
+}
+
+// Rows of a continuous picture as pixel bytes of their own.
+function rowPixels(image: Mat, top: number, rows: number): PixelImage {
+  if (!image.isContinuous())
+    throw new Error("Only continuous images go in bands");
+  const rowBytes = image.cols * image.channels();
+  const bytes = image.data.slice(top * rowBytes, (top + rows) * rowBytes);
+  return {
+    pieces: [bytes.buffer],
+    width: image.cols,
+    height: rows,
+    channels: image.channels(),
+  };
+}
+
+// A band's window of the picture as pixel bytes of their own, to be made elsewhere.
+export function windowPixels(rgb: Mat, band: FinishBand): PixelImage {
+  return rowPixels(rgb, band.windowTop, band.windowRows);
+}
+
+// Where the band was sent: its window made into the band's own finished rows, as pixel bytes.
+// Takes the window over.
+export function finishedBandPixels(
+  cv: CV,
+  window: Mat,
+  band: FinishBand,
+  plan: EnhancementPlan,
+  dpi: number,
+): PixelImage {
+  if (window.rows !== band.windowRows) {
+    release(window);
+    throw new Error("A band's window does not match the band");
+  }
+  const finished = enhanceColour(cv, window, plan, dpi);
+  try {
+    return rowPixels(finished, band.top - band.windowTop, band.rows);
+  } finally {
+    release(finished);
+  }
+}
+
+function placeBand(cv: CV, result: Mat, band: FinishBand, part: Mat): void {
+  const target = result.roi(new cv.Rect(0, band.top, result.cols, band.rows));
+  try {
+    if (part.rows !== band.rows || part.cols !== result.cols)
+      throw new Error("A finished band does not match its place");
+    part.copyTo(target);
+  } finally {
+    release(part, target);
+  }
+}
+
+// Bands of about this many bytes of the picture: each step's temporaries are then of this size
+// rather than of the whole picture's, wherever the band is made.
+export const FINISH_BAND_BYTES = 4 * 1024 * 1024;
+
+// How many bands a picture is cut into: enough for every lane, and of at most about `bandBytes`
+// each.
+export function finishBandCount(
+  rgb: Mat,
+  lanes: number,
+  bandBytes: number,
+): number {
+  const rowBytes = rgb.cols * rgb.channels();
+  const rowsPerBand = Math.max(1, Math.floor(bandBytes / rowBytes));
+  return Math.max(lanes, Math.ceil(rgb.rows / rowsPerBand));
+}
+
+// One lane takes the next band waiting until none is left; a failed band ends only its lane,
+// and the others go on with the bands still waiting.
+async function runLane(
+  queue: FinishBand[],
+  finish: (band: FinishBand) => Promise<void>,
+): Promise<void> {
+  for (let band = queue.shift(); band; band = queue.shift()) await finish(band);
+}
+
+// The colour steps of the plan over the picture in bands, made by the lanes given, each lane
+// one band at a time. A lane that hands its bands elsewhere is listed once for each band it
+// may have on its way. Takes the colour channels over.
+export async function enhanceColourInBands(
+  cv: CV,
+  rgb: Mat,
+  plan: EnhancementPlan,
+  dpi: number,
+  lanes: BandFinisher[],
+  bandBytes: number = FINISH_BAND_BYTES,
+): Promise<Mat> {
+  const queue = finishBandsOf(
+    rgb.rows,
+    finishBandCount(rgb, lanes.length, bandBytes),
+  );
+  if (queue.length === 1) return enhanceColour(cv, rgb, plan, dpi);
+  const result = new cv.Mat(rgb.rows, rgb.cols, rgb.type());
+  try {
+    // Every lane is waited for, so that no band is still being placed once a failure has
+    // released the result.
+    const outcomes = await Promise.allSettled(
+      lanes.map((lane) =>
+        runLane(queue, async (band) =>
+          placeBand(cv, result, band, await lane(rgb, band, plan, dpi)),
+        ),
+      ),
+    );
+    const failed = outcomes.find((o) => o.status === "rejected");
+    if (failed) throw failed.reason;
+    return result;
+  } catch (error) {
+    release(result);
+    throw error;
+  } finally {
+    release(rgb);
+  }
+}
