@@ -1,9 +1,9 @@
-// The photo's file as the print reads it. A JPEG much larger than its printed size is decoded by
-// the back end, which shrinks it while it decodes and answers it upright as a smaller JPEG: the
-// web view then decodes a fraction of the pixels. The back end keeps at least the pixels the
-// print needs, so that the page's own fit still makes the final size; it answers nothing for a
-// photo it would not shrink or does not decode as the web view does, and the stored file is read
-// as it stands.
+// The photo's file as the print reads it. A JPEG larger than its printed size is decoded by the
+// back end, shrunk while it decodes and resampled to the least size of its shape that holds what
+// the print needs, and answered upright as a smaller JPEG: the web view then decodes a fraction
+// of the pixels, and the page's own fit still makes the final size. The back end answers nothing
+// for a photo needed whole or one it does not decode as the web view does, and the stored file
+// is read as it stands.
 import type { PrintViewport } from "../editor/printViewport";
 import type { CropRect, LibraryPhoto } from "../library/libraryPhoto";
 import { invoke } from "../shell/bridge";
