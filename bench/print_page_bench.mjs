@@ -23,6 +23,7 @@ import {
   waitFor,
   waitUntilRevealed,
 } from "../tests/e2e/harness.mjs";
+import { DRAW_PHOTO } from "./drawn_photo.mjs";
 import { tiffRgb } from "../tests/e2e/tiff_file.mjs";
 import {
   MIB,
@@ -69,19 +70,6 @@ const median = (values) =>
   [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const fmt = (values) =>
   `median ${median(values).toFixed(0)} ms, min ${Math.min(...values).toFixed(0)}, max ${Math.max(...values).toFixed(0)}`;
-
-// A JPEG of arguments[0] × arguments[1] pixels with some structure, drawn by the page.
-const DRAW_PHOTO = `
-  const [w, h] = arguments;
-  const canvas = document.createElement("canvas");
-  canvas.width = w;
-  canvas.height = h;
-  const g = canvas.getContext("2d");
-  for (let i = 0; i < 400; i++) {
-    g.fillStyle = "hsl(" + ((i * 37) % 360) + ",60%," + (30 + (i % 40)) + "%)";
-    g.fillRect((i * 397) % w, (i * 253) % h, w / 6.7, h / 6.7);
-  }
-  return canvas.toDataURL("image/jpeg", 0.9).split(",")[1];`;
 
 const mib = (bytes) => `${(bytes / MIB).toFixed(0)} MiB`;
 const mb = (bytes) => `${(bytes / 1e6).toFixed(0)} MB`;

@@ -15,22 +15,11 @@ import {
   startX,
   waitUntilRevealed,
 } from "../tests/e2e/harness.mjs";
+import { DRAW_PHOTO } from "./drawn_photo.mjs";
 
 const RUNS = 5;
 const median = (values) =>
   [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
-
-const DRAW_PHOTO = `
-  const [w, h] = arguments;
-  const canvas = document.createElement("canvas");
-  canvas.width = w;
-  canvas.height = h;
-  const g = canvas.getContext("2d");
-  for (let i = 0; i < 400; i++) {
-    g.fillStyle = "hsl(" + ((i * 37) % 360) + ",60%," + (30 + (i % 40)) + "%)";
-    g.fillRect((i * 397) % w, (i * 253) % h, w / 6.7, h / 6.7);
-  }
-  return canvas.toDataURL("image/jpeg", 0.9).split(",")[1];`;
 
 // Resolves with the milliseconds from the read's start to the worker's page, for the stored
 // file or the reduced photo.
