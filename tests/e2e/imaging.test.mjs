@@ -288,6 +288,27 @@ const pictureFiles = (W, H, bw, bh) => `
     };
   })();`;
 
+// Page script declaring \`workerPageOf(source, order)\`, the page a fresh print worker (from
+// \`workerScript\`) makes of the photo's file, and \`workerPage(source, width, height)\`, the
+// photo alone at that size.
+const WORKER_PAGE = `
+  const workerPageOf = (source, order) => new Promise((resolve, reject) => {
+    const worker = new Worker(workerScript);
+    worker.onerror = (event) => reject(new Error(String(event.message)));
+    worker.onmessage = ({ data }) => {
+      worker.terminate();
+      if (data.type === "success") resolve(data.data);
+      else reject(new Error(data.error));
+    };
+    worker.postMessage({ type: "composePrintPage", data: { source, order }, id: "d" });
+  });
+  const workerPage = (source, width, height) =>
+    workerPageOf(source, {
+      crops: [],
+      fit: { width, height, offsetX: 0, offsetY: 0 },
+      layout: { page: { width, height }, marks: null },
+    });`;
+
 // The print's worker decodes the photo's file itself; the photo must come out as the page draws
 // it: upright by its EXIF orientation, and transparency on the white sheet. Each page is the
 // photo alone at its own size, and is compared with the page thread's drawing of the same file.
@@ -315,21 +336,7 @@ test("the worker decodes a photo's file upright, as the page draws it", async ()
           context.drawImage(image, 0, 0);
           return context.getImageData(0, 0, c.width, c.height).data;
         };
-        const workerPage = (source, width, height) => new Promise((resolve, reject) => {
-          const worker = new Worker(workerScript);
-          worker.onerror = (event) => reject(new Error(String(event.message)));
-          worker.onmessage = ({ data }) => {
-            worker.terminate();
-            if (data.type === "success") resolve(data.data);
-            else reject(new Error(data.error));
-          };
-          const order = {
-            crops: [],
-            fit: { width, height, offsetX: 0, offsetY: 0 },
-            layout: { page: { width, height }, marks: null },
-          };
-          worker.postMessage({ type: "composePrintPage", data: { source, order }, id: "d" });
-        });
+        ${WORKER_PAGE}
         const answer = {};
         for (const [name, url] of Object.entries(pictures)) {
           const original = await loaded(url);
@@ -351,6 +358,58 @@ test("the worker decodes a photo's file upright, as the page draws it", async ()
       plain: [301, 203, true],
       turned: [203, 301, true],
       transparent: [301, 203, true],
+    });
+  });
+});
+
+// The web view does not decode TIFF: the print's worker decodes the file itself, 8-bit and
+// 16-bit samples alike (16-bit samples keep their high byte), and its page holds those pixels.
+test("the worker decodes a TIFF file itself", async () => {
+  const script = requireWorkerScript();
+  const [W, H] = [64, 40];
+  const pixel = (x, y) => [x * 4, y * 6, 128];
+  const sources = Object.fromEntries(
+    [8, 16].map((bits) => [
+      `${bits}-bit`,
+      "data:image/tiff;base64," +
+        tiffRgb([{ width: W, height: H, pixel }], bits).toString("base64"),
+    ]),
+  );
+  await inRevealedApp("imaging-worker-tiff", async (driver) => {
+    const result = await driver.executeAsyncScript(
+      `const done = arguments[arguments.length - 1];
+      const [workerScript, sources, W, H] = arguments;
+      (async () => {
+        ${WORKER_PAGE}
+        const answer = {};
+        for (const [name, source] of Object.entries(sources)) {
+          const image = new Image();
+          image.src = await workerPage(source, W, H);
+          await image.decode();
+          const c = document.createElement("canvas");
+          [c.width, c.height] = [W, H];
+          const context = c.getContext("2d", { willReadFrequently: true });
+          context.drawImage(image, 0, 0);
+          const got = context.getImageData(0, 0, W, H).data;
+          let total = 0;
+          for (let y = 0; y < H; y++)
+            for (let x = 0; x < W; x++) {
+              const at = (y * W + x) * 4;
+              const want = [x * 4, y * 6, 128];
+              for (let k = 0; k < 3; k++) total += Math.abs(got[at + k] - want[k]);
+            }
+          answer[name] = [image.naturalWidth, image.naturalHeight, total / (W * H * 3) < 5];
+        }
+        done(answer);
+      })().catch((error) => done(String(error)));`,
+      script,
+      sources,
+      W,
+      H,
+    );
+    assert.deepEqual(result, {
+      "8-bit": [W, H, true],
+      "16-bit": [W, H, true],
     });
   });
 });
@@ -475,16 +534,7 @@ const REDUCED_PAGES = `
   const done = arguments[arguments.length - 1];
   const [workerScript, files] = arguments;
   const invoke = (command, args) => window.__velmora.invoke(command, args);
-  const workerPage = (source, order) => new Promise((resolve, reject) => {
-    const worker = new Worker(workerScript);
-    worker.onerror = (event) => reject(new Error(String(event.message)));
-    worker.onmessage = ({ data }) => {
-      worker.terminate();
-      if (data.type === "success") resolve(data.data);
-      else reject(new Error(data.error));
-    };
-    worker.postMessage({ type: "composePrintPage", data: { source, order }, id: "r" });
-  });
+  ${WORKER_PAGE}
   const pixelsOf = async (url) => {
     const image = new Image();
     image.src = url;
@@ -508,9 +558,9 @@ const REDUCED_PAGES = `
         answer[name] = null;
         continue;
       }
-      const full = await pixelsOf(await workerPage(stored, order));
+      const full = await pixelsOf(await workerPageOf(stored, order));
       const small = await pixelsOf(
-        await workerPage("data:image/jpeg;base64," + reduced.image_base64, order));
+        await workerPageOf("data:image/jpeg;base64," + reduced.image_base64, order));
       let total = 0;
       for (let i = 0; i < full.data.length; i++) total += Math.abs(full.data[i] - small.data[i]);
       answer[name] = {

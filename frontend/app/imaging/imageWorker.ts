@@ -12,8 +12,9 @@ import {
   finishColourInBands,
   startBandWorkers,
 } from "./bandWorkers";
-import { canvasPixels } from "./canvasPixels";
+import { canvasPixels, matFromPixels } from "./canvasPixels";
 import { release, type CV, type Mat } from "./cv";
+import { requireImageLibrary } from "./imageOperations";
 import { PRINT_JPEG_QUALITY } from "./printPipeline";
 import { createMessageHandler } from "./workerProtocol";
 import type { Enlargement } from "../print/fitToTarget";
@@ -29,9 +30,27 @@ function offscreenContext(
   return context;
 }
 
+// A TIFF picture, which the web view does not decode, through the TIFF decoder here, off the
+// page thread. The decoder is a chunk of its own: this worker is a classic script, which loads
+// other modules only by dynamic import.
+async function decodeTiffSource(
+  source: string,
+  tiff: typeof import("./tiffDecode"),
+): Promise<Mat> {
+  const pixels = await tiff.decodeTiffDataUrl(source);
+  return matFromPixels(
+    requireImageLibrary(),
+    pixels.data,
+    pixels.width,
+    pixels.height,
+  );
+}
+
 // The photo upright, as the page shows it, read back in bands so that no full-size copy of its
 // pixels exists outside the Mat.
 async function decodeImageSource(source: string): Promise<Mat> {
+  const tiff = await import("./tiffDecode");
+  if (tiff.isTiffDataUrl(source)) return decodeTiffSource(source, tiff);
   const blob = await (await fetch(source)).blob();
   let bitmap: ImageBitmap;
   try {

@@ -15,8 +15,7 @@ import {
   postWorkerRequest,
 } from "../imaging/imageWorkerBridge";
 import { matFromPhotoSource } from "../imaging/photoDecoding";
-import { inWorkerElseOnPage, requestWithPixels } from "../imaging/printWorker";
-import { isTiffDataUrl } from "../imaging/tiffDecode";
+import { inWorkerElseOnPage } from "../imaging/printWorker";
 import { PRINT_PAGE } from "../imaging/workerMessages";
 import type { OperationState } from "../library/libraryPhoto";
 import { replayLog } from "./composeLogger";
@@ -65,13 +64,6 @@ function workerPage(reply: unknown): string {
   return reply;
 }
 
-async function pageOfPixelsInWorker(
-  photo: Mat,
-  order: PageOrder,
-): Promise<string> {
-  return workerPage(await requestWithPixels(PRINT_PAGE, photo, { order }));
-}
-
 async function pageOfFileInWorker(
   source: string,
   order: PageOrder,
@@ -118,24 +110,14 @@ async function withDecodedPhoto(
   }
 }
 
-// Every step of the page runs over many pixels; in the worker they leave the page free to
-// answer meanwhile. The worker decodes the photo's file itself, apart from TIFF, which only the
-// page can decode and whose pixels go over instead. The page thread makes the same page when
-// the worker fails.
+// Every step of the page runs over many pixels, TIFF decoding included; in the worker they leave
+// the page free to answer meanwhile. The worker decodes the photo's file itself. The page thread
+// makes the same page when the worker fails.
 function printedPage(
   cv: CV,
   source: string,
   order: PageOrder,
 ): Promise<string> {
-  if (isTiffDataUrl(source)) {
-    return withDecodedPhoto(source, (photo) =>
-      inWorkerElseOnPage(
-        WORKER_FAILED,
-        () => endedOnFailure(() => pageOfPixelsInWorker(photo, order)),
-        () => pageOnPage(cv, photo, order),
-      ),
-    );
-  }
   return inWorkerElseOnPage(
     WORKER_FAILED,
     () => endedOnFailure(() => pageOfFileInWorker(source, order)),
