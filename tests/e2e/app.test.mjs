@@ -288,6 +288,10 @@ test("the photo dialog lists images of any letter case; cancelled pickers answer
         await sleep(300);
         await xdotool(x, ["key", "Return"]);
         await sleep(800);
+        // A list still filling in when the first selection comes keeps only its first row
+        // selected; selecting all again once it has filled picks every file.
+        await xdotool(x, ["key", "ctrl+a"]);
+        await sleep(800);
         await xdotool(x, ["key", "ctrl+a"]);
         await sleep(300);
         await xdotool(x, ["key", "Return"]);
