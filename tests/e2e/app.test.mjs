@@ -8,6 +8,7 @@ import {
   APP,
   appEnv,
   callFromPage,
+  endApp,
   makeProfile,
   processStartedAt,
   saveArtifact,
@@ -703,8 +704,7 @@ test("after the native dialog is cancelled the page's own file chooser opens", a
       async () => (await shown()) === alone,
     );
   } finally {
-    app.kill();
-    await new Promise((done) => app.once("exit", done));
+    await endApp(app);
     profile.remove();
   }
 });

@@ -193,6 +193,21 @@ function session(driver, { process: driverProcess, log }, requestedAt) {
   };
 }
 
+// Ends an application started by the test itself and returns once it and its web processes have
+// ended: they write into the profile until then.
+export async function endApp(child) {
+  const tree = processTree(child.pid);
+  const exited =
+    child.exitCode !== null || child.signalCode !== null
+      ? Promise.resolve()
+      : new Promise((done) => child.once("exit", done));
+  child.kill();
+  await exited;
+  await waitFor("the application's processes to end", () =>
+    tree.every((each) => !existsSync(`/proc/${each}`)),
+  );
+}
+
 // The process and every process under it, as they are now.
 function processTree(root) {
   const tree = [root];
