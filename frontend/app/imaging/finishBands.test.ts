@@ -140,7 +140,8 @@ describe("the colour steps in bands", () => {
         made[index].push(band.top);
         busy += 1;
         mostBusy = Math.max(mostBusy, busy);
-        await new Promise((resolve) => setTimeout(resolve, index));
+        // The lanes take different numbers of turns, so their bands interleave.
+        for (let turn = 0; turn <= index; turn++) await Promise.resolve();
         busy -= 1;
         return finishBandHere(cv, rgb, band, steps, dpi);
       };
