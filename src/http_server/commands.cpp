@@ -13,11 +13,17 @@ using runtime::Task;
 
 constexpr const char* NOT_STARTED = "HTTP server not started";
 
-// Cuts the server off and lets its tasks end on the pool for blocking work, so that nothing waits
-// for a peer of the old server while holding the slot.
-void retire(std::shared_ptr<RunningServer> server) {
-  server->close();
-  asio::post(runtime::blocking_pool(), [server = std::move(server)] { server->wait(); });
+// Ends the slot's start and everything it was still doing: a form being read saves and announces
+// nothing more, and every connection's task has ended on return, so that nothing of that start
+// reaches the application after the command's reply. Waits at most for one step of blocking work
+// already under way, since every connection is cut off first. Blocks: call it on the pool for
+// blocking work.
+void retire(ServerSlot& slot) {
+  if (slot.state) slot.state->stopped->store(true);
+  if (!slot.server) return;
+  slot.server->close();
+  slot.server->wait();
+  slot.server.reset();
 }
 
 // The new server stands before the one of an earlier start is retired, so that a start that
@@ -31,7 +37,7 @@ core::Result<std::shared_ptr<RunningServer>> replace_server(ServerSlot& slot, co
   // A server whose listener is already gone has no port to hand over.
   if (!server && same_port) server = RunningServer::start(state, port);
   if (!server) return server;
-  if (slot.server) retire(std::move(slot.server));
+  retire(slot);
   return server;
 }
 
@@ -52,14 +58,10 @@ Task<Reply> start_http_server(shell::App& app, std::uint16_t port,
   co_return nlohmann::ordered_json("http://localhost:" + std::to_string(port));
 }
 
-// The listener closes and every connection is cut off before the reply.
+// The listener closes, and every connection has ended, before the reply.
 Task<Reply> stop_http_server(std::shared_ptr<UploadServerState> state) {
   auto slot = co_await state->slot.lock();
-  if (slot->server) {
-    auto work = [server = std::move(slot->server)]() mutable { retire(std::move(server)); };
-    co_await runtime::run_blocking(std::move(work));
-  }
-  slot->server.reset();
+  co_await runtime::run_blocking([&slot] { retire(*slot); });
   slot->state.reset();
   co_return nullptr;
 }

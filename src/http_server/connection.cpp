@@ -146,7 +146,7 @@ void Connection::disarm() {
 }
 
 std::string Connection::failure_reason() const {
-  if (stopped_) return "the upload server was stopped";
+  if (stopped_) return std::string(SERVER_STOPPED);
   if (timed_out_ && body_running_late_) {
     return "the phone took longer than the request's length allows";
   }

@@ -29,7 +29,8 @@ core::Result<AppState> AppState::create(shell::App& app, std::filesystem::path u
   }
   auto token = new_access_token();
   if (!token) return core::Err{"Failed to make an access token: " + token.error()};
-  return AppState{&app, std::move(upload_dir), std::make_shared<Registry>(), std::move(*token)};
+  return AppState{&app, std::move(upload_dir), std::make_shared<Registry>(), std::move(*token),
+                  std::make_shared<std::atomic<bool>>(false)};
 }
 
 std::shared_ptr<UploadServerState> make_upload_server_state() {

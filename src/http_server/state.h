@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -53,6 +54,9 @@ struct AppState {
   std::shared_ptr<Registry> uploaded_files;
   // The secret of this start that the phone address carries and every upload must repeat.
   std::string access_token;
+  // Set once this start is stopped: a form still being read then saves and announces nothing
+  // more.
+  std::shared_ptr<std::atomic<bool>> stopped;
 
   // Creates the upload folder, makes sure a file can be written in it, draws a new access token
   // and starts an empty registry; fails with the reason when any of it cannot be done. Blocks on

@@ -139,6 +139,7 @@ bool UploadSession::finish_part() {
     return stop_with(413, line);
   }
   if (!readable_photo(part)) return true;
+  if (state_.stopped->load()) return stop_with(503, std::string(SERVER_STOPPED));
   if (!save(part)) return false;
   record(part);
   current_.reset();

@@ -6,6 +6,8 @@
 
 #include <fstream>
 #include <functional>
+#include <future>
+#include <thread>
 
 #include "app/dispatch.h"
 #include "http_server/commands.h"
@@ -204,6 +206,56 @@ TEST_F(Lifecycle, OpenConnectionBringsNoUploadAfterTheStop) {
   auto late = client.Post(target, body, testing::multipart_type());
   EXPECT_TRUE(!late || late->status == 503);
   EXPECT_EQ(app_.events().size(), 2u) << "only the upload before the stop was announced";
+}
+
+// Whether anything accepts connections on 127.0.0.1 at `port`.
+bool listens(std::uint16_t port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(port);
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  const bool connected = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  ::close(fd);
+  return connected;
+}
+
+// A stop that comes while a photo is being taken in ends that upload before it answers: the photo
+// is neither kept nor announced as received, its placeholder is told why, and nothing of the
+// stopped server reaches the application after the reply.
+TEST_F(Lifecycle, StopDuringAnUploadEndsItBeforeTheReply) {
+  const auto port = testing::free_port();
+  ASSERT_TRUE(start(port).resolved);
+  std::promise<void> announced;
+  std::promise<void> resume;
+  std::shared_future<void> resumed = resume.get_future().share();
+  app_.on_emit = [&](std::string_view event) {
+    if (event != "file-upload-started") return;
+    announced.set_value();
+    resumed.wait();
+  };
+  std::thread phone([this, port] { upload_status(port); });
+  ASSERT_EQ(announced.get_future().wait_for(std::chrono::seconds(60)), std::future_status::ready);
+
+  auto stopping = std::async(std::launch::async, [this] { return call("stop_http_server"); });
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (listens(port) && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_FALSE(listens(port)) << "the stop closes the listener";
+  resume.set_value();
+  ASSERT_TRUE(stopping.get().resolved);
+  const auto at_reply = app_.events();
+  phone.join();
+
+  std::vector<std::string> names;
+  for (const auto& event : at_reply) names.push_back(event.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"file-upload-started", "file-upload-failed"}));
+  if (names.size() == 2) {
+    EXPECT_EQ(at_reply[1].payload["error"], "the upload server was stopped");
+  }
+  EXPECT_EQ(app_.events().size(), at_reply.size()) << "nothing is announced after the reply";
+  EXPECT_TRUE(std::filesystem::is_empty(app_.root() / "data" / "upload")) << "nothing is kept";
 }
 
 TEST_F(Lifecycle, UnresolvableDataFolderFailsTheStart) {

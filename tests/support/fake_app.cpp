@@ -105,6 +105,7 @@ void FakeApp::unresolvable(shell::Folder which) {
 }
 
 void FakeApp::emit(std::string_view event, const nlohmann::ordered_json& payload) {
+  if (on_emit) on_emit(event);
   std::lock_guard guard(mutex_);
   events_.push_back({std::string(event), payload});
 }

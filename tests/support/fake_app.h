@@ -2,6 +2,7 @@
 
 #include <condition_variable>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <map>
 #include <memory>
@@ -9,6 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -89,6 +91,8 @@ class FakeApp : public shell::App {
   // Closes every dialog held open, each answering `picked`.
   void close_dialogs(const std::vector<std::string>& picked);
   std::optional<std::string> open_url_failure;
+  // Called with each event's name as it is emitted, before it is recorded, on the emitting thread.
+  std::function<void(std::string_view event)> on_emit;
 
  private:
   std::filesystem::path root_;
