@@ -31,10 +31,13 @@ export function IccPathField({ path, onSettle, settleRef }: IccPathFieldProps) {
   } | null>(null);
   const latestOnSettle = useRef(onSettle);
   latestOnSettle.current = onSettle;
+  const settledText = useRef(path);
 
+  // The field's own settled text coming back keeps the keys typed since it settled; a path set
+  // from elsewhere replaces the text.
   if (path !== shownPath) {
     setShownPath(path);
-    setText(path);
+    if (path !== settledText.current) setText(path);
   }
 
   const settle = () => {
@@ -42,6 +45,7 @@ export function IccPathField({ path, onSettle, settleRef }: IccPathFieldProps) {
     if (!draft) return;
     clearTimeout(draft.timer);
     pending.current = null;
+    settledText.current = draft.text;
     latestOnSettle.current(draft.text);
   };
 

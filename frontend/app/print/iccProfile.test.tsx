@@ -81,6 +81,18 @@ describe("ICC profile", () => {
     expect(panel.updates).toHaveLength(1);
   });
 
+  it("a key typed while the settled text comes back into the panel is kept", () => {
+    const panel = renderPanel({ settings: { printer_icc_path: "/a.icc" } });
+    fireEvent.change(pathField(), { target: { value: "/profiles/cmyk." } });
+    act(() => {
+      vi.advanceTimersByTime(PATH_SETTLE_MS);
+      fireEvent.change(pathField(), { target: { value: "/profiles/cmyk.i" } });
+    });
+    expect(pathField().value).toBe("/profiles/cmyk.i");
+    fireEvent.blur(pathField());
+    expect(panel.state.record.printer_icc_path).toBe("/profiles/cmyk.i");
+  });
+
   it("Print pressed while the typing has not settled prints the text the field shows", () => {
     const panel = renderPanel({
       settings: { printer_icc_path: "/a.icc", printer_name: "Lab" },
