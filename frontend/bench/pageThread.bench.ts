@@ -13,7 +13,7 @@ import {
   PIXEL_BAND_BYTES,
   type PixelImage,
 } from "../app/imaging/pixelImages";
-import { measureForPrint } from "../app/imaging/printMeasures";
+import { measureForPrint } from "../app/imaging/analysisBands";
 import { enhanceForPrint } from "../app/imaging/printPipeline";
 import { printOptions, realRuntime } from "../app/imaging/testImages";
 import { SIZES, syntheticPhoto } from "./photos";

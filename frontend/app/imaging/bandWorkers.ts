@@ -1,8 +1,11 @@
 // The print worker's band workers: copies of the image worker that it starts itself, each with
-// its own runtime, and that make bands of the print enhancement's colour steps beside it. They
-// serve one page: started while its photo is decoded, ended once it is made, so that only the
-// print worker's own heap stays between prints.
-import type { CV } from "./cv";
+// its own runtime, and that make bands of the print enhancement's analysis and colour steps
+// beside it. They serve one page: started while its photo is decoded, ended once it is made (or,
+// for a large page, once it is analysed), so that only the print worker's own heap stays between
+// prints.
+import { measureInBands, tallyHere, type BandTallier } from "./analysisBands";
+import { isBandTally } from "./analysisTally";
+import type { CV, Mat } from "./cv";
 import {
   enhanceColourInBands,
   finishBandHere,
@@ -10,27 +13,33 @@ import {
   type BandFinisher,
 } from "./finishBands";
 import { matFromPixelImage } from "./pixelImages";
-import type { ColourFinisher } from "./printPipeline";
-import { PRINT_BAND, WORKER_RUNTIME, type WorkerReply } from "./workerMessages";
+import type { ColourFinisher, SharedSteps } from "./printPipeline";
+import {
+  PRINT_ANALYSIS_BAND,
+  PRINT_BAND,
+  WORKER_RUNTIME,
+  type WorkerReply,
+} from "./workerMessages";
 
 // Beyond four, the bands gain little on the machines measured, and each worker holds a runtime.
 const MOST_WORKERS = 4;
 
-// Each band worker holds a runtime of its own, about 130 MB of the web process (a 24 MP photo
-// on Letter at 600 dpi peaked at 1574 MB with three of them, 1184 MB without), and the page's
-// canvas and its encoding grow with the page: band workers are started only for pages of up to
-// this many pixels (Letter at 300 dpi has 8.4 million, at 600 dpi 33.7 million).
+// A band worker that makes colour steps holds a runtime of its own, about 130 MB of the web
+// process (a 24 MP photo on Letter at 600 dpi peaked at 1574 MB with three of them, 1184 MB
+// without), and the page's canvas and its encoding grow with the page: band workers make the
+// colour steps only of pages of up to this many pixels (Letter at 300 dpi has 8.4 million, at
+// 600 dpi 33.7 million). A larger page's analysis is still shared: its band workers end before
+// its colour steps begin.
 export const BAND_WORKERS_UP_TO_PAGE_PIXELS = 16e6;
 
-// The workers that share the bands, this one included: one per core, at most four, and this
-// one alone for a large page.
-export function bandWorkerCount(
-  cores: number | undefined,
-  pagePixels: number,
-): number {
-  if (pagePixels > BAND_WORKERS_UP_TO_PAGE_PIXELS) return 1;
+// The workers that share the analysis' bands, this one included: one per core, at most four.
+export function bandWorkerCount(cores: number | undefined): number {
   return Math.max(1, Math.min(MOST_WORKERS, Math.floor(cores ?? 1) || 1));
 }
+
+// Whether the band workers go on to share the page's colour steps.
+export const sharesColourSteps = (pagePixels: number) =>
+  pagePixels <= BAND_WORKERS_UP_TO_PAGE_PIXELS;
 
 interface BandWorker {
   worker: Worker;
@@ -42,6 +51,7 @@ interface BandWorker {
 
 let helpers: BandWorker[] = [];
 let counter = 0;
+let colourStepsShared = false;
 
 function settle(helper: BandWorker, reply: WorkerReply): void {
   const request = helper.pending.get(reply?.id);
@@ -84,7 +94,8 @@ export function startBandWorkers(
   pagePixels: number,
   module: WebAssembly.Module | null,
 ): void {
-  const wanted = bandWorkerCount(cores, pagePixels) - 1;
+  const wanted = bandWorkerCount(cores) - 1;
+  colourStepsShared = sharesColourSteps(pagePixels);
   try {
     while (helpers.length < wanted) helpers.push(startHelper(script, module));
   } catch (error) {
@@ -99,6 +110,7 @@ export function endBandWorkers(): void {
 
 function request(
   helper: BandWorker,
+  type: string,
   data: Record<string, unknown>,
   transfer: Transferable[],
 ): Promise<unknown> {
@@ -109,26 +121,58 @@ function request(
   const id = `band_${counter}`;
   return new Promise((resolve, reject) => {
     helper.pending.set(id, { resolve, reject });
-    helper.worker.postMessage({ type: PRINT_BAND, data, id }, transfer);
+    helper.worker.postMessage({ type, data, id }, transfer);
+  });
+}
+
+function withHelper<T>(
+  helper: BandWorker,
+  send: (helper: BandWorker) => Promise<T>,
+  here: () => T,
+): Promise<T> {
+  return send(helper).catch((error) => {
+    console.warn("Band worker failed, making its band here:", error);
+    return here();
   });
 }
 
 // A band made by a band worker, or here when that fails.
 function finisherOf(cv: CV, helper: BandWorker): BandFinisher {
-  return async (rgb, band, plan, dpi) => {
-    try {
-      const image = windowPixels(rgb, band);
-      const reply = await request(
-        helper,
-        { image, band, plan, dpi },
-        image.pieces,
-      );
-      return matFromPixelImage(cv, reply);
-    } catch (error) {
-      console.warn("Band worker failed, making its band here:", error);
-      return finishBandHere(cv, rgb, band, plan, dpi);
-    }
-  };
+  return (rgb, band, plan, dpi) =>
+    withHelper(
+      helper,
+      async (worker) => {
+        const image = windowPixels(rgb, band);
+        const reply = await request(
+          worker,
+          PRINT_BAND,
+          { image, band, plan, dpi },
+          image.pieces,
+        );
+        return matFromPixelImage(cv, reply);
+      },
+      () => finishBandHere(cv, rgb, band, plan, dpi),
+    );
+}
+
+// A band's tally made by a band worker, or here when that fails.
+function tallierOf(cv: CV, helper: BandWorker): BandTallier {
+  return (image, band) =>
+    withHelper(
+      helper,
+      async (worker) => {
+        const pixels = windowPixels(image, band);
+        const reply = await request(
+          worker,
+          PRINT_ANALYSIS_BAND,
+          { image: pixels, band, photoRows: image.rows },
+          pixels.pieces,
+        );
+        if (!isBandTally(reply)) throw new Error("A band worker sent no tally");
+        return reply;
+      },
+      () => tallyHere(cv, image, band),
+    );
 }
 
 // A band made here waits for a turn of this worker's own messages first, so that the band
@@ -139,14 +183,43 @@ const nextTask = () => new Promise<void>((resolve) => setTimeout(resolve, 0));
 // this worker between bands.
 const BANDS_ON_THE_WAY = 2;
 
+// The lanes of the band workers, each listed once for every band it may have on its way.
+function helperLanes<L>(make: (helper: BandWorker) => L): L[] {
+  return helpers.flatMap((helper) =>
+    Array<L>(BANDS_ON_THE_WAY).fill(make(helper)),
+  );
+}
+
 // The colour steps shared between the band workers and this one.
 export const finishColourInBands: ColourFinisher = (cv, rgb, plan, dpi) => {
   const here: BandFinisher = async (...args) => {
     await nextTask();
     return finishBandHere(cv, ...args);
   };
-  const lanes = helpers.flatMap((helper) =>
-    Array<BandFinisher>(BANDS_ON_THE_WAY).fill(finisherOf(cv, helper)),
-  );
+  const lanes = colourStepsShared
+    ? helperLanes((helper) => finisherOf(cv, helper))
+    : [];
   return enhanceColourInBands(cv, rgb, plan, dpi, [...lanes, here]);
+};
+
+// The analysis shared between the band workers and this one. Bands cross to band workers only
+// as the rows of a continuous photo.
+async function measureInSharedBands(cv: CV, image: Mat) {
+  const here: BandTallier = async (photo, band) => {
+    await nextTask();
+    return tallyHere(cv, photo, band);
+  };
+  const lanes = image.isContinuous()
+    ? helperLanes((helper) => tallierOf(cv, helper))
+    : [];
+  try {
+    return await measureInBands(cv, image, [...lanes, here]);
+  } finally {
+    if (!colourStepsShared) endBandWorkers();
+  }
+}
+
+export const SHARED_STEPS: SharedSteps = {
+  measure: measureInSharedBands,
+  finishColour: finishColourInBands,
 };

@@ -6,37 +6,25 @@
 import { release, type CV, type Mat } from "./cv";
 import type { PixelImage } from "./pixelImages";
 import { enhanceColour, type EnhancementPlan } from "./printPipeline";
+import {
+  isWindowBand,
+  runLanes,
+  windowBandCount,
+  windowBandsOf,
+  type WindowBand,
+} from "./windowBands";
 
 // How far the steps look beyond a pixel, in rows: the noise filter's diameter of 9 (4), the
 // skin mask's 5 × 5 dilation (2) and the widest blur of the unsharp mask, 7 × 7 (3). Each step
 // works on what the one before made, so their reaches add up.
 export const FINISH_REACH_ROWS = 4 + 2 + 3;
 
-// The band's own rows and the window of the picture's rows it is made from.
-export interface FinishBand {
-  top: number;
-  rows: number;
-  windowTop: number;
-  windowRows: number;
-}
+export type FinishBand = WindowBand;
 
 // `count` bands of nearly equal height over the picture's rows (fewer for a picture of fewer
 // rows).
-export function finishBandsOf(height: number, count: number): FinishBand[] {
-  const n = Math.max(1, Math.min(count, height));
-  return Array.from({ length: n }, (_, i) => {
-    const top = Math.floor((i * height) / n);
-    const end = Math.floor(((i + 1) * height) / n);
-    const windowTop = Math.max(0, top - FINISH_REACH_ROWS);
-    const windowEnd = Math.min(height, end + FINISH_REACH_ROWS);
-    return {
-      top,
-      rows: end - top,
-      windowTop,
-      windowRows: windowEnd - windowTop,
-    };
-  });
-}
+export const finishBandsOf = (height: number, count: number): FinishBand[] =>
+  windowBandsOf(height, count, FINISH_REACH_ROWS);
 
 // Makes one band: given the whole picture (which it may read but must not keep or change) and
 // the band, answers the band's own finished rows as a new Mat.
@@ -74,21 +62,6 @@ export interface BandRequest {
   dpi: number;
 }
 
-const isCount = (value: unknown) =>
-  Number.isInteger(value) && Number(value) >= 0;
-
-function isBand(value: unknown): value is FinishBand {
-  const band = value as Partial<FinishBand> | null;
-  return (
-    typeof band === "object" &&
-    band !== null &&
-    [band.top, band.rows, band.windowTop, band.windowRows].every(isCount) &&
-    (band.windowTop as number) <= (band.top as number) &&
-    (band.top as number) + (band.rows as number) <=
-      (band.windowTop as number) + (band.windowRows as number)
-  );
-}
-
 function isPlan(value: unknown): value is EnhancementPlan {
   const plan = value as Partial<EnhancementPlan> | null;
   return (
@@ -105,7 +78,7 @@ function isPlan(value: unknown): value is EnhancementPlan {
 export function isBandRequest(value: unknown): value is BandRequest {
   const request = value as Partial<BandRequest> | null;
   return (
-    isBand(request?.band) &&
+    isWindowBand(request?.band) &&
     isPlan(request?.plan) &&
     Number.isFinite(request?.dpi)
   );
@@ -166,27 +139,6 @@ function placeBand(cv: CV, result: Mat, band: FinishBand, part: Mat): void {
 // rather than of the whole picture's, wherever the band is made.
 export const FINISH_BAND_BYTES = 4 * 1024 * 1024;
 
-// How many bands a picture is cut into: enough for every lane, and of at most about `bandBytes`
-// each.
-export function finishBandCount(
-  rgb: Mat,
-  lanes: number,
-  bandBytes: number,
-): number {
-  const rowBytes = rgb.cols * rgb.channels();
-  const rowsPerBand = Math.max(1, Math.floor(bandBytes / rowBytes));
-  return Math.max(lanes, Math.ceil(rgb.rows / rowsPerBand));
-}
-
-// One lane takes the next band waiting until none is left; a failed band ends only its lane,
-// and the others go on with the bands still waiting.
-async function runLane(
-  queue: FinishBand[],
-  finish: (band: FinishBand) => Promise<void>,
-): Promise<void> {
-  for (let band = queue.shift(); band; band = queue.shift()) await finish(band);
-}
-
 // The colour steps of the plan over the picture in bands, made by the lanes given, each lane
 // one band at a time. A lane that hands its bands elsewhere is listed once for each band it
 // may have on its way. Takes the colour channels over.
@@ -200,22 +152,18 @@ export async function enhanceColourInBands(
 ): Promise<Mat> {
   const queue = finishBandsOf(
     rgb.rows,
-    finishBandCount(rgb, lanes.length, bandBytes),
+    windowBandCount(rgb, lanes.length, bandBytes),
   );
   if (queue.length === 1) return enhanceColour(cv, rgb, plan, dpi);
   const result = new cv.Mat(rgb.rows, rgb.cols, rgb.type());
   try {
-    // Every lane is waited for, so that no band is still being placed once a failure has
-    // released the result.
-    const outcomes = await Promise.allSettled(
-      lanes.map((lane) =>
-        runLane(queue, async (band) =>
+    await runLanes(
+      queue,
+      lanes.map(
+        (lane) => async (band) =>
           placeBand(cv, result, band, await lane(rgb, band, plan, dpi)),
-        ),
       ),
     );
-    const failed = outcomes.find((o) => o.status === "rejected");
-    if (failed) throw failed.reason;
     return result;
   } catch (error) {
     release(result);

@@ -7,11 +7,7 @@ import {
   type PageLayout,
 } from "../print/printPage";
 import { matFromBitmapInBands } from "./bandedDecode";
-import {
-  endBandWorkers,
-  finishColourInBands,
-  startBandWorkers,
-} from "./bandWorkers";
+import { endBandWorkers, SHARED_STEPS, startBandWorkers } from "./bandWorkers";
 import { canvasPixels, matFromPixels } from "./canvasPixels";
 import { release, type CV, type Mat } from "./cv";
 import { requireImageLibrary } from "./imageOperations";
@@ -140,7 +136,7 @@ const handle = createMessageHandler({
   encodeJpeg: (cv, image, quality) =>
     encodeDataUrl(cv, image, "image/jpeg", quality),
   composePage,
-  finishColour: finishColourInBands,
+  shared: SHARED_STEPS,
   post: (reply, transfer = []) => self.postMessage(reply, { transfer }),
 });
 

@@ -3,7 +3,8 @@
 // only when the worker does not deliver. Nothing here changes the image.
 import type { Mat } from "./cv";
 import { readyOpenCv } from "./openCvAccess";
-import { measureForPrint, type ImageAnalysis } from "./printMeasures";
+import { measureForPrint } from "./analysisBands";
+import type { ImageAnalysis } from "./printMeasures";
 import { inWorkerElseOnPage, requestWithPixels } from "./printWorker";
 import { PRINT_ANALYSIS } from "./workerMessages";
 
@@ -17,9 +18,9 @@ export {
   extractDominantColors,
   toRgb,
 } from "./printDetectors";
+export { measureForPrint } from "./analysisBands";
 export {
   classifyImageType,
-  measureForPrint,
   type AnalysisMeasures,
   type ImageAnalysis,
   type ImageType,

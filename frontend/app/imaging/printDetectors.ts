@@ -56,30 +56,43 @@ export function skinMaskOfRgb(cv: CV, rgb: Mat): Mat {
   }
 }
 
-export function skinShareOfRgb(cv: CV, rgb: Mat): number {
+export function skinCountOfRgb(cv: CV, rgb: Mat): number {
   const mask = skinMaskOfRgb(cv, rgb);
   try {
-    return cv.countNonZero(mask) / (rgb.rows * rgb.cols);
+    return cv.countNonZero(mask);
   } finally {
     release(mask);
   }
 }
 
-// The share of sky-blue pixels (H 100..130, S and V 50..255) in the top half of an HSV image.
-export function skyShareOfHsv(cv: CV, hsv: Mat): number {
-  const topRows = Math.floor(hsv.rows / 2);
-  if (topRows === 0) return 0;
-  const top = hsv.roi(new cv.Rect(0, 0, hsv.cols, topRows));
+export function skinShareOfRgb(cv: CV, rgb: Mat): number {
+  return skinCountOfRgb(cv, rgb) / (rgb.rows * rgb.cols);
+}
+
+// The sky-blue pixels (H 100..130, S and V 50..255) in the first `rows` rows of an HSV image.
+export function skyCountOfHsv(cv: CV, hsv: Mat, rows: number): number {
+  if (rows <= 0) return 0;
+  const top = hsv.roi(new cv.Rect(0, 0, hsv.cols, rows));
   const low = bounds(cv, [100, 50, 50]);
   const high = bounds(cv, [130, 255, 255]);
   const mask = new cv.Mat();
   try {
     cv.inRange(top, low, high, mask);
-    return cv.countNonZero(mask) / (topRows * hsv.cols);
+    return cv.countNonZero(mask);
   } finally {
     release(top, low, high, mask);
   }
 }
+
+// The share of sky-blue pixels in the top half of an HSV image.
+export function skyShareOfHsv(cv: CV, hsv: Mat): number {
+  const topRows = Math.floor(hsv.rows / 2);
+  if (topRows === 0) return 0;
+  return skyCountOfHsv(cv, hsv, topRows) / (topRows * hsv.cols);
+}
+
+// Above this share of edge pixels, edges are dense.
+export const TEXT_EDGE_DENSITY = 0.15;
 
 // Text shows as dense edges with many horizontal runs of at least 20 edge pixels. Sparse edges
 // already rule text out, so the runs are only looked for among dense ones.
@@ -91,7 +104,7 @@ export function textOfGrey(cv: CV, grey: Mat): boolean {
     cv.Canny(grey, edges, 50, 150);
     const pixels = grey.rows * grey.cols;
     const edgeDensity = cv.countNonZero(edges) / pixels;
-    if (edgeDensity <= 0.15) return false;
+    if (edgeDensity <= TEXT_EDGE_DENSITY) return false;
     cv.morphologyEx(edges, lines, cv.MORPH_OPEN, element);
     return cv.countNonZero(lines) / pixels > 0.02;
   } finally {

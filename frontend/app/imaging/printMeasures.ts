@@ -1,23 +1,21 @@
-// The print analysis's measurements of a photo: tone, contrast, colour, sharpness, noise, skin,
-// sky and text, and the kind of picture it is. Synchronous, on the runtime given, so that the
-// page thread and the image worker run the very same code. Nothing here changes the image.
+// The print analysis's measurements of a photo (tone, contrast, colour, sharpness, noise, skin,
+// sky and text, and the kind of picture it is) from its tally. Nothing here changes the image.
 import { release, type CV, type Mat } from "./cv";
+import type { BandTally, DetectorCount } from "./analysisTally";
 import { greyOf } from "./greyMeasures";
-import { noiseLevelOfGrey, sharpnessOfGrey } from "./qualityMeasures";
+import { dynamicRange, histogramSkewness } from "./histogram";
 import { clamp } from "./pixelMaps";
-import {
-  computeHistogramOfGrey,
-  dynamicRange,
-  histogramSkewness,
-} from "./histogram";
 import {
   dominantColorsOf,
   guarded,
-  toRgb,
-  skinShareOfRgb,
-  skyShareOfHsv,
+  TEXT_EDGE_DENSITY,
   textOfGrey,
 } from "./printDetectors";
+import {
+  noiseLevelOfSigma,
+  noiseSigmaOfCounts,
+  sharpnessOfSums,
+} from "./qualityMeasures";
 
 export type ImageType =
   | "portrait"
@@ -82,22 +80,24 @@ interface ToneMeasures {
   meanHue: number;
 }
 
-// One pass over the HSV image gives every channel's mean and standard deviation.
-function toneOfHsv(cv: CV, hsv: Mat): ToneMeasures {
-  const mean = new cv.Mat();
-  const std = new cv.Mat();
-  try {
-    cv.meanStdDev(hsv, mean, std);
-    const [hue, saturation, value] = mean.data64F;
-    return {
-      brightness: value / 255,
-      contrast: Math.min(1, std.data64F[2] / 128),
-      saturation: saturation / 255,
-      meanHue: hue,
-    };
-  } finally {
-    release(mean, std);
-  }
+// The HSV form's means and the value's standard deviation, as the runtime's meanStdDev makes
+// them from the same sums.
+function toneOfSums(
+  sums: number[],
+  valueSquares: number,
+  pixels: number,
+): ToneMeasures {
+  const scale = 1 / pixels;
+  const [hue, saturation, value] = sums.map((sum) => sum * scale);
+  const deviation = Math.sqrt(
+    Math.max(valueSquares * scale - value * value, 0),
+  );
+  return {
+    brightness: value / 255,
+    contrast: Math.min(1, deviation / 128),
+    saturation: saturation / 255,
+    meanHue: hue,
+  };
 }
 
 function detailShare(histogram: number[], from: number, to: number): number {
@@ -112,95 +112,92 @@ function colourTemperature(meanHue: number): number {
   return 5500 + (90 - hue) * 50;
 }
 
-// The measures taken on the HSV form, which is released before the grey measures begin: each
-// form of a large photo is as large as the photo.
-function hsvMeasures(
+// A detector's verdict from its count over the whole photo; its failure in any band gives its
+// default, with its warning.
+function verdict(
+  warning: string,
+  count: DetectorCount,
+  holds: (count: number) => boolean,
+): boolean {
+  if ("failure" in count) {
+    console.warn(warning, new Error(count.failure));
+    return false;
+  }
+  return holds(count.count);
+}
+
+// Text shows as dense edges. The edges marked with both thresholds at the lower one include
+// every edge the text check marks, so when they are sparse the text check would find sparse
+// edges; only otherwise is it run, on the whole photo, as its edges join up across the photo.
+function textDetected(cv: CV, image: Mat, candidates: DetectorCount): boolean {
+  const pixels = image.rows * image.cols;
+  const dense = verdict(
+    TEXT_FAILED,
+    candidates,
+    (count) => count / pixels > TEXT_EDGE_DENSITY,
+  );
+  if (!dense) return false;
+  return guarded(TEXT_FAILED, false, () => {
+    const grey = greyOf(cv, image);
+    try {
+      return textOfGrey(cv, grey);
+    } finally {
+      release(grey);
+    }
+  });
+}
+
+const TEXT_FAILED = "Text detection failed:";
+
+// The measures of a photo from its tally over all of its rows.
+export function measuresOfTally(
   cv: CV,
-  rgb: Mat,
-): { tone: ToneMeasures; skyDetected: boolean } {
-  const hsv = new cv.Mat();
-  try {
-    cv.cvtColor(rgb, hsv, cv.COLOR_RGB2HSV);
-    return {
-      tone: toneOfHsv(cv, hsv),
-      skyDetected: guarded(
-        "Sky detection failed:",
-        false,
-        () => skyShareOfHsv(cv, hsv) > 0.2,
-      ),
-    };
-  } finally {
-    release(hsv);
-  }
-}
-
-interface GreyMeasures {
-  sharpness: number;
-  noiseLevel: number;
-  histogram: number[];
-  textDetected: boolean;
-}
-
-function greyMeasures(cv: CV, image: Mat): GreyMeasures {
-  const grey = greyOf(cv, image);
-  try {
-    return {
-      sharpness: sharpnessOfGrey(cv, grey),
-      noiseLevel: noiseLevelOfGrey(cv, grey),
-      histogram: computeHistogramOfGrey(cv, grey),
-      textDetected: guarded("Text detection failed:", false, () =>
-        textOfGrey(cv, grey),
-      ),
-    };
-  } finally {
-    release(grey);
-  }
-}
-
-function measureAll(cv: CV, image: Mat, rgb: Mat): AnalysisMeasures {
-  const { tone, skyDetected } = hsvMeasures(cv, rgb);
-  const { sharpness, noiseLevel, histogram, textDetected } = greyMeasures(
-    cv,
-    image,
-  );
-  const skinTonePresent = guarded(
+  image: Mat,
+  tally: BandTally,
+): AnalysisMeasures {
+  const { rows, cols } = image;
+  const tone = toneOfSums(tally.hsvSums, tally.valueSquares, rows * cols);
+  // The runtime's histograms hold their counts as 32-bit floats.
+  const histogram = tally.greyCounts.map(Math.fround);
+  const noise = noiseSigmaOfCounts(tally.noiseCounts.map(Math.fround));
+  const skyRows = Math.floor(rows / 2);
+  const skinTonePresent = verdict(
     "Skin tone detection failed:",
-    false,
-    () => skinShareOfRgb(cv, rgb) > 0.05,
-  );
-  const dominantColors = guarded("Dominant color extraction failed:", [], () =>
-    dominantColorsOf(cv, image, 3),
+    tally.skin,
+    (count) => count / (rows * cols) > 0.05,
   );
   return {
     brightness: tone.brightness,
     contrast: tone.contrast,
     saturation: tone.saturation,
-    sharpness,
+    sharpness: sharpnessOfSums(tally.verticalSteps, tally.horizontalSteps),
     dynamicRange: dynamicRange(histogram),
-    noiseLevel,
+    noiseLevel: noiseLevelOfSigma(noise),
     colorTemperature: colourTemperature(tone.meanHue),
-    dominantColors,
+    dominantColors: guarded("Dominant color extraction failed:", [], () =>
+      dominantColorsOf(cv, image, 3),
+    ),
     histogramSkew: histogramSkewness(histogram),
     shadowDetail: detailShare(histogram, 0, 24),
     highlightDetail: detailShare(histogram, 230, 255),
     skinTonePresent,
     faceDetected: skinTonePresent,
-    textDetected,
-    skyDetected,
+    textDetected: textDetected(cv, image, tally.edgeCandidates),
+    skyDetected: verdict(
+      "Sky detection failed:",
+      tally.sky,
+      (count) => skyRows > 0 && count / (skyRows * cols) > 0.2,
+    ),
   };
 }
 
-// The analysis of an RGBA photo; throws when a measurement other than a detector fails.
-export function measureForPrint(cv: CV, image: Mat): ImageAnalysis {
-  // The colour conversions read the first three channels of an RGBA image themselves, so only
-  // a grey image needs an RGB copy.
-  const { rgb, mustDelete } =
-    image.channels() === 1 ? toRgb(image) : { rgb: image, mustDelete: false };
-  try {
-    const measures = measureAll(cv, image, rgb);
-    const { type, confidence } = classifyImageType(measures);
-    return { ...measures, imageType: type, confidence };
-  } finally {
-    if (mustDelete) release(rgb);
-  }
+// The analysis of a photo from its tally over all of its rows.
+export function analysisOfTally(
+  cv: CV,
+  image: Mat,
+  tally: BandTally,
+): ImageAnalysis {
+  const measures = measuresOfTally(cv, image, tally);
+  const { type, confidence } = classifyImageType(measures);
+  return { ...measures, imageType: type, confidence };
 }

@@ -17,7 +17,8 @@ import {
   adjustWithSkinProtection,
   printSharpen,
 } from "./printFilters";
-import { measureForPrint, type ImageAnalysis } from "./printMeasures";
+import { measureForPrint } from "./analysisBands";
+import type { ImageAnalysis } from "./printMeasures";
 import { isNoisy, isSoft } from "./qualityMeasures";
 
 export const PRINT_JPEG_QUALITY = 0.95;
@@ -167,16 +168,23 @@ export type ColourFinisher = (
   dpi: number,
 ) => Promise<Mat>;
 
-// `enhanceForPrint` with the colour steps made by the finisher given.
+// A print's analysis and its colour steps, each made in a way of its own to the same results
+// as `measureForPrint` and `enhanceColour`.
+export interface SharedSteps {
+  measure: (cv: CV, image: Mat) => Promise<ImageAnalysis>;
+  finishColour: ColourFinisher;
+}
+
+// `enhanceForPrint` with the analysis and the colour steps made by the steps given.
 export async function enhanceForPrintWith(
   cv: CV,
   image: Mat,
   options: EnhancementOptions,
-  finishColour: ColourFinisher,
+  shared: SharedSteps,
 ): Promise<PrintEnhancement> {
-  const analysis = measureForPrint(cv, image);
+  const analysis = await shared.measure(cv, image);
   const plan = planEnhancement(analysis, options);
-  const rgb = await finishColour(
+  const rgb = await shared.finishColour(
     cv,
     colourPart(cv, image),
     plan,

@@ -12,7 +12,8 @@ import {
 import type { CV, Mat } from "./cv";
 import type { PixelImage } from "./pixelImages";
 import { WORKER_RUNTIME } from "./workerMessages";
-import { measureForPrint, type ImageAnalysis } from "./printMeasures";
+import { measureForPrint } from "./analysisBands";
+import type { ImageAnalysis } from "./printMeasures";
 import {
   captureCanvas,
   makeImage,

@@ -2,7 +2,7 @@
 import { beforeAll, describe, expect, it } from "vitest";
 import { release, type CV, type Mat } from "./cv";
 import { greyOf } from "./greyMeasures";
-import { measureForPrint } from "./printMeasures";
+import { measureForPrint } from "./analysisBands";
 import { planEnhancement as planPrint } from "./printPipeline";
 import {
   noiseSigmaOfGrey,

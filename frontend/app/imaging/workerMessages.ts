@@ -24,3 +24,7 @@ export const PRINT_PAGE = "composePrintPage";
 // window, a PixelImage), the `band` (a FinishBand), the enhancement's `plan` and the `dpi`; the
 // band's finished rows come back as a PixelImage whose pieces are transferred.
 export const PRINT_BAND = "finishPrintBand";
+// From the print's worker to a band worker of its own: `data` carries the `image` (a band's
+// window, a PixelImage), the `band` (a WindowBand) and the `photoRows` of the whole photo; the
+// band's tally (a BandTally) comes back.
+export const PRINT_ANALYSIS_BAND = "analysePrintBand";

@@ -10,10 +10,24 @@ import {
   type BandFinisher,
 } from "./finishBands";
 import { deepCopy } from "./matCopies";
-import { matFromPixelImage, pixelImageOf } from "./pixelImages";
-import { measureForPrint } from "./printMeasures";
-import { enhanceForPrint, type ColourFinisher } from "./printPipeline";
-import { PRINT_BAND, PRINT_PAGE, type WorkerReply } from "./workerMessages";
+import {
+  matFromPixelImage,
+  pixelImageOf,
+  type PixelImage,
+} from "./pixelImages";
+import {
+  measureForPrint,
+  measureInBands,
+  type BandTallier,
+} from "./analysisBands";
+import { isBandTally } from "./analysisTally";
+import { enhanceForPrint, type SharedSteps } from "./printPipeline";
+import {
+  PRINT_ANALYSIS_BAND,
+  PRINT_BAND,
+  PRINT_PAGE,
+  type WorkerReply,
+} from "./workerMessages";
 import { createMessageHandler, type WorkerServices } from "./workerProtocol";
 import {
   makeImage,
@@ -48,7 +62,7 @@ type PageComposer = WorkerServices["composePage"];
 function worker(
   encodeJpeg: JpegEncoder = vi.fn(async () => "data:image/jpeg;base64,SlBH"),
   composePage: PageComposer = vi.fn(async () => PAGE_URL),
-  finishColour?: ColourFinisher,
+  shared?: SharedSteps,
 ) {
   const replies: WorkerReply[] = [];
   const decode = vi.fn();
@@ -58,15 +72,15 @@ function worker(
     encodePng: async () => "",
     encodeJpeg,
     composePage,
-    finishColour,
+    shared,
     post: (reply) => replies.push(reply),
   });
   return { handle, replies, decode, encodeJpeg };
 }
 
 // A band worker's own message handling, reached as the print worker reaches it: the window's
-// bytes are transferred over and the band's rows transferred back.
-function bandWorker(): BandFinisher {
+// bytes are transferred over and the answer transferred back.
+function bandWorkerHandle() {
   const replies: WorkerReply[] = [];
   const handle = createMessageHandler({
     loadRuntime: async () => cv,
@@ -77,18 +91,40 @@ function bandWorker(): BandFinisher {
     post: (reply, transfer) =>
       replies.push(structuredClone(reply, { transfer })),
   });
-  return async (rgb, band, plan, dpi) => {
-    const image = windowPixels(rgb, band);
-    const data = { image, band, plan, dpi };
-    const transfer = image.pieces;
-    await handle({
-      type: PRINT_BAND,
-      data: structuredClone(data, { transfer }),
-      id: "b",
-    });
+  return async (
+    type: string,
+    data: { image: PixelImage; [key: string]: unknown },
+  ) => {
+    const transfer = data.image.pieces;
+    await handle({ type, data: structuredClone(data, { transfer }), id: "b" });
     const reply = replies.pop();
     if (reply?.type !== "success") throw new Error(reply?.error);
-    return matFromPixelImage(cv, reply.data);
+    return reply.data;
+  };
+}
+
+function bandWorker(): BandFinisher {
+  const send = bandWorkerHandle();
+  return async (rgb, band, plan, dpi) => {
+    const image = windowPixels(rgb, band);
+    return matFromPixelImage(
+      cv,
+      await send(PRINT_BAND, { image, band, plan, dpi }),
+    );
+  };
+}
+
+function analysisBandWorker(): BandTallier {
+  const send = bandWorkerHandle();
+  return async (photo, band) => {
+    const image = windowPixels(photo, band);
+    const reply = await send(PRINT_ANALYSIS_BAND, {
+      image,
+      band,
+      photoRows: photo.rows,
+    });
+    if (!isBandTally(reply)) throw new Error("No tally");
+    return reply;
   };
 }
 
@@ -408,9 +444,14 @@ describe("the printed page in the worker", () => {
     );
     const composer = recordingComposer();
     const bands = [bandWorker(), bandWorker(), bandWorker()];
-    const finishColour: ColourFinisher = (runtime, rgb, plan, dpi) =>
-      enhanceColourInBands(runtime, rgb, plan, dpi, bands);
-    const w = worker(undefined, composer.compose, finishColour);
+    const talliers = [analysisBandWorker(), analysisBandWorker()];
+    const shared: SharedSteps = {
+      measure: (runtime, image) =>
+        measureInBands(runtime, image, talliers, 45 * 4 * 7),
+      finishColour: (runtime, rgb, plan, dpi) =>
+        enhanceColourInBands(runtime, rgb, plan, dpi, bands),
+    };
+    const w = worker(undefined, composer.compose, shared);
     const order: PageOrder = {
       crops: [],
       finish: { autoEnhance: false, adjustments: null, enhancement: OPTIONS },
@@ -426,16 +467,30 @@ describe("the printed page in the worker", () => {
     release(onPage.photo, mat);
   });
 
-  it("answers a band request that is not one with an error", async () => {
-    const w = worker();
-    const mat = photo();
-    const band = { top: 0, rows: 30, windowTop: 0, windowRows: 18 };
-    await w.handle(await request(PRINT_BAND, mat, { band, dpi: 300 }));
-    expect(w.replies).toEqual([
-      { type: "error", error: "Invalid band request", id: "p" },
-    ]);
-    mat.delete();
-  });
+  // Rows beyond its window.
+  const BAND = { top: 0, rows: 30, windowTop: 0, windowRows: 18 };
+  it.each([
+    [PRINT_BAND, { band: BAND, dpi: 300 }, "Invalid band request"],
+    [
+      PRINT_ANALYSIS_BAND,
+      { band: BAND, photoRows: 30 },
+      "Invalid analysis band request",
+    ],
+    [
+      PRINT_ANALYSIS_BAND,
+      { band: { ...BAND, windowRows: 30 }, photoRows: 20 },
+      "Invalid analysis band request",
+    ],
+  ])(
+    "answers a %s request that is not one with an error",
+    async (type, data, error) => {
+      const w = worker();
+      const mat = photo();
+      await w.handle(await request(type, mat, data));
+      expect(w.replies).toEqual([{ type: "error", error, id: "p" }]);
+      mat.delete();
+    },
+  );
 
   it("answers a photo file that does not decode with the decoder's error", async () => {
     const w = worker();

@@ -7,15 +7,17 @@ import { release, type CV, type Mat } from "./cv";
 import { finishedBandPixels, isBandRequest } from "./finishBands";
 import { sharedHandle } from "./matCopies";
 import { matFromPixelImage } from "./pixelImages";
-import { measureForPrint } from "./printMeasures";
+import { measureForPrint } from "./analysisBands";
+import { isAnalysisBandRequest, tallyOfWindow } from "./analysisTally";
 import {
   enhancePhoto,
   PRINT_JPEG_QUALITY,
-  type ColourFinisher,
+  type SharedSteps,
   type EnhancementOptions,
 } from "./printPipeline";
 import {
   PRINT_ANALYSIS,
+  PRINT_ANALYSIS_BAND,
   PRINT_BAND,
   PRINT_ENHANCEMENT,
   PRINT_PAGE,
@@ -38,8 +40,9 @@ export interface WorkerServices {
     layout: PageLayout,
     enlargement: Enlargement | null,
   ) => Promise<string>;
-  // The print enhancement's colour steps of a page, when the worker shares them out.
-  finishColour?: ColourFinisher;
+  // The print enhancement's analysis and colour steps of a page, when the worker shares them
+  // out.
+  shared?: SharedSteps;
   post: (reply: WorkerReply, transfer?: Transferable[]) => void;
 }
 
@@ -84,8 +87,13 @@ const PIXEL_OPERATIONS: Record<string, PixelOperation> = {
       data.order,
       (photo, layout, enlargement) =>
         services.composePage(cv, photo, layout, enlargement),
-      services.finishColour,
+      services.shared,
     ),
+  [PRINT_ANALYSIS_BAND]: (cv, image, data) => {
+    if (!isAnalysisBandRequest(data, image))
+      throw new Error("Invalid analysis band request");
+    return tallyOfWindow(cv, image, data.band, data.photoRows);
+  },
   [PRINT_BAND]: (cv, image, data) => {
     if (!isBandRequest(data)) throw new Error("Invalid band request");
     return finishedBandPixels(cv, image, data.band, data.plan, data.dpi);

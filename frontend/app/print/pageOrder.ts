@@ -4,10 +4,7 @@
 // when the worker fails, carries it out.
 import type { PrintViewport } from "../editor/printViewport";
 import { release, type CV, type Mat } from "../imaging/cv";
-import type {
-  ColourFinisher,
-  EnhancementOptions,
-} from "../imaging/printPipeline";
+import type { EnhancementOptions, SharedSteps } from "../imaging/printPipeline";
 import type { CropRect, OperationState } from "../library/libraryPhoto";
 import { cropsOf } from "./cropHistory";
 import { cropMarkFrame, type FrameMillimetres } from "./cropMarks";
@@ -145,17 +142,15 @@ type PageComposer = (
 ) => Promise<string>;
 
 // The photo as the order makes it: cut and turned as the crops say, then fitted, and finished
-// at the smaller of its shown size and its printed size; the print enhancement's colour steps
-// by the finisher given, if any. Takes the image over.
+// at the smaller of its shown size and its printed size; the print enhancement's analysis and
+// colour steps by the shared steps given, if any. Takes the image over.
 export async function photoOfOrder(
   cv: CV,
   image: Mat,
   order: PageOrder,
-  finishColour?: ColourFinisher,
+  shared?: SharedSteps,
 ): Promise<FittedPhoto> {
-  const finish = order.finish
-    ? finishSteps(cv, order.finish, finishColour)
-    : [];
+  const finish = order.finish ? finishSteps(cv, order.finish, shared) : [];
   const cropped = await runTasks(image, cropTasks(order.crops));
   return fitForPage(cropped, order.fit, finish);
 }
@@ -167,15 +162,10 @@ export async function carryOutPageOrder(
   image: Mat,
   order: unknown,
   compose: PageComposer,
-  finishColour?: ColourFinisher,
+  shared?: SharedSteps,
 ): Promise<string> {
   if (!isPageOrder(order)) throw new Error("Invalid page order");
-  const { photo, enlargement } = await photoOfOrder(
-    cv,
-    image,
-    order,
-    finishColour,
-  );
+  const { photo, enlargement } = await photoOfOrder(cv, image, order, shared);
   try {
     return await compose(photo, order.layout, enlargement);
   } finally {

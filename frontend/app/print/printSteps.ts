@@ -7,7 +7,7 @@ import { withAlphaFrom } from "../imaging/pixelMaps";
 import {
   enhanceForPrint,
   enhanceForPrintWith,
-  type ColourFinisher,
+  type SharedSteps,
   type EnhancementOptions,
 } from "../imaging/printPipeline";
 import {
@@ -45,17 +45,17 @@ function autoEnhanced(cv: CV, image: Mat): Mat {
 }
 
 // The print enhancement is the print's own addition to what the screen shows: without it the
-// page still shows the user's picture, so a failure only costs the enhancement. A finisher
-// given makes its colour steps in a way of its own to the same pixels.
+// page still shows the user's picture, so a failure only costs the enhancement. Shared steps
+// given make the analysis and the colour steps in a way of their own to the same results.
 async function printEnhanced(
   cv: CV,
   image: Mat,
   options: EnhancementOptions,
-  finishColour?: ColourFinisher,
+  shared?: SharedSteps,
 ): Promise<Mat> {
   try {
-    const { rgb } = finishColour
-      ? await enhanceForPrintWith(cv, image, options, finishColour)
+    const { rgb } = shared
+      ? await enhanceForPrintWith(cv, image, options, shared)
       : enhanceForPrint(cv, image, options);
     return withOwnAlpha(cv, image, rgb);
   } catch (error) {
@@ -70,7 +70,7 @@ async function printEnhanced(
 export function finishSteps(
   cv: CV,
   finish: PrintFinish,
-  finishColour?: ColourFinisher,
+  shared?: SharedSteps,
 ): ImageTask[] {
   const steps: ImageTask[] = [];
   if (finish.autoEnhance) steps.push((image) => autoEnhanced(cv, image));
@@ -78,9 +78,7 @@ export function finishSteps(
   // Neutral adjustments would only copy the picture.
   if (adjustments && !isNeutral(adjustments))
     steps.push((image) => adjusted(cv, image, adjustments));
-  steps.push((image) =>
-    printEnhanced(cv, image, finish.enhancement, finishColour),
-  );
+  steps.push((image) => printEnhanced(cv, image, finish.enhancement, shared));
   return steps;
 }
 
