@@ -124,9 +124,11 @@ export function sharpnessOfGrey(cv: CV, grey: Mat): number {
   return sharpnessOfSums(sums(true), sums(false));
 }
 
-// The kernel responds to the curvature of the picture in both directions and not to its slopes;
-// on white noise of standard deviation σ its response has standard deviation 6σ.
-const NOISE_KERNEL = [1, -2, 1, -2, 4, -2, 1, -2, 1];
+// The 3 × 3 kernel [1 −2 1; −2 4 −2; 1 −2 1] responds to the curvature of the picture in both
+// directions and not to its slopes; on white noise of standard deviation σ its response has
+// standard deviation 6σ. It is [1 −2 1] down the rows times [1 −2 1] along them, and is applied
+// as the two: its sums are whole numbers, the same either way, in half the time.
+const NOISE_KERNEL_SIDE = [1, -2, 1];
 const NOISE_KERNEL_GAIN = 6;
 // The median of |x| of a normal x is 0.6745 of its standard deviation.
 const HALF_NORMAL_MEDIAN = 0.6745;
@@ -149,12 +151,12 @@ export function noiseCountsOfRows(
   top: number,
   count: number,
 ): number[] {
-  const kernel = cv.matFromArray(3, 3, cv.CV_32F, NOISE_KERNEL);
+  const kernel = cv.matFromArray(1, 3, cv.CV_32F, NOISE_KERNEL_SIDE);
   const response = new cv.Mat();
   const magnitude = new cv.Mat();
   let rows: Mat | null = null;
   try {
-    cv.filter2D(grey, response, cv.CV_16S, kernel);
+    cv.sepFilter2D(grey, response, cv.CV_16S, kernel, kernel);
     cv.convertScaleAbs(response, magnitude);
     rows = magnitude.roi(new cv.Rect(0, top, magnitude.cols, count));
     return computeHistogramOfGrey(cv, rows);

@@ -20,7 +20,6 @@ import {
   type AnalysisMeasures,
   type ImageAnalysis,
 } from "./printMeasures";
-import { noiseSigmaOfGrey } from "./qualityMeasures";
 
 function steps(cv: CV, image: Mat, vertical: boolean): Mat {
   const [dx, dy] = vertical ? [0, 1] : [1, 0];
@@ -58,6 +57,28 @@ function sharpness(cv: CV, grey: Mat): number {
   return Math.min(1, Math.max(0, 1 - Math.max(...shares)));
 }
 
+function noiseLevel(cv: CV, grey: Mat): number {
+  const kernel = cv.matFromArray(
+    3,
+    3,
+    cv.CV_32F,
+    [1, -2, 1, -2, 4, -2, 1, -2, 1],
+  );
+  const response = new cv.Mat();
+  const magnitude = new cv.Mat();
+  try {
+    cv.filter2D(grey, response, cv.CV_16S, kernel);
+    cv.convertScaleAbs(response, magnitude);
+    const counts = computeHistogramOfGrey(cv, magnitude);
+    const half = counts.reduce((sum, count) => sum + count, 0) / 2;
+    let seen = 0;
+    const median = counts.findIndex((count) => (seen += count) >= half);
+    return Math.min(1, median / 0.6745 / 6 / 50);
+  } finally {
+    release(kernel, response, magnitude);
+  }
+}
+
 function tone(cv: CV, rgb: Mat) {
   const hsv = new cv.Mat();
   const mean = new cv.Mat();
@@ -83,7 +104,7 @@ function greyMeasures(cv: CV, image: Mat) {
   try {
     return {
       sharpness: sharpness(cv, grey),
-      noiseLevel: Math.min(1, noiseSigmaOfGrey(cv, grey) / 50),
+      noiseLevel: noiseLevel(cv, grey),
       histogram: computeHistogramOfGrey(cv, grey),
       text: textOfGrey(cv, grey),
     };
