@@ -134,6 +134,20 @@ TEST(AsyncBudget, ReservationsFitTogetherAndWaitInOrder) {
   held[4].reset();
   EXPECT_EQ(budget.in_use(), 0u);
   EXPECT_EQ(budget.waiting(), 0u);
+
+  // A reservation cut down to part of itself gives the rest back at once, to the next waiter.
+  events.clear();
+  reserve(0, 8);
+  reserve(1, 5);
+  held[0]->keep_only(3);
+  settle();
+  EXPECT_EQ(events, (std::vector<std::string>{"got 0", "got 1"}));
+  EXPECT_EQ(budget.in_use(), 8u);
+  held[1]->keep_only(7);  // more than it holds: nothing changes
+  EXPECT_EQ(budget.in_use(), 8u);
+  held[0].reset();
+  held[1].reset();
+  EXPECT_EQ(budget.in_use(), 0u);
 }
 
 TEST(AsyncMutex, BlockingAndAsyncHoldersNeverOverlap) {

@@ -30,6 +30,13 @@ class AsyncBudget {
       if (owner_ != nullptr) owner_->release(amount_);
     }
 
+    // Gives back all but `amount` of it now.
+    void keep_only(std::uint64_t amount) {
+      if (owner_ == nullptr || amount >= amount_) return;
+      owner_->release(amount_ - amount);
+      amount_ = amount;
+    }
+
    private:
     AsyncBudget* owner_;
     std::uint64_t amount_;
