@@ -5,6 +5,7 @@
 #include <string>
 
 #include "shell/gtk/origin.h"
+#include "shell/gtk/scheme_bytes.h"
 #include "shell/gtk/scheme_texts.h"
 #include "shell/resources.h"
 
@@ -34,9 +35,10 @@ void finish(WebKitURISchemeRequest* request, guint status, GBytes* bytes, const 
 
 void on_request(WebKitURISchemeRequest* request, gpointer data) {
   const auto& files = static_cast<Files*>(data)->files;
-  const char* path = webkit_uri_scheme_request_get_path(request);
-  if (serve_scheme_text(request, path == nullptr ? "" : path)) return;
-  const auto file = resolve_request(files, path == nullptr ? "" : path);
+  const char* raw_path = webkit_uri_scheme_request_get_path(request);
+  const std::string_view path = raw_path == nullptr ? "" : raw_path;
+  if (serve_scheme_text(request, path) || serve_kept_bytes(request, path)) return;
+  const auto file = resolve_request(files, path);
   if (!file) {
     static const char kMissing[] = "not found";
     GBytes* bytes = g_bytes_new_static(kMissing, sizeof(kMissing) - 1);

@@ -46,13 +46,6 @@ WaitingTexts& answers() {
   return texts;
 }
 
-// Names are UUIDs: letters, digits and hyphens.
-bool is_text_name(std::string_view name) {
-  return !name.empty() && name.size() <= 64 && std::all_of(name.begin(), name.end(), [](char c) {
-    return g_ascii_isalnum(c) || c == '-';
-  });
-}
-
 std::optional<std::string> read_all(GInputStream* stream) {
   std::string text;
   std::string buffer(std::size_t{1} << 16, '\0');
@@ -89,7 +82,7 @@ bool is_method(WebKitURISchemeRequest* request, std::string_view wanted) {
 }
 
 void receive_call(WebKitURISchemeRequest* request, std::string_view name) {
-  GInputStream* body = is_method(request, "POST") && is_text_name(name)
+  GInputStream* body = is_method(request, "POST") && is_kept_name(name)
                            ? webkit_uri_scheme_request_get_http_body(request)
                            : nullptr;
   if (body == nullptr) return answer(request, SOUP_STATUS_BAD_REQUEST);
@@ -107,6 +100,12 @@ void hand_out_answer(WebKitURISchemeRequest* request, std::string_view name) {
 }
 
 }  // namespace
+
+bool is_kept_name(std::string_view name) {
+  return !name.empty() && name.size() <= 64 && std::all_of(name.begin(), name.end(), [](char c) {
+    return g_ascii_isalnum(c) || c == '-';
+  });
+}
 
 bool serve_scheme_text(WebKitURISchemeRequest* request, std::string_view path) {
   if (path.starts_with(kCallTextPath)) {

@@ -29,6 +29,9 @@ inline constexpr std::string_view kPostedCallPrefix = "{\"posted\":";
 // Texts of each kind waiting to be taken; beyond this the oldest is let go.
 inline constexpr std::size_t kMaxWaitingTexts = 16;
 
+// Names of what the scheme keeps are UUIDs: letters, digits and hyphens.
+bool is_kept_name(std::string_view name);
+
 // True when the request is for a call's or an answer's text; it is then answered here.
 bool serve_scheme_text(WebKitURISchemeRequest* request, std::string_view path);
 
