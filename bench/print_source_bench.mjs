@@ -1,7 +1,7 @@
 // How a print's photo reaches the image worker, in the real application: a 24 MP and a 12 MP JPEG
-// printed at 5 x 7 inches at 300 and 600 dpi, read whole and decoded by the worker, against read
-// through read_photo_for_print (shrunk by libvips while it decodes) and then decoded by the
-// worker. Each road runs to the worker's page of the fitted photo alone, so that only the
+// printed at 5 x 7 inches at 300 and 600 dpi, read whole and decoded by the worker, against
+// decoded by read_photo_for_print (shrunk by libvips while it decodes) and its pixels fetched by
+// the worker. Each road runs to the worker's page of the fitted photo alone, so that only the
 // photo's way differs. Beside them, what carrying raw pixels would cost: the command reply's
 // rate for a large text, and the application scheme's rate for a large file fetched by a
 // worker.
@@ -39,7 +39,7 @@ const ROAD = `
     if (reduced) {
       const photo = await window.__velmora.invoke("read_photo_for_print", { filePath: path, minWidth: need[0], minHeight: need[1] });
       if (!photo) return done({ unreduced: true });
-      source = "data:image/jpeg;base64," + photo.image_base64;
+      source = photo;
     } else {
       source = "data:image/jpeg;base64," + (await window.__velmora.invoke("read_file_as_base64", { filePath: path }));
     }

@@ -4,10 +4,11 @@
 #include <vips/vips8>
 
 #include "app/command_table.h"
-#include "core/base64.h"
+#include "core/file_read.h"
 #include "image_codec/print_reduction.h"
 #include "image_codec/vips_session.h"
 #include "shell/delivery.h"
+#include "shell/kept_bytes.h"
 #include "support/fake_app.h"
 #include "support/hostile_paths.h"
 
@@ -68,14 +69,21 @@ fs::path write(const FakeApp& app, const std::string& name, const Bytes& bytes) 
   return path;
 }
 
+// The pixels the answer names, taken from where the page fetches them: exactly its width ×
+// height RGB pixels.
 VImage answered_image(const testing::Answer& answer) {
-  auto jpeg = core::base64::decode(answer.value.at("image_base64").get<std::string>());
-  EXPECT_TRUE(jpeg.ok());
-  VImage image = VImage::new_from_buffer(jpeg->data(), jpeg->size(), "").copy_memory();
-  EXPECT_EQ(image.get_typeof(VIPS_META_ORIENTATION), 0u) << "the reply keeps an orientation tag";
-  EXPECT_EQ(image.width(), answer.value.at("width").get<int>());
-  EXPECT_EQ(image.height(), answer.value.at("height").get<int>());
-  return image;
+  const int width = answer.value.at("width").get<int>();
+  const int height = answer.value.at("height").get<int>();
+  EXPECT_EQ(answer.value.at("channels"), 3);
+  auto held = shell::kept_bytes().take(answer.value.at("pixels").get<std::string>());
+  EXPECT_TRUE(held.has_value()) << "the answer's pixels are not kept";
+  if (!held) return VImage::black(1, 1);
+  EXPECT_EQ(held->bytes.size(), std::size_t(width) * std::size_t(height) * 3);
+  EXPECT_FALSE(shell::kept_bytes().take(answer.value.at("pixels").get<std::string>()))
+      << "the pixels can be taken twice";
+  return VImage::new_from_memory(const_cast<std::uint8_t*>(held->bytes.data()), held->bytes.size(),
+                                 width, height, 3, VIPS_FORMAT_UCHAR)
+      .copy_memory();
 }
 
 // The colour near each corner of the image: top left, top right, bottom left, bottom right.
@@ -98,8 +106,9 @@ void expect_colours_near(const std::vector<std::vector<double>>& actual,
 }
 
 // The photo comes back at the least size of its own shape that holds the needed size: shrunk by
-// the JPEG decoder by 8, 4 or 2 where that keeps enough, the rest resampled. A photo needed
-// whole on either axis keeps the page's own road (null).
+// the JPEG decoder by 8, 4 or 2 where that keeps enough, the rest resampled; whole where it is
+// needed whole on either axis. Whole pixels beyond what the needed size's longer side bounds on
+// both axes keep the page's own road (null).
 TEST(ReadPhotoForPrint, ShrinksToTheLeastSizeThatHoldsTheNeededSize) {
   FakeApp app;
   const auto photo = write(app, "photo.jpg", jpeg_of(quadrants(1601, 1201)));
@@ -108,9 +117,10 @@ TEST(ReadPhotoForPrint, ShrinksToTheLeastSizeThatHoldsTheNeededSize) {
     int expected_width, expected_height;  // 0: null, the file's own road
   };
   const std::vector<Case> cases = {
-      {200, 150, 200, 150}, {201, 150, 201, 151},  {200, 151, 202, 151},     {400, 20, 400, 300},
-      {801, 600, 801, 601}, {1000, 10, 1000, 750}, {1600, 1200, 1600, 1200}, {1601, 10, 0, 0},
-      {10, 1201, 0, 0},     {5000, 5000, 0, 0},
+      {200, 150, 200, 150},     {201, 150, 201, 151},   {200, 151, 202, 151},
+      {400, 20, 400, 300},      {801, 600, 801, 601},   {1000, 10, 1000, 750},
+      {1600, 1200, 1600, 1200}, {1601, 10, 1601, 1201}, {1601, 1201, 1601, 1201},
+      {5000, 5000, 1601, 1201}, {10, 1201, 0, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
@@ -163,8 +173,7 @@ Bytes with_profile(VImage image, const char* profile) {
 }
 
 // What the web view decodes otherwise than libvips keeps the page's own road; a grey JPEG is
-// reduced like any other, and one with an RGB profile is answered in sRGB, as the web view
-// shows it.
+// answered as RGB grey, and one with an RGB profile in sRGB, as the web view shows them.
 TEST(ReadPhotoForPrint, FormatsTheWebViewDecodesItsOwnWayAreLeftToIt) {
   FakeApp app;
   const VImage photo = quadrants(800, 600);
@@ -190,7 +199,7 @@ TEST(ReadPhotoForPrint, FormatsTheWebViewDecodesItsOwnWayAreLeftToIt) {
   const VImage adobe_in_srgb =
       VImage::new_from_buffer(adobe.data(), adobe.size(), "").icc_transform("srgb");
   const std::vector<std::tuple<std::string, Bytes, std::vector<std::vector<double>>>> reduced = {
-      {"grey.jpg", jpeg_of(grey), corners(grey)},
+      {"grey.jpg", jpeg_of(grey), corners(VImage::bandjoin({grey, grey, grey}))},
       {"adobe.jpg", adobe, corners(adobe_in_srgb)},
   };
   for (const auto& [name, bytes, expected] : reduced) {
@@ -272,8 +281,31 @@ TEST(ReadPhotoForPrint, HostilePathsAndFilesAreErrorsWithTheirCause) {
   EXPECT_EQ(huge_answer.rejection, "Failed to read photo " + huge_path.string() +
                                        ": the image of 65000x65000 pixels needs 12675000000 "
                                        "bytes decoded, more than the limit of 536870912");
+  const auto missing = app.root() / "missing.jpg";
+  const auto missing_answer = call(app, needing(missing, 8, 6));
+  EXPECT_FALSE(missing_answer.resolved);
+  EXPECT_EQ(missing_answer.rejection, "Failed to read photo " + missing.string() + ": " +
+                                          core::read_regular_file(missing).error());
   const auto fine = call(app, needing(write(app, "fine.jpg", jpeg), 8, 6));
   EXPECT_TRUE(fine.resolved) << fine.rejection;
+  EXPECT_TRUE(shell::kept_bytes().take(fine.value.at("pixels").get<std::string>()));
+}
+
+// Pixels answered but never fetched are let go once more are kept than a print takes at once;
+// those still kept are the latest.
+TEST(ReadPhotoForPrint, KeepsNoMoreThanItsCountOfAnswers) {
+  FakeApp app;
+  const auto photo = write(app, "photo.jpg", jpeg_of(quadrants(64, 48)));
+  std::vector<std::string> names;
+  for (std::size_t i = 0; i < shell::kMaxKeptBytes + 2; ++i) {
+    const auto answer = call(app, needing(photo, 32, 24));
+    ASSERT_TRUE(answer.resolved) << answer.rejection;
+    names.push_back(answer.value.at("pixels").get<std::string>());
+  }
+  EXPECT_EQ(shell::kept_bytes().count(), shell::kMaxKeptBytes);
+  EXPECT_FALSE(shell::kept_bytes().take(names.front()));
+  EXPECT_TRUE(shell::kept_bytes().take(names.back()));
+  shell::kept_bytes().let_go_beyond(0);
 }
 
 }  // namespace

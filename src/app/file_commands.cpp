@@ -3,7 +3,9 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <memory>
 #include <optional>
+#include <span>
 
 #include "app/debug_info.h"
 #include "core/base64.h"
@@ -11,6 +13,7 @@
 #include "core/utf8.h"
 #include "image_codec/print_reduction.h"
 #include "runtime/async_budget.h"
+#include "shell/kept_bytes.h"
 
 namespace velmora::lib {
 namespace {
@@ -64,26 +67,37 @@ std::optional<std::string> refused_size(std::int64_t width, std::int64_t height)
          " pixels is more than a page holds (" + std::to_string(budget) + " pixels)";
 }
 
-// The reduced photo keeps its own shape, so its longer side may be needed whole on both axes,
-// and it is never larger than the photo decoded whole: that many pixels, at three bytes each,
-// bound its JPEG too, and the JPEG its text.
-std::uint64_t bytes_held_by_reduction(std::int64_t width, std::int64_t height) {
+// The answered photo keeps its own shape, so its longer side may be needed whole on both axes;
+// a photo whose pixels would take more keeps the page's road.
+std::uint64_t most_pixel_bytes(std::int64_t width, std::int64_t height) {
   const auto side = static_cast<std::uint64_t>(std::max(width, height));
-  const auto pixel_bytes = std::min(3 * side * side, image_codec::PRINT_DECODE_LIMIT_BYTES);
-  return pixel_bytes + bytes_held_by_read(pixel_bytes);
+  return std::min(image_codec::PRINT_PIXEL_CHANNELS * side * side,
+                  image_codec::PRINT_DECODE_LIMIT_BYTES);
 }
 
-nlohmann::ordered_json reduced_reply(const image_codec::ReducedPhoto& photo) {
+// The kept pixels hold their part of the read budget until the page has fetched them.
+nlohmann::ordered_json kept_reply(image_codec::PrintPixels photo,
+                                  runtime::AsyncBudget::Reservation reservation) {
+  reservation.keep_only(photo.size);
+  struct Owner {
+    std::shared_ptr<const std::uint8_t> pixels;
+    runtime::AsyncBudget::Reservation reservation;
+  };
+  const std::span<const std::uint8_t> bytes(photo.bytes.get(), photo.size);
+  auto owner = std::make_shared<Owner>(Owner{std::move(photo.bytes), std::move(reservation)});
   nlohmann::ordered_json reply;
   reply["width"] = photo.width;
   reply["height"] = photo.height;
-  reply["image_base64"] = core::base64::encode(photo.jpeg);
+  reply["channels"] = image_codec::PRINT_PIXEL_CHANNELS;
+  reply["pixels"] = shell::kept_bytes().keep({bytes, std::move(owner)});
   return reply;
 }
 
-// The file, its decoded pixels at the reduced size and the reply's JPEG with its base64 text are
-// held together, within the budget the whole-file reads share; a photo's pixels at its full size
-// are never held, as the decoder hands them on a few rows at a time.
+// The file, the answer's pixels and as many again for the decoder's turn and colour conversion
+// are held together within the budget the whole-file reads share; a photo's pixels at its full
+// size are held only when they are the answer, as the decoder hands them on a few rows at a time.
+// Once decoded, the answer's pixels alone stay counted, until the page has fetched them; pixels
+// kept but never fetched give their part back when the budget is wanted for another read.
 runtime::Task<Reply> read_photo_for_print(std::string path, std::int64_t width,
                                           std::int64_t height) {
   const auto failed = [&path](const std::string& cause) {
@@ -92,20 +106,22 @@ runtime::Task<Reply> read_photo_for_print(std::string path, std::int64_t width,
   if (auto refusal = refused_size(width, height)) co_return failed(*refusal);
   auto measure = [path] { return size_of(path); };
   const auto size = co_await runtime::run_blocking(std::move(measure));
-  auto reservation = co_await read_budget().reserve(size + bytes_held_by_reduction(width, height));
+  const auto most_bytes = most_pixel_bytes(width, height);
+  const auto wanted = std::min(size + 2 * most_bytes, read_budget().capacity());
+  shell::kept_bytes().let_go_beyond(read_budget().capacity() - wanted);
+  auto reservation = co_await read_budget().reserve(wanted);
   const image_codec::NeededSize needed{static_cast<std::uint32_t>(width),
                                        static_cast<std::uint32_t>(height)};
-  auto work = [path, needed]() -> core::Result<nlohmann::ordered_json> {
+  auto work = [path, needed,
+               most_bytes]() -> core::Result<std::optional<image_codec::PrintPixels>> {
     auto bytes = core::read_regular_file(path);
     if (!bytes) return core::Err{std::move(bytes).error()};
-    auto reduced = image_codec::reduce_for_print(*bytes, needed);
-    if (!reduced) return core::Err{std::move(reduced).error()};
-    if (!*reduced) return nlohmann::ordered_json(nullptr);
-    return reduced_reply(**reduced);
+    return image_codec::decode_for_print(*bytes, needed, most_bytes);
   };
-  auto reply = co_await runtime::run_blocking(std::move(work));
-  if (!reply) co_return failed(reply.error());
-  co_return std::move(*reply);
+  auto pixels = co_await runtime::run_blocking(std::move(work));
+  if (!pixels) co_return failed(pixels.error());
+  if (!*pixels) co_return nlohmann::ordered_json(nullptr);
+  co_return kept_reply(std::move(**pixels), std::move(reservation));
 }
 
 // A path with a NUL names no file: the system would look up a shorter one.

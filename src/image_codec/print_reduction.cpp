@@ -55,15 +55,26 @@ VImage in_srgb(const VImage& image) {
   return image.icc_transform("srgb", VImage::option()->set("embedded", true));
 }
 
-std::vector<std::uint8_t> encoded(const VImage& image) {
-  VipsBlob* blob = image.jpegsave_buffer(VImage::option()
-                                             ->set("Q", REDUCED_JPEG_QUALITY)
-                                             ->set("subsample_mode", VIPS_FOREIGN_SUBSAMPLE_OFF)
-                                             ->set("strip", true));
-  const auto* begin = static_cast<const std::uint8_t*>(VIPS_AREA(blob)->data);
-  std::vector<std::uint8_t> bytes(begin, begin + VIPS_AREA(blob)->length);
-  vips_area_unref(VIPS_AREA(blob));
-  return bytes;
+// Three bands of 8 bits: a grey photo's one band is shown as grey in each colour.
+VImage in_rgb(const VImage& image) {
+  if (image.bands() == 1) return VImage::bandjoin({image, image, image});
+  return image;
+}
+
+core::Result<std::optional<PrintPixels>> in_memory(const VImage& upright,
+                                                   std::uint64_t most_bytes) {
+  const std::uint64_t size =
+      static_cast<std::uint64_t>(upright.width()) * upright.height() * PRINT_PIXEL_CHANNELS;
+  if (size > most_bytes) return std::optional<PrintPixels>{};
+  std::size_t written = 0;
+  void* bytes = upright.write_to_memory(&written);
+  std::shared_ptr<const std::uint8_t> owned(
+      static_cast<const std::uint8_t*>(bytes),
+      [](const std::uint8_t* p) { g_free(const_cast<std::uint8_t*>(p)); });
+  if (written != size)
+    return core::Err{std::string("the decoder gave pixels other than 8-bit RGB")};
+  return std::optional<PrintPixels>{
+      PrintPixels{upright.width(), upright.height(), std::move(owned), written}};
 }
 
 // The least uniform scale of a w × h image that keeps the needed size on both axes, with a
@@ -78,6 +89,19 @@ VImage resized_to(const VImage& image, NeededSize needed) {
   return image.resize(scale, VImage::option()->set("kernel", REDUCTION_KERNEL));
 }
 
+// The decoder's shrink is chosen to keep the needed size, or the whole photo where that is less.
+std::optional<std::string> short_of_needed(const VImage& reduced, const VImage& header,
+                                           NeededSize stored) {
+  const auto keeps = [](int got, int whole, std::uint32_t need) {
+    return static_cast<std::uint32_t>(got) >= std::min(static_cast<std::uint32_t>(whole), need);
+  };
+  if (keeps(reduced.width(), header.width(), stored.width) &&
+      keeps(reduced.height(), header.height(), stored.height))
+    return std::nullopt;
+  return "decoding shrunk the image to " + std::to_string(reduced.width()) + "x" +
+         std::to_string(reduced.height()) + " pixels, below the needed size";
+}
+
 }  // namespace
 
 int shrink_factor(int width, int height, NeededSize needed) {
@@ -88,29 +112,24 @@ int shrink_factor(int width, int height, NeededSize needed) {
   return 1;
 }
 
-core::Result<std::optional<ReducedPhoto>> reduce_for_print(std::span<const std::uint8_t> data,
-                                                           NeededSize needed) {
-  if (detect_format(data) != ImageFormat::Jpeg) return std::optional<ReducedPhoto>{};
+core::Result<std::optional<PrintPixels>> decode_for_print(std::span<const std::uint8_t> data,
+                                                          NeededSize needed,
+                                                          std::uint64_t most_bytes) {
+  if (detect_format(data) != ImageFormat::Jpeg) return std::optional<PrintPixels>{};
   begin_operation();
   const BlobRef bytes(data);
   try {
     const VImage header = load_jpeg(bytes.blob, 1);
     if (auto over = over_decoding_limit(header)) return core::Err{std::move(*over)};
-    if (!decodes_as_the_web_view_does(header)) return std::optional<ReducedPhoto>{};
+    if (!decodes_as_the_web_view_does(header)) return std::optional<PrintPixels>{};
     // The needed size is upright; a quarter turn (orientations 5 to 8) swaps the stored sides.
     const bool turned = orientation_of(header) >= 5;
     const NeededSize stored = turned ? NeededSize{needed.height, needed.width} : needed;
-    if (scale_to(header.width(), header.height(), stored) >= 1)
-      return std::optional<ReducedPhoto>{};
     const int shrink = shrink_factor(header.width(), header.height(), stored);
-    const VImage upright = in_srgb(resized_to(load_jpeg(bytes.blob, shrink), stored)).autorot();
-    if (static_cast<std::uint32_t>(upright.width()) < needed.width ||
-        static_cast<std::uint32_t>(upright.height()) < needed.height) {
-      return core::Err{"decoding shrunk the image to " + std::to_string(upright.width()) + "x" +
-                       std::to_string(upright.height()) + " pixels, below the needed size"};
-    }
-    return std::optional<ReducedPhoto>{
-        ReducedPhoto{upright.width(), upright.height(), encoded(upright)}};
+    const VImage reduced = resized_to(load_jpeg(bytes.blob, shrink), stored);
+    if (auto short_of = short_of_needed(reduced, header, stored)) return core::Err{*short_of};
+    const VImage upright = in_rgb(in_srgb(reduced)).autorot();
+    return in_memory(upright, most_bytes);
   } catch (const vips::VError& error) {
     return core::Err{one_line(error.what(), "the image could not be decoded")};
   }

@@ -528,11 +528,12 @@ function withProfile(jpeg, profile) {
   return Buffer.concat([kept[0], icc, ...kept.slice(1), jpeg.subarray(at)]);
 }
 
-// Page script: the page of each file made in the worker twice, from the stored file and from the
-// back end's reduced photo, with the same order, and how far apart they are.
+// Page script: the page of a file made in the worker twice, from the stored file and from the
+// back end's pixels of the photo, with the same order, and how far apart they are; null when the
+// back end leaves the file to the web view.
 const REDUCED_PAGES = `
   const done = arguments[arguments.length - 1];
-  const [workerScript, files] = arguments;
+  const [workerScript, { path, format, need, order }] = arguments;
   const invoke = (command, args) => window.__velmora.invoke(command, args);
   ${WORKER_PAGE}
   const pixelsOf = async (url) => {
@@ -547,37 +548,30 @@ const REDUCED_PAGES = `
     return { width: c.width, height: c.height, data: context.getImageData(0, 0, c.width, c.height).data };
   };
   (async () => {
-    const answer = {};
-    for (const { name, path, format, need, order } of files) {
-      const stored = "data:image/" + format + ";base64," +
-        (await invoke("read_file_as_base64", { filePath: path }));
-      const reduced = await invoke("read_photo_for_print", {
-        filePath: path, minWidth: need[0], minHeight: need[1],
-      });
-      if (!reduced) {
-        answer[name] = null;
-        continue;
-      }
-      const full = await pixelsOf(await workerPageOf(stored, order));
-      const small = await pixelsOf(
-        await workerPageOf("data:image/jpeg;base64," + reduced.image_base64, order));
-      let total = 0;
-      for (let i = 0; i < full.data.length; i++) total += Math.abs(full.data[i] - small.data[i]);
-      answer[name] = {
-        reduced: [reduced.width, reduced.height],
-        page: [small.width, small.height],
-        same: full.width === small.width && full.height === small.height,
-        meanDifference: total / full.data.length,
-      };
-    }
-    done(answer);
+    const stored = "data:image/" + format + ";base64," +
+      (await invoke("read_file_as_base64", { filePath: path }));
+    const kept = await invoke("read_photo_for_print", {
+      filePath: path, minWidth: need[0], minHeight: need[1],
+    });
+    if (!kept) return done(null);
+    const full = await pixelsOf(await workerPageOf(stored, order));
+    const small = await pixelsOf(await workerPageOf(kept, order));
+    let total = 0;
+    for (let i = 0; i < full.data.length; i++) total += Math.abs(full.data[i] - small.data[i]);
+    done({
+      reduced: [kept.width, kept.height],
+      page: [small.width, small.height],
+      same: full.width === small.width && full.height === small.height,
+      meanDifference: total / full.data.length,
+    });
   })().catch((error) => done(String(error)));`;
 
-// The print decodes a large JPEG through the back end, shrunk while it decodes to no less than
-// the print needs and turned by its orientation tag: the page made from it must be the page made
-// from the whole file, in every orientation and with a turned crop, within what a JPEG page's
-// levels vary by. The formats the web view decodes its own way get no reduced photo.
-test("a page from the back end's reduced photo is the page from the whole file", async () => {
+// The print decodes a JPEG through the back end, shrunk while it decodes to no less than the
+// print needs or whole, and turned by its orientation tag: the page made from its pixels must be
+// the page the worker makes from the whole file, in every orientation, reduced and whole, with a
+// turned crop, finished for print and with a profile, within what a JPEG page's levels vary by.
+// The formats the web view decodes its own way get no pixels.
+test("a page from the back end's pixels is the page from the whole file", async () => {
   const script = requireWorkerScript();
   const folder = mkdtempSync(join(tmpdir(), "velmora-reduced-"));
   try {
@@ -623,47 +617,62 @@ test("a page from the back end's reduced photo is the page from the whole file",
       const files = [];
       for (let orientation = 1; orientation <= 8; orientation++) {
         const upright = orientation >= 5 ? [800, 1200] : [1200, 800];
-        const need = upright.map((side) => Math.ceil(side * 0.3));
+        const reducedNeed = upright.map((side) => Math.ceil(side * 0.3));
         const path = write(
           `o${orientation}.jpg`,
           withOrientation(jpeg, orientation),
         );
         const [w, h] = upright.map((side) => Math.round(side / 4));
+        for (const [size, need] of [
+          ["reduced", reducedNeed],
+          ["whole", upright],
+        ]) {
+          files.push({
+            name: `orientation ${orientation}, ${size}`,
+            path,
+            format: "jpeg",
+            need,
+            order: orderOf(w, h),
+          });
+          files.push({
+            name: `orientation ${orientation}, ${size}, turned crop`,
+            path,
+            format: "jpeg",
+            need,
+            order: orderOf(Math.round(w * 0.4), Math.round(h * 0.5), [
+              turnedCrop,
+            ]),
+          });
+        }
+      }
+      for (const need of [
+        [240, 360],
+        [800, 1200],
+      ]) {
         files.push({
-          name: `orientation ${orientation}`,
-          path,
+          name: `orientation 6, ${need[0]} wide, edited and finished for print`,
+          path: join(folder, "o6.jpg"),
           format: "jpeg",
           need,
-          order: orderOf(w, h),
-        });
-        files.push({
-          name: `orientation ${orientation}, turned crop`,
-          path,
-          format: "jpeg",
-          need,
-          order: orderOf(Math.round(w * 0.4), Math.round(h * 0.5), [
-            turnedCrop,
-          ]),
+          order: orderOf(200, 300, [turnedCrop], finished),
         });
       }
-      files.push({
-        name: "orientation 6, edited and finished for print",
-        path: join(folder, "o6.jpg"),
-        format: "jpeg",
-        need: [240, 360],
-        order: orderOf(200, 300, [turnedCrop], finished),
-      });
       const adobe = withProfile(
         jpeg,
         readFileSync("/usr/share/color/icc/ghostscript/a98.icc"),
       );
-      files.push({
-        name: "orientation 1, Adobe RGB profile",
-        path: write("adobe.jpg", adobe),
-        format: "jpeg",
-        need: [360, 240],
-        order: orderOf(300, 200),
-      });
+      for (const need of [
+        [360, 240],
+        [1200, 800],
+      ]) {
+        files.push({
+          name: `orientation 1, ${need[0]} wide, Adobe RGB profile`,
+          path: write("adobe.jpg", adobe),
+          format: "jpeg",
+          need,
+          order: orderOf(300, 200),
+        });
+      }
       const tiff = tiffRgb(
         [{ width: 1200, height: 800, pixel: (x, y) => [x & 255, y & 255, 90] }],
         16,
@@ -681,19 +690,20 @@ test("a page from the back end's reduced photo is the page from the whole file",
         });
       }
       await driver.manage().setTimeouts({ script: 120000 });
-      const result = await driver.executeAsyncScript(
-        REDUCED_PAGES,
-        script,
-        files,
-      );
-      assert.equal(typeof result, "object", String(result));
-      for (const { name, order, need } of files) {
-        const got = result[name];
+      for (const file of files) {
+        const { name, order, need } = file;
+        const got = await driver.executeAsyncScript(
+          REDUCED_PAGES,
+          script,
+          file,
+        );
+        assert.equal(typeof got, "object", `${name}: ${got}`);
         if (!name.startsWith("orientation")) {
           assert.equal(got, null, `${name} keeps its own road`);
           continue;
         }
-        // Upright, and of the needed size: the least of the photo's shape that holds it.
+        // Upright, and of the needed size: the least of the photo's shape that holds it, or the
+        // whole photo.
         assert.deepEqual(
           got.reduced,
           need,

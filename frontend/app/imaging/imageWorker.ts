@@ -11,6 +11,11 @@ import { endBandWorkers, SHARED_STEPS, startBandWorkers } from "./bandWorkers";
 import { canvasPixels, matFromPixels } from "./canvasPixels";
 import { release, type CV, type Mat } from "./cv";
 import { requireImageLibrary } from "./imageOperations";
+import {
+  isKeptPixels,
+  matFromKeptPixels,
+  type PhotoSource,
+} from "./keptPixels";
 import { PRINT_JPEG_QUALITY } from "./printPipeline";
 import { createMessageHandler } from "./workerProtocol";
 import type { Enlargement } from "../print/fitToTarget";
@@ -42,9 +47,11 @@ async function decodeTiffSource(
   );
 }
 
-// The photo upright, as the page shows it, read back in bands so that no full-size copy of its
-// pixels exists outside the Mat.
-async function decodeImageSource(source: string): Promise<Mat> {
+// The photo upright, as the page shows it: the back end's pixels as they arrive, or its file
+// decoded and read back in bands, so that no full-size copy of its pixels exists outside the Mat.
+async function decodeImageSource(source: PhotoSource): Promise<Mat> {
+  if (isKeptPixels(source))
+    return matFromKeptPixels(requireImageLibrary(), source);
   const tiff = await import("./tiffDecode");
   if (tiff.isTiffDataUrl(source)) return decodeTiffSource(source, tiff);
   const blob = await (await fetch(source)).blob();

@@ -73,8 +73,8 @@ vi.mock(import("../imaging/imageWorkerBridge"), async (original) => {
     new Promise<WorkerReply>((post) =>
       createMessageHandler({
         loadRuntime: async () => (globalThis as { cv: CV }).cv,
-        decode: async (url) => {
-          const photo = pictures.get(url);
+        decode: async (source) => {
+          const photo = typeof source === "string" && pictures.get(source);
           if (!photo) throw new Error("Failed to load image");
           return deepCopy(photo);
         },

@@ -14,6 +14,7 @@ import {
   initImageWorker,
   postWorkerRequest,
 } from "../imaging/imageWorkerBridge";
+import type { PhotoSource } from "../imaging/keptPixels";
 import { matFromPhotoSource } from "../imaging/photoDecoding";
 import { inWorkerElseOnPage } from "../imaging/printWorker";
 import { PRINT_PAGE } from "../imaging/workerMessages";
@@ -65,7 +66,7 @@ function workerPage(reply: unknown): string {
 }
 
 async function pageOfFileInWorker(
-  source: string,
+  source: PhotoSource,
   order: PageOrder,
 ): Promise<string> {
   await initImageWorker();
@@ -98,7 +99,7 @@ async function pageOnPage(
 }
 
 async function withDecodedPhoto(
-  source: string,
+  source: PhotoSource,
   work: (photo: Mat) => Promise<string>,
 ): Promise<string> {
   let photo: Mat | null = null;
@@ -111,11 +112,12 @@ async function withDecodedPhoto(
 }
 
 // Every step of the page runs over many pixels, TIFF decoding included; in the worker they leave
-// the page free to answer meanwhile. The worker decodes the photo's file itself. The page thread
-// makes the same page when the worker fails.
+// the page free to answer meanwhile. The worker decodes the photo's file itself, or fetches the
+// back end's pixels of it. The page thread makes the same page when the worker fails, from the
+// back end's pixels only while the worker has not fetched them.
 function printedPage(
   cv: CV,
-  source: string,
+  source: PhotoSource,
   order: PageOrder,
 ): Promise<string> {
   return inWorkerElseOnPage(
@@ -128,7 +130,7 @@ function printedPage(
 // The page as a JPEG data URL. Rejects with the reason when the page cannot be made: the image
 // runtime does not load or is not usable, the original does not decode, an image step fails.
 export async function replayOperationsForPrintProfessional(
-  source: string,
+  source: PhotoSource,
   operationState: OperationState | null | undefined,
   settings: PrintSettings,
   frameSize: FrameMillimetres | null | undefined,

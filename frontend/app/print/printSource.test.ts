@@ -126,29 +126,37 @@ describe("printSourceOf", () => {
   const large = libraryPhoto("a", { width: 6000, height: 4000 });
   const calls = () => shell.fake.invoke.mock.calls.map(([name]) => name);
 
-  it("prints a large JPEG from the back end's reduced photo", async () => {
-    answerCommands(shell.fake, {
-      read_photo_for_print: () => ({
-        width: 3000,
-        height: 2000,
-        image_base64: "REDUCED",
-      }),
-    });
-    const source = await printSourceOf(large, settings, null, null);
-    expect(source).toBe("data:image/jpeg;base64,REDUCED");
+  it.each([
+    ["a large photo, reduced", large, { width: 1800, height: 1200 }],
+    [
+      "a photo no larger than its print, whole",
+      libraryPhoto("a", { width: 600, height: 400 }),
+      { width: 600, height: 400 },
+    ],
+  ])("prints %s from the back end's pixels", async (_, photo, size) => {
+    const kept = { pixels: "kept-1", channels: 3, ...size };
+    answerCommands(shell.fake, { read_photo_for_print: () => kept });
+    expect(await printSourceOf(photo, settings, null, null)).toEqual(kept);
     const [, args] = shell.fake.invoke.mock.calls[0];
     expect(args).toMatchObject({ filePath: "/photos/a.jpg" });
     expect(calls()).toEqual(["read_photo_for_print"]);
   });
 
+  it("asks for the whole photo when the print needs all of it", async () => {
+    answerCommands(shell.fake, {});
+    await printSourceOf(
+      libraryPhoto("a", { width: 600, height: 400 }),
+      settings,
+      null,
+      null,
+    );
+    const [, args] = shell.fake.invoke.mock.calls[0];
+    expect(args).toMatchObject({ minWidth: 600, minHeight: 400 });
+  });
+
   it.each([
     ["the back end answers nothing", large, ["read_photo_for_print"]],
     ["the photo's size is unknown", libraryPhoto("a"), []],
-    [
-      "the photo is no larger than its print",
-      libraryPhoto("a", { width: 600, height: 400 }),
-      [],
-    ],
   ])("reads the stored file when %s", async (_, photo, first) => {
     answerCommands(shell.fake, { read_file_as_base64: () => "ORIGINAL" });
     const png = { ...photo, format: "png" };

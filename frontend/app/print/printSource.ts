@@ -1,11 +1,12 @@
-// The photo's file as the print reads it. A JPEG larger than its printed size is decoded by the
-// back end, shrunk while it decodes and resampled to the least size of its shape that holds what
-// the print needs, and answered upright as a smaller JPEG: the web view then decodes a fraction
-// of the pixels, and the page's own fit still makes the final size. The back end answers nothing
-// for a photo needed whole or one it does not decode as the web view does, and the stored file
-// is read as it stands.
+// The photo as the print reads it. A JPEG is decoded by the back end, upright: one larger than its
+// printed size shrunk while it decodes and resampled to the least size of its shape that holds
+// what the print needs, others whole. Its pixels are kept there for the print's worker to fetch
+// as bytes, and the page's own fit still makes the final size. The back end answers nothing for
+// a photo it does not decode as the web view does, and the stored file is read as it stands, as
+// it is when the photo's size is not known.
 import type { PrintViewport } from "../editor/printViewport";
 import type { CropRect, LibraryPhoto } from "../library/libraryPhoto";
+import type { KeptPixels, PhotoSource } from "../imaging/keptPixels";
 import { invoke } from "../shell/bridge";
 import { cropCutOf, isPlainCut } from "./cropCut";
 import type { FrameMillimetres } from "./cropMarks";
@@ -17,12 +18,6 @@ import type { PrintSettings } from "./printSettings";
 export interface SourceSize {
   width: number;
   height: number;
-}
-
-interface ReducedPhoto {
-  width: number;
-  height: number;
-  image_base64: string;
 }
 
 const cutSize = (size: SourceSize, rect: CropRect): SourceSize =>
@@ -67,14 +62,13 @@ const knownSize = (photo: LibraryPhoto): SourceSize | null =>
     ? { width: photo.width, height: photo.height }
     : null;
 
-// The data URL the page is composed from. A failure of either read fails the print with its
-// reason.
+// What the page is composed from. A failure of either read fails the print with its reason.
 export async function printSourceOf(
   photo: LibraryPhoto,
   settings: PrintSettings,
   frameSize: FrameMillimetres | null,
   viewport: PrintViewport | null | undefined,
-): Promise<string> {
+): Promise<PhotoSource> {
   if (!photo.file_path) throw new Error("Photo file path is not available");
   const size = knownSize(photo);
   const order = pageOrderOf(
@@ -83,14 +77,14 @@ export async function printSourceOf(
     viewport,
     photo.operationState,
   );
-  const needed = size && neededSourceSize(size, order.crops, order.fit);
-  if (needed) {
-    const reduced = await invoke<ReducedPhoto | null>("read_photo_for_print", {
+  if (size) {
+    const needed = neededSourceSize(size, order.crops, order.fit) ?? size;
+    const kept = await invoke<KeptPixels | null>("read_photo_for_print", {
       filePath: photo.file_path,
       minWidth: needed.width,
       minHeight: needed.height,
     });
-    if (reduced) return `data:image/jpeg;base64,${reduced.image_base64}`;
+    if (kept) return kept;
   }
   return storedFile(photo.file_path, photo.format);
 }
