@@ -62,6 +62,14 @@ const viaBytes: BandFinisher = async (rgb, band, plan, dpi) => {
   return matFromPixelImage(cv, finishedBandPixels(cv, window, band, plan, dpi));
 };
 
+// A band whose window is read only after a few turns, by then its neighbours may be finished:
+// the bands are written over the picture itself, so a band written too soon would change a
+// window still to be read.
+const lateReading: BandFinisher = async (rgb, band, plan, dpi) => {
+  for (let turn = 0; turn <= band.top % 3; turn++) await Promise.resolve();
+  return finishBandHere(cv, rgb, band, plan, dpi);
+};
+
 const plan = (changes: Partial<EnhancementPlan>): EnhancementPlan => ({
   gamma: 0.95,
   denoising: false,
@@ -101,6 +109,7 @@ describe("the colour steps in bands", () => {
         [
           ["here", here],
           ["via bytes", viaBytes],
+          ["reading late", lateReading],
         ].map(([way, finisher]) => ({
           name,
           steps,

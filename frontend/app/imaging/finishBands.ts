@@ -135,13 +135,52 @@ function placeBand(cv: CV, result: Mat, band: FinishBand, part: Mat): void {
   }
 }
 
+const overlaps = (band: FinishBand, other: FinishBand) =>
+  other.windowTop < band.top + band.rows &&
+  band.top < other.windowTop + other.windowRows;
+
+// The finished bands written back over the picture's own rows, so that no second picture of its
+// size is needed: a band's rows are written once every band whose window holds them has been
+// made, since its window was read by then. Until then a finished band waits here.
+class BandsInPlace {
+  private readonly waiting = new Map<FinishBand, Mat>();
+  private readonly made = new Set<FinishBand>();
+
+  constructor(
+    private readonly cv: CV,
+    private readonly picture: Mat,
+    private readonly bands: FinishBand[],
+  ) {}
+
+  finished(band: FinishBand, part: Mat): void {
+    this.made.add(band);
+    this.waiting.set(band, part);
+    for (const [each, waiting] of [...this.waiting]) {
+      if (!this.isFree(each)) continue;
+      this.waiting.delete(each);
+      placeBand(this.cv, this.picture, each, waiting);
+    }
+  }
+
+  release(): void {
+    for (const part of this.waiting.values()) release(part);
+    this.waiting.clear();
+  }
+
+  private isFree(band: FinishBand): boolean {
+    return this.bands.every(
+      (other) => this.made.has(other) || !overlaps(band, other),
+    );
+  }
+}
+
 // Bands of about this many bytes of the picture: each step's temporaries are then of this size
 // rather than of the whole picture's, wherever the band is made.
 export const FINISH_BAND_BYTES = 4 * 1024 * 1024;
 
 // The colour steps of the plan over the picture in bands, made by the lanes given, each lane
 // one band at a time. A lane that hands its bands elsewhere is listed once for each band it
-// may have on its way. Takes the colour channels over.
+// may have on its way. Takes the colour channels over and answers them finished, in place.
 export async function enhanceColourInBands(
   cv: CV,
   rgb: Mat,
@@ -150,25 +189,25 @@ export async function enhanceColourInBands(
   lanes: BandFinisher[],
   bandBytes: number = FINISH_BAND_BYTES,
 ): Promise<Mat> {
-  const queue = finishBandsOf(
+  const bands = finishBandsOf(
     rgb.rows,
     windowBandCount(rgb, lanes.length, bandBytes),
   );
-  if (queue.length === 1) return enhanceColour(cv, rgb, plan, dpi);
-  const result = new cv.Mat(rgb.rows, rgb.cols, rgb.type());
+  if (bands.length === 1) return enhanceColour(cv, rgb, plan, dpi);
+  const inPlace = new BandsInPlace(cv, rgb, bands);
   try {
     await runLanes(
-      queue,
+      [...bands],
       lanes.map(
         (lane) => async (band) =>
-          placeBand(cv, result, band, await lane(rgb, band, plan, dpi)),
+          inPlace.finished(band, await lane(rgb, band, plan, dpi)),
       ),
     );
-    return result;
+    return rgb;
   } catch (error) {
-    release(result);
+    release(rgb);
     throw error;
   } finally {
-    release(rgb);
+    inPlace.release();
   }
 }

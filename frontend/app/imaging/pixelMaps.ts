@@ -166,6 +166,23 @@ export function withAlphaFrom(cv: CV, rgb: Mat, source: Mat): Mat {
   }
 }
 
+// Writes the colour channels of rgb over those of an RGBA image of the same size, whose alpha
+// stays: the image is changed, no new picture is made.
+export function putColourChannels(cv: CV, rgb: Mat, image: Mat): void {
+  if (rgb.rows !== image.rows || rgb.cols !== image.cols)
+    throw new Error("The colour channels do not match the image");
+  const sources = new cv.MatVector();
+  const targets = new cv.MatVector();
+  try {
+    sources.push_back(rgb);
+    targets.push_back(image);
+    cv.mixChannels(sources, targets, [0, 0, 1, 1, 2, 2]);
+  } finally {
+    sources.delete();
+    targets.delete();
+  }
+}
+
 // Runs work on the colour channels of a 3- or 4-channel image and returns a new Mat with the
 // input's channel count and, for 4 channels, the input's alpha unchanged.
 export function onColourChannels(

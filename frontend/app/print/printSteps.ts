@@ -3,7 +3,7 @@
 // the screen applies them), and the print enhancement.
 import { release, type CV, type Mat } from "../imaging/cv";
 import { adjusted } from "../imaging/imageOperations";
-import { withAlphaFrom } from "../imaging/pixelMaps";
+import { putColourChannels } from "../imaging/pixelMaps";
 import {
   enhanceForPrint,
   enhanceForPrintWith,
@@ -27,12 +27,14 @@ export interface PrintFinish {
 const isNeutral = (a: PhotoAdjustments) =>
   a.brightness === 0 && a.contrast === 0 && a.saturation === 0;
 
-// Enhanced colour channels put back with the picture's own alpha, so that transparent parts
-// still land on the white page.
+// Enhanced colour channels put back over the picture's own, which the step owns, so that its
+// alpha stays and transparent parts still land on the white page, without a second picture of
+// its size.
 function withOwnAlpha(cv: CV, source: Mat, rgb: Mat): Mat {
   if (source.channels() !== 4) return rgb;
   try {
-    return withAlphaFrom(cv, rgb, source);
+    putColourChannels(cv, rgb, source);
+    return source;
   } finally {
     release(rgb);
   }
