@@ -62,11 +62,20 @@ vi.mock(import("../imaging/printPipeline"), async (original) => ({
 }));
 // The image worker, when it is on, runs the worker's own message handling in this thread behind
 // a structured clone with transfer; its page is drawn on the same recorded canvases as the page
-// thread's. When it is off, every request fails as a worker that is not ready.
-const worker = vi.hoisted(() => ({ on: false }));
+// thread's. When it is off, every request fails as a worker that is not ready. It fetches kept
+// pixels as the real one does, and may fail once it has them.
+const worker = vi.hoisted(() => ({ on: false, failsAfterDecode: false }));
 vi.mock(import("../imaging/imageWorkerBridge"), async (original) => {
   const { createMessageHandler } = await import("../imaging/workerProtocol");
   const { deepCopy } = await import("../imaging/matCopies");
+  const { isKeptPixels, matFromKeptPixels } =
+    await import("../imaging/keptPixels");
+  const decoded = async (cv: CV, source: unknown) => {
+    if (isKeptPixels(source)) return matFromKeptPixels(cv, source);
+    const photo = typeof source === "string" && pictures.get(source);
+    if (!photo) throw new Error("Failed to load image");
+    return deepCopy(photo);
+  };
   const { drawPage, encodePage, newCanvas, pageContext } =
     await import("./printPage");
   const answer = (request: WorkerRequest) =>
@@ -74,9 +83,10 @@ vi.mock(import("../imaging/imageWorkerBridge"), async (original) => {
       createMessageHandler({
         loadRuntime: async () => (globalThis as { cv: CV }).cv,
         decode: async (source) => {
-          const photo = typeof source === "string" && pictures.get(source);
-          if (!photo) throw new Error("Failed to load image");
-          return deepCopy(photo);
+          const photo = await decoded((globalThis as { cv: CV }).cv, source);
+          if (!worker.failsAfterDecode) return photo;
+          photo.delete();
+          throw new Error("the worker ran out of memory");
         },
         encodePng: async () => "",
         encodeJpeg: async () => "",
@@ -110,7 +120,8 @@ vi.mock(import("../imaging/imageLibrary"), async (original) => {
   };
 });
 
-const SOURCE = "data:image/jpeg;base64,SOURCE";
+const PHOTO = "data:image/jpeg;base64,SOURCE";
+const SOURCE = { photo: PHOTO, again: async () => PHOTO };
 const coordinates: PixelFn = (x, y) => [x * 10, y * 20, 90, 255];
 const enhancedColours: PixelFn = (x, y) => [250 - x * 10, 5, y * 20, 255];
 
@@ -143,7 +154,7 @@ beforeEach(() => {
   vi.clearAllMocks();
   mats = trackMats(runtime);
   canvases = fakeCanvases();
-  picture(SOURCE, 10, 6, coordinates);
+  picture(PHOTO, 10, 6, coordinates);
   enhance.mockImplementation(enhancedPicture);
   vi.spyOn(console, "warn").mockImplementation(() => undefined);
   vi.spyOn(console, "error").mockImplementation(() => undefined);
@@ -255,7 +266,7 @@ describe.each([
       layout: { page: { width: 9, height: 8 }, marks: null },
     });
     // The worker decodes the photo's file itself: nothing but the file's text goes over.
-    expect(data.source).toBe(SOURCE);
+    expect(data.source).toBe(PHOTO);
     expect(Object.keys(data)).toEqual(["source", "order"]);
     expect(transfer ?? []).toEqual([]);
     const fellBack = vi
@@ -266,7 +277,7 @@ describe.each([
   });
 
   it("centres the fitted photo on a white page of the paper's size and encodes it as JPEG", async () => {
-    picture(SOURCE, 20, 30, () => [40, 80, 120, 255]);
+    picture(PHOTO, 20, 30, () => [40, 80, 120, 255]);
     // A 4 × 6 inch photo on Letter at 300 dpi.
     const page = await replayOperationsForPrintProfessional(
       SOURCE,
@@ -326,7 +337,7 @@ describe.each([
       enhancedInput = valuesOf(image);
       throw new Error("no enhancement");
     });
-    picture(SOURCE, 12, 6, coordinates);
+    picture(PHOTO, 12, 6, coordinates);
     const cropRect = {
       x: 0.25,
       y: 0,
@@ -352,7 +363,7 @@ describe.each([
     enhance.mockImplementation(() => {
       throw new Error("no print enhancement");
     });
-    picture(SOURCE, 6, 6, coordinates);
+    picture(PHOTO, 6, 6, coordinates);
     const adjustments = { brightness: 20, contrast: 10, saturation: -30 };
     await replayOperationsForPrintProfessional(
       SOURCE,
@@ -362,7 +373,7 @@ describe.each([
     );
     const enhanced = enhanceImageInWorker(
       runtime,
-      pictures.get(SOURCE) as Mat,
+      pictures.get(PHOTO) as Mat,
       DEFAULT_AUTO_ENHANCE_OPTIONS,
     );
     const onScreen = applyImageAdjustments(enhanced, adjustments);
@@ -404,7 +415,7 @@ describe.each([
   ])(
     "asks for the print enhancement with %s",
     async (_name, settings, state, expected) => {
-      picture(SOURCE, 2, 3, coordinates);
+      picture(PHOTO, 2, 3, coordinates);
       await replayOperationsForPrintProfessional(SOURCE, state, settings, null);
       expect(enhance.mock.calls[0][2]).toEqual({
         ...PRINT_OPTIONS,
@@ -414,7 +425,7 @@ describe.each([
   );
 
   it("draws red marks at the corners of the frame around a matted photo, over the photo", async () => {
-    picture(SOURCE, 3, 4, coordinates);
+    picture(PHOTO, 3, 4, coordinates);
     // An 8 × 10 inch frame with a 1-inch mat on Letter at 30 dpi: the frame is 240 × 300
     // pixels at (7.5, 15) on a page of 255 × 330.
     await replayOperationsForPrintProfessional(
@@ -432,7 +443,7 @@ describe.each([
   });
 
   it("draws no marks when the photo is the whole frame", async () => {
-    picture(SOURCE, 3, 4, coordinates);
+    picture(PHOTO, 3, 4, coordinates);
     await replayOperationsForPrintProfessional(
       SOURCE,
       undefined,
@@ -490,7 +501,7 @@ describe("when the page cannot be composed", () => {
     it.each([
       [
         "the original does not decode",
-        () => pictures.delete(SOURCE),
+        () => pictures.delete(PHOTO),
         small(),
         "Failed to load image",
       ],
@@ -556,5 +567,76 @@ describe("when the page cannot be composed", () => {
     );
     expect(photoOnPage().pixels).toEqual(region(coordinates, 2, 0, 6, 6));
     expect(page).toBe("data:image/jpeg;base64,9x8");
+  });
+});
+
+describe("a page of the back end's kept pixels", () => {
+  // The scheme serves each name's RGB bytes of the photo once, as the back end does.
+  function serveKeptOnce(width: number, height: number, pixel: PixelFn) {
+    const rgb = region(pixel, 0, 0, width, height).filter(
+      (_, i) => i % 4 !== 3,
+    );
+    const fetched: string[] = [];
+    vi.stubGlobal(
+      "fetch",
+      vi.fn(async (path: string) => {
+        const first = !fetched.includes(path);
+        fetched.push(path);
+        return first
+          ? new Response(Uint8Array.from(rgb))
+          : new Response(null, { status: 404 });
+      }),
+    );
+    return fetched;
+  }
+  const kept = (pixels: string) => ({
+    pixels,
+    width: 10,
+    height: 6,
+    channels: 3,
+  });
+
+  beforeEach(() => {
+    worker.on = true;
+    worker.failsAfterDecode = true;
+    enhance.mockImplementation(() => {
+      throw new Error("out of memory");
+    });
+  });
+  afterEach(() => {
+    worker.on = false;
+    worker.failsAfterDecode = false;
+  });
+
+  it("is made on the page thread from the photo read again when the worker fails after taking them", async () => {
+    const fetched = serveKeptOnce(10, 6, coordinates);
+    const again = vi.fn(async () => kept("kept-2"));
+    const page = await replayOperationsForPrintProfessional(
+      { photo: kept("kept-1"), again },
+      undefined,
+      small(),
+      null,
+    );
+    expect(fetched).toEqual(["/kept-bytes/kept-1", "/kept-bytes/kept-2"]);
+    expect(again).toHaveBeenCalledTimes(1);
+    expect(console.warn).toHaveBeenCalledWith(PAGE_FALLBACK, expect.anything());
+    expect(photoOnPage().pixels).toEqual(region(coordinates, 2, 0, 6, 6));
+    expect(page).toBe("data:image/jpeg;base64,9x8");
+  });
+
+  it("fails the print with the reason the photo cannot be read again", async () => {
+    serveKeptOnce(10, 6, coordinates);
+    const cause = "Failed to read photo /photos/a.jpg: gone";
+    await expect(
+      replayOperationsForPrintProfessional(
+        {
+          photo: kept("kept-1"),
+          again: () => Promise.reject(new Error(cause)),
+        },
+        undefined,
+        small(),
+        null,
+      ),
+    ).rejects.toThrow(cause);
   });
 });

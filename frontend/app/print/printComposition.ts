@@ -14,7 +14,7 @@ import {
   initImageWorker,
   postWorkerRequest,
 } from "../imaging/imageWorkerBridge";
-import type { PhotoSource } from "../imaging/keptPixels";
+import { isKeptPixels, type PhotoSource } from "../imaging/keptPixels";
 import { matFromPhotoSource } from "../imaging/photoDecoding";
 import { inWorkerElseOnPage } from "../imaging/printWorker";
 import { PRINT_PAGE } from "../imaging/workerMessages";
@@ -35,6 +35,13 @@ import type { PrintSettings } from "./printSettings";
 import { safeDeleteMat } from "./safeDeleteMat";
 
 export { printEnhancementOptions } from "./pageOrder";
+
+// What the page is composed from, and how to read it anew: the back end's kept pixels are fetched
+// once, so the page thread reads the photo again when the worker may have taken them.
+export interface PrintSource {
+  photo: PhotoSource;
+  again: () => Promise<PhotoSource>;
+}
 
 // How long the print's worker stays after a job for the next one.
 export const WARM_WORKER_MS = 20_000;
@@ -111,26 +118,33 @@ async function withDecodedPhoto(
   }
 }
 
+// The worker fails at any step, so it may have fetched the kept pixels before it did.
+const pageThreadPhoto = (source: PrintSource): Promise<PhotoSource> =>
+  isKeptPixels(source.photo) ? source.again() : Promise.resolve(source.photo);
+
 // Every step of the page runs over many pixels, TIFF decoding included; in the worker they leave
 // the page free to answer meanwhile. The worker decodes the photo's file itself, or fetches the
-// back end's pixels of it. The page thread makes the same page when the worker fails, from the
-// back end's pixels only while the worker has not fetched them.
+// back end's pixels of it. The page thread makes the same page from the same photo when the
+// worker fails.
 function printedPage(
   cv: CV,
-  source: PhotoSource,
+  source: PrintSource,
   order: PageOrder,
 ): Promise<string> {
   return inWorkerElseOnPage(
     WORKER_FAILED,
-    () => endedOnFailure(() => pageOfFileInWorker(source, order)),
-    () => withDecodedPhoto(source, (photo) => pageOnPage(cv, photo, order)),
+    () => endedOnFailure(() => pageOfFileInWorker(source.photo, order)),
+    async () =>
+      withDecodedPhoto(await pageThreadPhoto(source), (photo) =>
+        pageOnPage(cv, photo, order),
+      ),
   );
 }
 
 // The page as a JPEG data URL. Rejects with the reason when the page cannot be made: the image
 // runtime does not load or is not usable, the original does not decode, an image step fails.
 export async function replayOperationsForPrintProfessional(
-  source: PhotoSource,
+  source: PrintSource,
   operationState: OperationState | null | undefined,
   settings: PrintSettings,
   frameSize: FrameMillimetres | null | undefined,

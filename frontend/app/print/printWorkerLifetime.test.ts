@@ -23,7 +23,8 @@ import {
 } from "./printComposition";
 import { DEFAULT_PRINT_SETTINGS } from "./printSettings";
 
-const SOURCE = "data:image/jpeg;base64,SOURCE";
+const PHOTO = "data:image/jpeg;base64,SOURCE";
+const SOURCE = { photo: PHOTO, again: async () => PHOTO };
 const WORKER_PAGE = "data:image/jpeg;base64,WORKER";
 
 let runtime: CV;

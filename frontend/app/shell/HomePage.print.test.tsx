@@ -314,7 +314,12 @@ describe("HomePage print", () => {
     });
     const [source, state, settings, frame, viewport] =
       composition.mock.calls[0];
-    expect(source).toBe("data:image/png;base64,ORIGINAL");
+    expect(source.photo).toBe("data:image/png;base64,ORIGINAL");
+    // Read again, the photo is read anew from its file.
+    expect(await source.again()).toBe("data:image/png;base64,ORIGINAL");
+    expect(
+      commandsCalled().filter((name) => name === "read_file_as_base64"),
+    ).toHaveLength(2);
     expect(state).toEqual(photo.operationState);
     expect(settings).toMatchObject({ printer_name: "Lab" });
     expect(frame).toEqual({

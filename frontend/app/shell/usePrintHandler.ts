@@ -32,8 +32,9 @@ async function sendToPrinter(job: PrintJob) {
   const frameMm = frame
     ? { width_mm: frame.width_mm, height_mm: frame.height_mm }
     : null;
+  const read = () => printSourceOf(photo, settings, frameMm, viewport);
   const composed = await replayOperationsForPrintProfessional(
-    await printSourceOf(photo, settings, frameMm, viewport),
+    { photo: await read(), again: read },
     photo.operationState,
     settings,
     frameMm,

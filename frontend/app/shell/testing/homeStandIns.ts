@@ -1,5 +1,6 @@
 import type { ReactNode } from "react";
 import { vi } from "vitest";
+import type { PrintSource } from "../../print/printComposition";
 import type { PrinterInfo } from "../../print/printSettings";
 import type { LibraryPhoto } from "../../library/libraryPhoto";
 import { freshOperationState } from "../../library/libraryPhoto";
@@ -36,7 +37,7 @@ export const thumbnails = {
 };
 export const thumbnailModule = { thumbnailCache: thumbnails };
 
-const composedPage = (_source: string, ..._rest: unknown[]) =>
+const composedPage = (_source: PrintSource, ..._rest: unknown[]) =>
   Promise.resolve("data:image/jpeg;base64,PAGE");
 
 export const composition = vi.fn(composedPage);
