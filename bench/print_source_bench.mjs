@@ -1,10 +1,10 @@
 // How a print's photo reaches the image worker, in the real application: a 24 MP and a 12 MP JPEG
-// printed at 5 x 7 inches at 300 and 600 dpi, read whole and decoded by the worker, against
-// decoded by read_photo_for_print (shrunk by libvips while it decodes) and its pixels fetched by
-// the worker. Each road runs to the worker's page of the fitted photo alone, so that only the
-// photo's way differs. Beside them, what carrying raw pixels would cost: the command reply's
-// rate for a large text, and the application scheme's rate for a large file fetched by a
-// worker.
+// printed at 5 x 7 inches at 300 and 600 dpi, and one needed whole, read whole and decoded by the
+// worker, against decoded by read_photo_for_print (shrunk by libvips while it decodes, or whole)
+// and its pixels fetched by the worker. Each road runs to the worker's page of the fitted photo
+// alone, so that only the photo's way differs. Beside them, what carrying raw pixels would cost:
+// the command reply's rate for a large text, and the application scheme's rate for a large file
+// fetched by a worker.
 import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
@@ -51,7 +51,8 @@ const ROAD = `
     });
     const ms = performance.now() - start;
     worker.terminate();
-    done({ ms, readMs, sourceBytes: source.length, pageBytes: page.length });
+    const sourceBytes = typeof source === "string" ? source.length : source.width * source.height * 3;
+    done({ ms, readMs, sourceBytes, pageBytes: page.length });
   })().catch((error) => done({ error: String(error) }));`;
 
 // The reply of read_file_as_base64 for a file of the given size, and a worker's fetch of the
@@ -90,6 +91,7 @@ const CASES = process.env.BENCH_RATES_ONLY
       ["24 MP, 5 x 7 in at 300 dpi", "photo24.jpg", [6000, 4000], [2100, 1500]],
       ["24 MP, 5 x 7 in at 600 dpi", "photo24.jpg", [6000, 4000], [4200, 3000]],
       ["12 MP, 5 x 7 in at 300 dpi", "photo12.jpg", [4000, 3000], [2100, 1500]],
+      ["24 MP, needed whole", "photo24.jpg", [6000, 4000], [6000, 4000]],
     ];
 
 // The reduced photo's need as the print computes it for a photo without crops.
@@ -136,13 +138,13 @@ async function main() {
             times.push(last.ms);
             reads.push(last.readMs);
           }
-          const road = reduced ? "reduced by libvips" : "stored file";
+          const road = reduced ? "decoded by libvips" : "stored file";
           if (last.unreduced) {
             console.log(`${label}: no reduced photo (it would not shrink)`);
             continue;
           }
           console.log(
-            `${label}, ${road}: read to worker page median ${median(times).toFixed(0)} ms (min ${Math.min(...times).toFixed(0)}, max ${Math.max(...times).toFixed(0)}), of which the read ${median(reads).toFixed(0)} ms; source ${(last.sourceBytes / 1e6).toFixed(1)} MB of text`,
+            `${label}, ${road}: read to worker page median ${median(times).toFixed(0)} ms (min ${Math.min(...times).toFixed(0)}, max ${Math.max(...times).toFixed(0)}), of which the read ${median(reads).toFixed(0)} ms; source ${(last.sourceBytes / 1e6).toFixed(1)} MB`,
           );
         }
       }
