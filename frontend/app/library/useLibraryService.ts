@@ -2,7 +2,7 @@
 // placeholders of items on their way in, the phone upload server, and the subscriptions to drops
 // and upload events. It lives above the side panels, so that whatever panel is shown a drop or a
 // phone upload is imported, and the Library panel shows the true state when it comes back.
-import { useCallback, useEffect, useRef } from "react";
+import { useCallback, useLayoutEffect, useRef } from "react";
 import { useToast } from "../ui/toastContext";
 import { indexShownPhotos } from "./duplicates";
 import { importKeptPhotos } from "./memoryTransfer";
@@ -48,10 +48,12 @@ export function useLibraryService() {
     uploadStarted: phoneUploads.add,
     uploadEnded: phoneUploads.remove,
   };
-  // Shell events arrive between renders; they act on the library as it was last drawn.
+  // Shell events arrive between renders; they act on the library as it was last drawn. Set as
+  // the drawing is committed, before any later event can run: an upload announced just after
+  // Stop was drawn must see the server stopped, not wait for the effects after the paint.
   const latest = useRef(context);
   const kept = useRef(memory.memoryPhotos);
-  useEffect(() => {
+  useLayoutEffect(() => {
     latest.current = context;
     kept.current = memory.memoryPhotos;
   });
