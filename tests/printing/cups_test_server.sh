@@ -44,10 +44,13 @@ stop() {
   rm -f "$env_file"
 }
 
-wait_for() {  # wait_for TRIES COMMAND...: retries every 0.1 s
-  local tries=$1
+# wait_for SECONDS COMMAND...: retries every 0.1 s until COMMAND succeeds. The deadline is
+# generous: on a loaded machine the scheduler may take many seconds to describe a new queue.
+wait_for() {
+  local until=$((SECONDS + $1))
   shift
-  for _ in $(seq "$tries"); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done
+  while ((SECONDS < until)); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done
+  echo "gave up waiting for: $*" >&2
   return 1
 }
 
@@ -93,7 +96,7 @@ start_ipp_printer() {
 # add_everywhere_queue NAME URI DESCRIPTION: an IPP Everywhere queue, once its description is made.
 add_everywhere_queue() {
   lpadmin -p "$1" -E -v "$2" -m everywhere -D "$3" -L "CI bench"
-  wait_for 200 grep -q "Printer \"$1\" is now available" "$ROOT/log/error_log"
+  wait_for 120 grep -q "Printer \"$1\" is now available" "$ROOT/log/error_log"
 }
 
 start_cupsd() {  # start_cupsd DIR: a scheduler whose every file lives in DIR
@@ -102,7 +105,7 @@ start_cupsd() {  # start_cupsd DIR: a scheduler whose every file lives in DIR
   write_config "$dir"
   cupsd -f -c "$dir/etc/cupsd.conf" -s "$dir/etc/cups-files.conf" >"$dir/log/cupsd.out" 2>&1 &
   echo $! >>"$ROOT/pids"
-  CUPS_SERVER="$dir/run/cups.sock" wait_for 100 lpstat -r
+  CUPS_SERVER="$dir/run/cups.sock" wait_for 60 lpstat -r
 }
 
 write_config() {
@@ -198,7 +201,7 @@ ENV
   start_cupsd "$ROOT/empty"
   dbus-daemon --nofork --session --address="unix:path=$ROOT/run/dbus.sock" >"$ROOT/log/dbus.out" 2>&1 &
   echo $! >>"$ROOT/pids"
-  wait_for 50 test -S "$ROOT/run/dbus.sock"
+  wait_for 60 test -S "$ROOT/run/dbus.sock"
   start_ipp_printer "Test Photo" "$ROOT/jobs" -s 10,10 -f application/pdf,image/jpeg,image/pwg-raster
   add_everywhere_queue test-ipp "$URI" "Test photo printer"
   add_derived_queues
