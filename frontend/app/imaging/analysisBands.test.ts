@@ -155,7 +155,8 @@ describe("measureInBands", () => {
         (id: number): BandTallier =>
         async (photo, band) => {
           taken.push(id);
-          await new Promise<void>((resolve) => setTimeout(resolve, id));
+          // The lanes interleave by taking different numbers of turns, not by timers.
+          for (let turn = 0; turn <= id; turn++) await Promise.resolve();
           return here(photo, band);
         };
       const banded = await measureInBands(
