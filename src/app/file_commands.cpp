@@ -97,7 +97,7 @@ nlohmann::ordered_json kept_reply(image_codec::PrintPixels photo,
 // are held together within the budget the whole-file reads share; a photo's pixels at its full
 // size are held only when they are the answer, as the decoder hands them on a few rows at a time.
 // Once decoded, the answer's pixels alone stay counted, until the page has fetched them; pixels
-// kept but never fetched give their part back when the budget is wanted for another read.
+// kept but never fetched give their part back when a later photo-for-print read wants the budget.
 runtime::Task<Reply> read_photo_for_print(std::string path, std::int64_t width,
                                           std::int64_t height) {
   const auto failed = [&path](const std::string& cause) {
