@@ -11,8 +11,10 @@ import {
   rescanBand,
   type BandScan,
 } from "./jpegBands";
-import { readHeader, u16 } from "./jpegHeader";
+import { writeJpeg } from "./jpegFileWriter";
+import { readHeader, u16, type Frame } from "./jpegHeader";
 import { mcuLayout, readScan } from "./jpegScanReader";
+import { ScanWriter } from "./jpegScanWriter";
 
 const fixture = (name: string) =>
   new Uint8Array(
@@ -132,6 +134,119 @@ describe("joinBandScans", () => {
   it.each(refusals)("refuses %s", (_, scans, why) => {
     expect(() => joinBandScans(scans)).toThrow(why);
   });
+});
+
+// Bands of other samplings, coded here from made-up coefficients: a band's MCUs are the page's
+// MCUs of its rows.
+describe("joinBandScans with other samplings", () => {
+  // Two quantisation tables of 1s and 2s in one DQT payload.
+  const QUANT = Uint8Array.from([
+    0,
+    ...Array(64).fill(1),
+    1,
+    ...Array(64).fill(2),
+  ]);
+  let seed = 11;
+  const random = (below: number) => {
+    seed = (Math.imul(seed, 1103515245) + 12345) >>> 0;
+    return (seed >>> 8) % below;
+  };
+  // Mostly zeros, so that runs of more than 16 zeros occur; DC values anywhere in range.
+  function madeUpMcu(blocks: number): Int16Array {
+    const mcu = new Int16Array(64 * blocks);
+    for (let i = 0; i < mcu.length; i++)
+      if (i % 64 === 0) mcu[i] = random(2047) - 1023;
+      else if (random(8) === 0) mcu[i] = random(61) - 30;
+    return mcu;
+  }
+  function coded(frame: Frame, mcus: Int16Array[]): Uint8Array {
+    const layout = mcuLayout(frame);
+    const writer = new ScanWriter(
+      layout.blockComponents,
+      frame.components.length,
+      64,
+    );
+    mcus.forEach((mcu) => writer.writeMcu(mcu));
+    return writeJpeg({
+      appSegments: [],
+      quantTables: [QUANT],
+      frame,
+      restartInterval: 0,
+      entropy: [writer.finish()],
+      markersBetween: [],
+    });
+  }
+
+  it.each([
+    ["grey", [[1, 1]], 20, [8, 8, 4], 3, 3],
+    [
+      "4:4:4",
+      [
+        [1, 1],
+        [1, 1],
+        [1, 1],
+      ],
+      30,
+      [16, 5],
+      4,
+      3,
+    ],
+    [
+      "4:2:2",
+      [
+        [2, 1],
+        [1, 1],
+        [1, 1],
+      ],
+      40,
+      [8, 8, 1],
+      3,
+      3,
+    ],
+    [
+      "4:2:0 with 1x2 chroma",
+      [
+        [2, 2],
+        [1, 2],
+        [1, 1],
+      ],
+      17,
+      [16, 16],
+      2,
+      2,
+    ],
+  ])(
+    "%s: the page's coefficients",
+    (_, sampling, width, heights, perRow, rows) => {
+      const frameOf = (height: number): Frame => ({
+        width,
+        height,
+        components: sampling.map(([h, v], i) => ({
+          id: i + 1,
+          h,
+          v,
+          tq: i ? 1 : 0,
+        })),
+      });
+      const page = frameOf(heights.reduce((sum, h) => sum + h, 0));
+      const layout = mcuLayout(page);
+      expect([layout.mcusPerRow, layout.mcuRows]).toEqual([perRow, rows]);
+      const mcus = Array.from({ length: perRow * rows }, () =>
+        madeUpMcu(layout.blockComponents.length),
+      );
+      let row = 0;
+      const scans = heights.map((height) => {
+        const bandRows = Math.ceil(height / layout.mcuHeight);
+        const band = mcus.slice(row * perRow, (row + bandRows) * perRow);
+        const scan = rescanBand(coded(frameOf(height), band), row);
+        row += bandRows;
+        return scan;
+      });
+      expect(firstDifference(coefficients(joinBandScans(scans)), mcus)).toBe(
+        -1,
+      );
+    },
+  );
 });
 
 describe("rescanBand", () => {

@@ -100,23 +100,19 @@ export function readHeader(jpeg: Uint8Array): JpegHeader {
       throw new Error("truncated JPEG: it ends inside a marker segment");
     const body = jpeg.subarray(at + 4, end);
     if (code === SOS) return scanHeader(parsed, body, end);
-    readSegment(parsed, code, body, jpeg.slice(at, end));
+    if (code >= 0xe0 && code <= 0xef)
+      parsed.appSegments.push(jpeg.slice(at, end));
+    else readSegment(parsed, code, body);
     next = end;
   }
 }
 
-function readSegment(
-  parsed: Parsed,
-  code: number,
-  body: Uint8Array,
-  whole: Uint8Array,
-) {
+function readSegment(parsed: Parsed, code: number, body: Uint8Array) {
   if (code in NOT_BASELINE)
     throw new Error(
       `not a baseline JPEG: ${NOT_BASELINE[code]} coding (${hex(code)})`,
     );
-  if (code >= 0xe0 && code <= 0xef) parsed.appSegments.push(whole);
-  else if (code === SOF0) readFrame(parsed, body);
+  if (code === SOF0) readFrame(parsed, body);
   else if (code === DQT) readQuantTables(parsed, body);
   else if (code === DHT) readHuffmanTables(parsed, body);
   else if (code === DRI) {
