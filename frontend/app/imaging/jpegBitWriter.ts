@@ -12,16 +12,27 @@ export class BitWriter {
     this.out = new Uint8Array(Math.max(capacity, 64));
   }
 
-  // The low `size` bits of `value`, size 0..16.
+  // The low `size` bits of `value`, size 0..24.
   put(value: number, size: number) {
+    // At most three bytes, each perhaps stuffed.
+    if (this.length + 8 > this.out.length) this.grow();
     this.bits = (this.bits << size) | (value & ((1 << size) - 1));
     this.count += size;
     while (this.count >= 8) {
       this.count -= 8;
       const byte = (this.bits >>> this.count) & 255;
-      if (this.length + 2 > this.out.length) this.grow();
       this.out[this.length++] = byte;
       if (byte === 0xff) this.out[this.length++] = 0;
+    }
+  }
+
+  // A Huffman code and the `size` bits after it, in one step when they fit.
+  putCoded(code: number, length: number, value: number, size: number) {
+    if (length + size <= 24)
+      this.put((code << size) | (value & ((1 << size) - 1)), length + size);
+    else {
+      this.put(code, length);
+      this.put(value, size);
     }
   }
 

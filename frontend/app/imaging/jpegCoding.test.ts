@@ -62,7 +62,10 @@ describe("canonicalCodes", () => {
   });
 });
 
-type Step = ["put", number, number] | ["marker", number];
+type Step =
+  | ["put", number, number]
+  | ["coded", number, number, number, number]
+  | ["marker", number];
 
 describe("BitWriter", () => {
   it.each<[string, Step[], number[]]>([
@@ -85,10 +88,22 @@ describe("BitWriter", () => {
       [0xff, 0x00, 0xff, 0xd0, 0x7f],
     ],
     ["writes only the low bits asked for", [["put", 0xabcd, 8]], [0xcd]],
+    [
+      "writes a code with a negative value's low bits",
+      [["coded", 0b101, 3, -2, 2]],
+      [0b10110111],
+    ],
+    [
+      "writes a 16-bit code and 10 bits after it",
+      [["coded", 0xfffe, 16, 0x155, 10]],
+      [0xff, 0x00, 0xfe, 0x55, 0x7f],
+    ],
   ])("%s", (_, steps, bytes) => {
     const writer = new BitWriter(1);
     for (const step of steps)
       if (step[0] === "put") writer.put(step[1], step[2]);
+      else if (step[0] === "coded")
+        writer.putCoded(step[1], step[2], step[3], step[4]);
       else writer.marker(step[1]);
     expect([...writer.finish()]).toEqual(bytes);
   });

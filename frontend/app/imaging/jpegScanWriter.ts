@@ -73,8 +73,8 @@ export class ScanWriter {
       throw new Error(
         "corrupt JPEG: a DC difference too large for baseline coding",
       );
-    out.put(dc.codes[size], dc.lengths[size]);
-    out.put(difference < 0 ? difference - 1 : difference, size);
+    const bits = difference < 0 ? difference - 1 : difference;
+    out.putCoded(dc.codes[size], dc.lengths[size], bits, size);
     let run = 0;
     for (let k = 1; k < 64; k++) {
       const value = blocks[at + k];
@@ -84,8 +84,8 @@ export class ScanWriter {
       }
       for (; run > 15; run -= 16) out.put(ac.codes[ZRL], ac.lengths[ZRL]);
       const symbol = (run << 4) | category(value);
-      out.put(ac.codes[symbol], ac.lengths[symbol]);
-      out.put(value < 0 ? value - 1 : value, symbol & 15);
+      const bits = value < 0 ? value - 1 : value;
+      out.putCoded(ac.codes[symbol], ac.lengths[symbol], bits, symbol & 15);
       run = 0;
     }
     if (run) out.put(ac.codes[EOB], ac.lengths[EOB]);
