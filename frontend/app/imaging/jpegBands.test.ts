@@ -56,6 +56,14 @@ function markersIn(data: Uint8Array): number[] {
 
 const RST = (n: number) => 0xd0 + n;
 
+// Repeatable pseudo-random whole numbers below a bound.
+function randomBelow(seed: number) {
+  return (below: number) => {
+    seed = (Math.imul(seed, 1103515245) + 12345) >>> 0;
+    return (seed >>> 8) % below;
+  };
+}
+
 describe("readScan", () => {
   // The first luma block lies in a block of colour (230, 20, 30), luma 84, noise about it
   // averaging out: its DC coefficient times its quantiser is 8 times the level below 128.
@@ -146,11 +154,7 @@ describe("joinBandScans with other samplings", () => {
     1,
     ...Array(64).fill(2),
   ]);
-  let seed = 11;
-  const random = (below: number) => {
-    seed = (Math.imul(seed, 1103515245) + 12345) >>> 0;
-    return (seed >>> 8) % below;
-  };
+  const random = randomBelow(11);
   // Mostly zeros, so that runs of more than 16 zeros occur; DC values anywhere in range.
   function madeUpMcu(blocks: number): Int16Array {
     const mcu = new Int16Array(64 * blocks);
@@ -356,23 +360,20 @@ describe("rescanBand refuses", () => {
     expect(() => rescanBand(jpeg, 0)).toThrow(why);
   });
 
-  // Random bytes written over the scan, or the file cut short anywhere: each either re-codes or
-  // fails with one of the texts above, never with another exception or by running on.
+  // Random bytes written over a band or a joined page, or the file cut short anywhere: each
+  // either re-codes or fails with one of the texts above, never otherwise or by running on.
   it("hostile bytes with a clear error", () => {
-    let seed = 7;
-    const random = (below: number) => {
-      seed = (Math.imul(seed, 1103515245) + 12345) >>> 0;
-      return (seed >>> 8) % below;
-    };
+    const random = randomBelow(7);
     const known = /^(corrupt JPEG|truncated JPEG|not a|unsupported JPEG)/;
     for (let trial = 0; trial < 300; trial++) {
+      const source = trial % 2 ? BANDS[0] : JOINED;
       const jpeg =
         trial % 3 === 0
-          ? BANDS[0].subarray(0, random(BANDS[0].length))
+          ? source.subarray(0, random(source.length))
           : edited((j) => {
               for (let n = 0; n <= random(4); n++)
                 j[random(j.length)] = random(256);
-            });
+            }, source);
       try {
         rescanBand(jpeg, 0);
       } catch (error) {

@@ -31,9 +31,6 @@ export function decodeTable(table: HuffmanSpec): DecodeTable {
   return { fast, maxCode, offset, symbols: table.symbols };
 }
 
-export const truncatedScan = () =>
-  new Error("truncated JPEG: its scan ends early");
-
 export class EntropyReader {
   // The next `count` bits are the low bits of `bits`; the last `padding` bytes of them were not
   // in the file but fed as zeros once a marker or the end of the data was reached.
@@ -99,7 +96,8 @@ export class EntropyReader {
 
   // Fails once the bits read so far run into what was fed past the data's end.
   checkInside() {
-    if (this.count < 8 * this.padding) throw truncatedScan();
+    if (this.count < 8 * this.padding)
+      throw new Error("truncated JPEG: its scan ends early");
   }
 
   // The marker after the bits read so far, which must end within a byte of padding: its code,

@@ -7,7 +7,6 @@ import {
 import type { Frame, JpegHeader } from "./jpegHeader";
 
 export interface McuLayout {
-  mcuWidth: number;
   mcuHeight: number;
   mcusPerRow: number;
   mcuRows: number;
@@ -26,7 +25,6 @@ export function mcuLayout(frame: Frame): McuLayout {
     ? [0]
     : components.flatMap((c, index) => Array(c.h * c.v).fill(index));
   return {
-    mcuWidth: 8 * hMax,
     mcuHeight: 8 * vMax,
     mcusPerRow: Math.ceil(frame.width / (8 * hMax)),
     mcuRows: Math.ceil(frame.height / (8 * vMax)),
