@@ -150,6 +150,47 @@ TEST(AsyncBudget, ReservationsFitTogetherAndWaitInOrder) {
   EXPECT_EQ(budget.in_use(), 0u);
 }
 
+// What holds part of the budget only while no one needs it is asked, before every reservation, to
+// hold no more than the room the reservation leaves; what it gives back is taken at once, and
+// what it keeps is kept.
+TEST(AsyncBudget, WhatCanGiveWayIsAskedForTheRoomOfEveryReservation) {
+  asio::io_context context;
+  std::vector<std::uint64_t> asked;
+  std::optional<AsyncBudget::Reservation> idle;
+  AsyncBudget budget(10, [&](std::uint64_t most) {
+    asked.push_back(most);
+    if (most < 6) idle.reset();
+  });
+  std::vector<std::optional<AsyncBudget::Reservation>> held(3);
+  const auto reserve = [&](std::size_t slot, std::uint64_t amount) {
+    asio::co_spawn(
+        context,
+        [](AsyncBudget& from, std::optional<AsyncBudget::Reservation>& into,
+           std::uint64_t wanted) -> Task<void> {
+          into.emplace(co_await from.reserve(wanted));
+        }(budget, held[slot], amount),
+        asio::detached);
+    context.restart();
+    context.poll();
+  };
+  reserve(0, 6);
+  idle.emplace(std::move(*held[0]));
+  held[0].reset();
+  reserve(1, 4);  // fits beside the idle part: it stays
+  EXPECT_TRUE(idle.has_value());
+  EXPECT_TRUE(held[1].has_value());
+  held[1].reset();
+  reserve(2, 5);  // does not fit beside it: it gives way
+  EXPECT_FALSE(idle.has_value());
+  EXPECT_TRUE(held[2].has_value());
+  EXPECT_EQ(budget.in_use(), 5u);
+  held[2].reset();
+  reserve(0, 50);  // more than the whole budget: all of it
+  EXPECT_EQ(asked, (std::vector<std::uint64_t>{4, 6, 5, 0}));
+  EXPECT_EQ(budget.in_use(), 10u);
+  held[0].reset();
+}
+
 TEST(AsyncMutex, BlockingAndAsyncHoldersNeverOverlap) {
   struct Counter {
     int inside = 0;

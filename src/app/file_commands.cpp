@@ -8,40 +8,22 @@
 #include <span>
 
 #include "app/debug_info.h"
+#include "app/read_budget.h"
 #include "core/base64.h"
 #include "core/file_read.h"
 #include "core/utf8.h"
 #include "image_codec/print_reduction.h"
-#include "runtime/async_budget.h"
 #include "shell/kept_bytes.h"
 
 namespace velmora::lib {
 namespace {
 
-// A whole-file read holds the file and its base64 text at once; all the reads running together
-// hold at most this many bytes, the others wait their turn without holding a thread. It leaves
-// room for one read of the largest file a read takes.
-constexpr std::uint64_t READ_BUDGET_BYTES = std::uint64_t{1280} << 20;
-
-runtime::AsyncBudget& read_budget() {
-  static auto* budget = new runtime::AsyncBudget(READ_BUDGET_BYTES);
-  return *budget;
-}
-
 std::uint64_t bytes_held_by_read(std::uint64_t size) { return size + (size + 2) / 3 * 4; }
-
-// The size the read will find, as far as it can be known before (0 when there is no such file:
-// the read then fails without holding anything).
-std::uint64_t size_of(const std::string& path) {
-  struct stat info {};
-  if (core::has_embedded_nul(path) || ::stat(path.c_str(), &info) != 0) return 0;
-  return static_cast<std::uint64_t>(info.st_size);
-}
 
 // The file is measured, read and encoded on the pool for blocking work: a slow disk holds no
 // worker.
 runtime::Task<Reply> read_file_as_base64(std::string path) {
-  auto measure = [path] { return size_of(path); };
+  auto measure = [path] { return size_before_read(path); };
   const auto size = co_await runtime::run_blocking(std::move(measure));
   auto reservation = co_await read_budget().reserve(bytes_held_by_read(size));
   auto work = [path]() -> core::Result<std::string> {
@@ -96,20 +78,17 @@ nlohmann::ordered_json kept_reply(image_codec::PrintPixels photo,
 // The file, the answer's pixels and as many again for the decoder's turn and colour conversion
 // are held together within the budget the whole-file reads share; a photo's pixels at its full
 // size are held only when they are the answer, as the decoder hands them on a few rows at a time.
-// Once decoded, the answer's pixels alone stay counted, until the page has fetched them; pixels
-// kept but never fetched give their part back when a later photo-for-print read wants the budget.
+// Once decoded, the answer's pixels alone stay counted, until the page has fetched them.
 runtime::Task<Reply> read_photo_for_print(std::string path, std::int64_t width,
                                           std::int64_t height) {
   const auto failed = [&path](const std::string& cause) {
     return core::Err{"Failed to read photo " + path + ": " + cause};
   };
   if (auto refusal = refused_size(width, height)) co_return failed(*refusal);
-  auto measure = [path] { return size_of(path); };
+  auto measure = [path] { return size_before_read(path); };
   const auto size = co_await runtime::run_blocking(std::move(measure));
   const auto most_bytes = most_pixel_bytes(width, height);
-  const auto wanted = std::min(size + 2 * most_bytes, read_budget().capacity());
-  shell::kept_bytes().let_go_beyond(read_budget().capacity() - wanted);
-  auto reservation = co_await read_budget().reserve(wanted);
+  auto reservation = co_await read_budget().reserve(size + 2 * most_bytes);
   const image_codec::NeededSize needed{static_cast<std::uint32_t>(width),
                                        static_cast<std::uint32_t>(height)};
   auto work = [path, needed,

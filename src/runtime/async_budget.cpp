@@ -24,6 +24,8 @@ bool AsyncBudget::take_or_queue(std::unique_ptr<Waiter>& waiter) {
 
 Task<AsyncBudget::Reservation> AsyncBudget::reserve(std::uint64_t amount) {
   amount = std::min(amount, capacity_);
+  // Outside the lock: what gives way gives its part back through `release`.
+  if (give_way_) give_way_(capacity_ - amount);
   if (!try_take(amount)) {
     co_await asio::async_initiate<const asio::use_awaitable_t<>, void()>(
         [this, amount](auto handler) {

@@ -5,6 +5,7 @@
 #include <asio/use_awaitable.hpp>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <utility>
@@ -16,9 +17,14 @@ namespace velmora::runtime {
 // An amount shared by tasks (bytes in memory, places for heavy work): a task reserves a part and
 // waits, without holding a thread, until that much is free. Waiters are served in the order they
 // came, so a large reservation is never overtaken for ever by small ones. A reservation larger
-// than the whole budget is counted as the whole budget: it runs alone.
+// than the whole budget is counted as the whole budget: it runs alone. Part of the budget may be
+// held by what can give it back at once when a reservation wants it (`GiveWay`): every
+// reservation asks it first, so none waits behind what no one needs any more.
 class AsyncBudget {
  public:
+  // Asked to hold no more than `most` of the budget, so that a reservation fits beside it.
+  using GiveWay = std::function<void(std::uint64_t most)>;
+
   // Gives its amount back when destroyed.
   class Reservation {
    public:
@@ -42,7 +48,8 @@ class AsyncBudget {
     std::uint64_t amount_;
   };
 
-  explicit AsyncBudget(std::uint64_t capacity) : capacity_(capacity) {}
+  explicit AsyncBudget(std::uint64_t capacity, GiveWay give_way = {})
+      : capacity_(capacity), give_way_(std::move(give_way)) {}
   AsyncBudget(const AsyncBudget&) = delete;
   AsyncBudget& operator=(const AsyncBudget&) = delete;
 
@@ -74,6 +81,7 @@ class AsyncBudget {
   void release(std::uint64_t amount);
 
   const std::uint64_t capacity_;
+  const GiveWay give_way_;
   mutable std::mutex mutex_;
   std::uint64_t used_ = 0;
   std::deque<std::unique_ptr<Waiter>> waiters_;
