@@ -86,6 +86,21 @@ VImage answered_image(const testing::Answer& answer) {
       .copy_memory();
 }
 
+// A file's type and bytes.
+using TypedFile = std::pair<std::string, Bytes>;
+
+// The file the answer names, taken from where the page fetches it, and its type.
+TypedFile answered_file(const testing::Answer& answer) {
+  EXPECT_EQ(answer.value.size(), 2u) << answer.value.dump();
+  const auto name = answer.value.at("file").get<std::string>();
+  auto held = shell::kept_bytes().take(name);
+  EXPECT_TRUE(held.has_value()) << "the answer's file is not kept";
+  if (!held) return {};
+  EXPECT_FALSE(shell::kept_bytes().take(name)) << "the file can be taken twice";
+  return {answer.value.at("type").get<std::string>(),
+          Bytes(held->bytes.begin(), held->bytes.end())};
+}
+
 // The colour near each corner of the image: top left, top right, bottom left, bottom right.
 std::vector<std::vector<double>> corners(const VImage& image) {
   const int right = image.width() - 3;
@@ -108,13 +123,13 @@ void expect_colours_near(const std::vector<std::vector<double>>& actual,
 // The photo comes back at the least size of its own shape that holds the needed size: shrunk by
 // the JPEG decoder by 8, 4 or 2 where that keeps enough, the rest resampled; whole where it is
 // needed whole on either axis. Whole pixels beyond what the needed size's longer side bounds on
-// both axes keep the page's own road (null).
+// both axes are left to the page: the file is answered as it stands.
 TEST(ReadPhotoForPrint, ShrinksToTheLeastSizeThatHoldsTheNeededSize) {
   FakeApp app;
   const auto photo = write(app, "photo.jpg", jpeg_of(quadrants(1601, 1201)));
   struct Case {
     int width, height;
-    int expected_width, expected_height;  // 0: null, the file's own road
+    int expected_width, expected_height;  // 0: the file as it stands
   };
   const std::vector<Case> cases = {
       {200, 150, 200, 150},     {201, 150, 201, 151},   {200, 151, 202, 151},
@@ -127,7 +142,7 @@ TEST(ReadPhotoForPrint, ShrinksToTheLeastSizeThatHoldsTheNeededSize) {
     const auto answer = call(app, needing(photo, c.width, c.height));
     ASSERT_TRUE(answer.resolved) << answer.rejection;
     if (c.expected_width == 0) {
-      EXPECT_TRUE(answer.value.is_null()) << answer.value.dump().substr(0, 80);
+      EXPECT_EQ(answered_file(answer), TypedFile("image/jpeg", *core::read_regular_file(photo)));
       continue;
     }
     const VImage image = answered_image(answer);
@@ -172,28 +187,34 @@ Bytes with_profile(VImage image, const char* profile) {
   return jpeg_of(image);
 }
 
-// What the web view decodes otherwise than libvips keeps the page's own road; a grey JPEG is
-// answered as RGB grey, and one with an RGB profile in sRGB, as the web view shows them.
-TEST(ReadPhotoForPrint, FormatsTheWebViewDecodesItsOwnWayAreLeftToIt) {
+// What the web view decodes otherwise than libvips is left to the page: the file is answered as
+// it stands, with the type its leading bytes tell. A grey JPEG is answered as RGB grey, and one
+// with an RGB profile in sRGB, as the web view shows them.
+TEST(ReadPhotoForPrint, FormatsTheWebViewDecodesItsOwnWayAreAnsweredAsTheirFiles) {
   FakeApp app;
   const VImage photo = quadrants(800, 600);
   const VImage grey = photo.colourspace(VIPS_INTERPRETATION_B_W);
-  const std::vector<std::pair<std::string, Bytes>> own_road = {
-      {"photo.png", bytes_of(photo.pngsave_buffer())},
-      {"photo.tif", bytes_of(photo.tiffsave_buffer())},
+  const std::vector<std::tuple<std::string, Bytes, std::string>> own_road = {
+      {"photo.png", bytes_of(photo.pngsave_buffer()), "image/png"},
+      {"photo.tif", bytes_of(photo.tiffsave_buffer()), "image/tiff"},
+      {"photo.png.tif", bytes_of(photo.pngsave_buffer()), "image/png"},
       {"sixteen.png",
        bytes_of((photo.cast(VIPS_FORMAT_USHORT) * 256)
                     .copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_RGB16))
-                    .pngsave_buffer())},
-      {"alpha.png", bytes_of(photo.bandjoin_const({128}).pngsave_buffer())},
-      {"cmyk.jpg", bytes_of(photo.icc_transform("cmyk").jpegsave_buffer())},
-      {"grey-profiled.jpg", with_profile(grey, "/usr/share/color/icc/ghostscript/sgray.icc")},
+                    .pngsave_buffer()),
+       "image/png"},
+      {"alpha.png", bytes_of(photo.bandjoin_const({128}).pngsave_buffer()), "image/png"},
+      {"photo.webp", bytes_of(photo.webpsave_buffer()), "image/webp"},
+      {"photo.gif", bytes_of(photo.gifsave_buffer()), "image/gif"},
+      {"cmyk.jpg", bytes_of(photo.icc_transform("cmyk").jpegsave_buffer()), "image/jpeg"},
+      {"grey-profiled.jpg", with_profile(grey, "/usr/share/color/icc/ghostscript/sgray.icc"),
+       "image/jpeg"},
   };
-  for (const auto& [name, bytes] : own_road) {
+  for (const auto& [name, bytes, type] : own_road) {
     SCOPED_TRACE(name);
     const auto answer = call(app, needing(write(app, name, bytes), 100, 75));
     ASSERT_TRUE(answer.resolved) << answer.rejection;
-    EXPECT_TRUE(answer.value.is_null());
+    EXPECT_EQ(answered_file(answer), TypedFile(type, bytes));
   }
   const Bytes adobe = with_profile(photo, kAdobeRgbProfile);
   const VImage adobe_in_srgb =
@@ -247,7 +268,8 @@ TEST(ReadPhotoForPrint, RefusesNeededSizesNoPageHasBeforeReading) {
 }
 
 // A hostile path is refused as a whole-file read refuses it; damaged or oversized content gives
-// the codec's cause; the next call is answered.
+// the codec's cause; a file of no format known here is left to the page to read (null), nothing
+// kept; the next call is answered.
 TEST(ReadPhotoForPrint, HostilePathsAndFilesAreErrorsWithTheirCause) {
   FakeApp app;
   for (const auto& hostile : testing::hostile_paths(app.root())) {
@@ -286,6 +308,16 @@ TEST(ReadPhotoForPrint, HostilePathsAndFilesAreErrorsWithTheirCause) {
   EXPECT_FALSE(missing_answer.resolved);
   EXPECT_EQ(missing_answer.rejection, "Failed to read photo " + missing.string() + ": " +
                                           core::read_regular_file(missing).error());
+  for (const auto& [name, unknown] : std::vector<std::pair<std::string, std::string>>{
+           {"notes.tif", "not a photo at all"}, {"short.png", "\x89P"}, {"empty.jpg", ""}}) {
+    SCOPED_TRACE(name);
+    const auto kept_before = shell::kept_bytes().count();
+    const auto answer =
+        call(app, needing(write(app, name, Bytes(unknown.begin(), unknown.end())), 8, 6));
+    ASSERT_TRUE(answer.resolved) << answer.rejection;
+    EXPECT_TRUE(answer.value.is_null()) << answer.value.dump();
+    EXPECT_EQ(shell::kept_bytes().count(), kept_before);
+  }
   const auto fine = call(app, needing(write(app, "fine.jpg", jpeg), 8, 6));
   EXPECT_TRUE(fine.resolved) << fine.rejection;
   EXPECT_TRUE(shell::kept_bytes().take(fine.value.at("pixels").get<std::string>()));

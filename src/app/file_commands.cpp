@@ -2,18 +2,14 @@
 
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <memory>
-#include <optional>
-#include <span>
 
 #include "app/debug_info.h"
+#include "app/photo_for_print.h"
 #include "app/read_budget.h"
 #include "core/base64.h"
 #include "core/file_read.h"
 #include "core/utf8.h"
-#include "image_codec/print_reduction.h"
-#include "shell/kept_bytes.h"
 
 namespace velmora::lib {
 namespace {
@@ -34,73 +30,6 @@ runtime::Task<Reply> read_file_as_base64(std::string path) {
   auto text = co_await runtime::run_blocking(std::move(work));
   if (!text) co_return core::Err{"Failed to read file " + path + ": " + text.error()};
   co_return nlohmann::ordered_json(std::move(*text));
-}
-
-// The print's photo decoded at no less than the size the print needs, or null when the page is to
-// read and decode the file itself. The size comes from the page: each side is at least one pixel
-// and together no more than a page may hold.
-std::optional<std::string> refused_size(std::int64_t width, std::int64_t height) {
-  if (width < 1 || height < 1) return "the needed size must be at least 1x1 pixels";
-  const auto w = static_cast<std::uint64_t>(width);
-  const auto h = static_cast<std::uint64_t>(height);
-  const auto budget = image_codec::PRINT_PIXEL_BUDGET;
-  if (w <= budget && h <= budget && w * h <= budget) return std::nullopt;
-  return "the needed size of " + std::to_string(w) + "x" + std::to_string(h) +
-         " pixels is more than a page holds (" + std::to_string(budget) + " pixels)";
-}
-
-// The answered photo keeps its own shape, so its longer side may be needed whole on both axes;
-// a photo whose pixels would take more keeps the page's road.
-std::uint64_t most_pixel_bytes(std::int64_t width, std::int64_t height) {
-  const auto side = static_cast<std::uint64_t>(std::max(width, height));
-  return std::min(image_codec::PRINT_PIXEL_CHANNELS * side * side,
-                  image_codec::PRINT_DECODE_LIMIT_BYTES);
-}
-
-// The kept pixels hold their part of the read budget until the page has fetched them.
-nlohmann::ordered_json kept_reply(image_codec::PrintPixels photo,
-                                  runtime::AsyncBudget::Reservation reservation) {
-  reservation.keep_only(photo.size);
-  struct Owner {
-    std::shared_ptr<const std::uint8_t> pixels;
-    runtime::AsyncBudget::Reservation reservation;
-  };
-  const std::span<const std::uint8_t> bytes(photo.bytes.get(), photo.size);
-  auto owner = std::make_shared<Owner>(Owner{std::move(photo.bytes), std::move(reservation)});
-  nlohmann::ordered_json reply;
-  reply["width"] = photo.width;
-  reply["height"] = photo.height;
-  reply["channels"] = image_codec::PRINT_PIXEL_CHANNELS;
-  reply["pixels"] = shell::kept_bytes().keep({bytes, std::move(owner)});
-  return reply;
-}
-
-// The file, the answer's pixels and as many again for the decoder's turn and colour conversion
-// are held together within the budget the whole-file reads share; a photo's pixels at its full
-// size are held only when they are the answer, as the decoder hands them on a few rows at a time.
-// Once decoded, the answer's pixels alone stay counted, until the page has fetched them.
-runtime::Task<Reply> read_photo_for_print(std::string path, std::int64_t width,
-                                          std::int64_t height) {
-  const auto failed = [&path](const std::string& cause) {
-    return core::Err{"Failed to read photo " + path + ": " + cause};
-  };
-  if (auto refusal = refused_size(width, height)) co_return failed(*refusal);
-  auto measure = [path] { return size_before_read(path); };
-  const auto size = co_await runtime::run_blocking(std::move(measure));
-  const auto most_bytes = most_pixel_bytes(width, height);
-  auto reservation = co_await read_budget().reserve(size + 2 * most_bytes);
-  const image_codec::NeededSize needed{static_cast<std::uint32_t>(width),
-                                       static_cast<std::uint32_t>(height)};
-  auto work = [path, needed,
-               most_bytes]() -> core::Result<std::optional<image_codec::PrintPixels>> {
-    auto bytes = core::read_regular_file(path);
-    if (!bytes) return core::Err{std::move(bytes).error()};
-    return image_codec::decode_for_print(*bytes, needed, most_bytes);
-  };
-  auto pixels = co_await runtime::run_blocking(std::move(work));
-  if (!pixels) co_return failed(pixels.error());
-  if (!*pixels) co_return nlohmann::ordered_json(nullptr);
-  co_return kept_reply(std::move(**pixels), std::move(reservation));
 }
 
 // A path with a NUL names no file: the system would look up a shorter one.

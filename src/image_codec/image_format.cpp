@@ -26,4 +26,22 @@ std::optional<ImageFormat> detect_format(std::span<const std::uint8_t> data) {
   return std::nullopt;
 }
 
+std::string_view media_type(ImageFormat format) {
+  switch (format) {
+    case ImageFormat::Jpeg:
+      return "image/jpeg";
+    case ImageFormat::Png:
+      return "image/png";
+    case ImageFormat::Gif:
+      return "image/gif";
+    case ImageFormat::WebP:
+      return "image/webp";
+    case ImageFormat::Tiff:
+      return "image/tiff";
+    case ImageFormat::Bmp:
+      return "image/bmp";
+  }
+  return "application/octet-stream";
+}
+
 }  // namespace velmora::image_codec

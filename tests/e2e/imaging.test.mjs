@@ -528,9 +528,9 @@ function withProfile(jpeg, profile) {
   return Buffer.concat([kept[0], icc, ...kept.slice(1), jpeg.subarray(at)]);
 }
 
-// Page script: the page of a file made in the worker twice, from the stored file and from the
-// back end's pixels of the photo, with the same order, and how far apart they are; null when the
-// back end leaves the file to the web view.
+// Page script: the page of a file made in the worker twice, from the stored file and from what the
+// back end kept of the photo (its pixels, or its file with its type), with the same order, and how
+// far apart they are; null when the back end leaves the file to the page.
 const REDUCED_PAGES = `
   const done = arguments[arguments.length - 1];
   const [workerScript, { path, format, need, order }] = arguments;
@@ -559,7 +559,8 @@ const REDUCED_PAGES = `
     let total = 0;
     for (let i = 0; i < full.data.length; i++) total += Math.abs(full.data[i] - small.data[i]);
     done({
-      reduced: [kept.width, kept.height],
+      reduced: kept.file ? null : [kept.width, kept.height],
+      type: kept.type ?? null,
       page: [small.width, small.height],
       same: full.width === small.width && full.height === small.height,
       meanDifference: total / full.data.length,
@@ -570,7 +571,8 @@ const REDUCED_PAGES = `
 // print needs or whole, and turned by its orientation tag: the page made from its pixels must be
 // the page the worker makes from the whole file, in every orientation, reduced and whole, with a
 // turned crop, finished for print and with a profile, within what a JPEG page's levels vary by.
-// The formats the web view decodes its own way get no pixels.
+// The formats the web view decodes its own way are kept as their files, with the type their bytes
+// tell: the page from it is the page from the file's data URL, byte for byte.
 test("a page from the back end's pixels is the page from the whole file", async () => {
   const script = requireWorkerScript();
   const folder = mkdtempSync(join(tmpdir(), "velmora-reduced-"));
@@ -699,7 +701,10 @@ test("a page from the back end's pixels is the page from the whole file", async 
         );
         assert.equal(typeof got, "object", `${name}: ${got}`);
         if (!name.startsWith("orientation")) {
-          assert.equal(got, null, `${name} keeps its own road`);
+          assert.equal(got.type, `image/${file.format}`, `${name}: its type`);
+          assert.equal(got.reduced, null, `${name} is kept as its file`);
+          assert.ok(got.same, `${name}: the page's size`);
+          assert.equal(got.meanDifference, 0, `${name}: the page`);
           continue;
         }
         // Upright, and of the needed size: the least of the photo's shape that holds it, or the

@@ -1,26 +1,20 @@
-// The image worker: decodes data URLs or takes raw pixels, runs the request on its own copy of
-// the image runtime, and encodes pictures with the worker's own canvas.
+// The image worker: decodes photos (workerDecode.ts) or takes raw pixels, runs the request on its
+// own copy of the image runtime, and encodes pictures with the worker's own canvas.
 import {
   drawPage,
   pageContext,
   releaseCanvas,
   type PageLayout,
 } from "../print/printPage";
-import { matFromBitmapInBands } from "./bandedDecode";
 import { endBandWorkers, SHARED_STEPS, startBandWorkers } from "./bandWorkers";
-import { canvasPixels, matFromPixels } from "./canvasPixels";
+import { canvasPixels } from "./canvasPixels";
 import { release, type CV, type Mat } from "./cv";
-import { requireImageLibrary } from "./imageOperations";
-import {
-  isKeptPixels,
-  matFromKeptPixels,
-  type PhotoSource,
-} from "./keptPixels";
 import { PRINT_JPEG_QUALITY } from "./printPipeline";
 import { createMessageHandler } from "./workerProtocol";
 import type { Enlargement } from "../print/fitToTarget";
 import type { RuntimeModule } from "./cv";
 import { PRINT_PAGE, type WorkerRequest } from "./workerMessages";
+import { decodeImageSource } from "./workerDecode";
 import { loadWorkerRuntime } from "./workerRuntime";
 
 function offscreenContext(
@@ -29,43 +23,6 @@ function offscreenContext(
   const context = canvas.getContext("2d");
   if (!context) throw new Error("Cannot get offscreen canvas context");
   return context;
-}
-
-// A TIFF picture, which the web view does not decode, through the TIFF decoder here, off the
-// page thread. The decoder is a chunk of its own: this worker is a classic script, which loads
-// other modules only by dynamic import.
-async function decodeTiffSource(
-  source: string,
-  tiff: typeof import("./tiffDecode"),
-): Promise<Mat> {
-  const pixels = await tiff.decodeTiffDataUrl(source);
-  return matFromPixels(
-    requireImageLibrary(),
-    pixels.data,
-    pixels.width,
-    pixels.height,
-  );
-}
-
-// The photo upright, as the page shows it: the back end's pixels as they arrive, or its file
-// decoded and read back in bands, so that no full-size copy of its pixels exists outside the Mat.
-async function decodeImageSource(source: PhotoSource): Promise<Mat> {
-  if (isKeptPixels(source))
-    return matFromKeptPixels(requireImageLibrary(), source);
-  const tiff = await import("./tiffDecode");
-  if (tiff.isTiffDataUrl(source)) return decodeTiffSource(source, tiff);
-  const blob = await (await fetch(source)).blob();
-  let bitmap: ImageBitmap;
-  try {
-    bitmap = await createImageBitmap(blob, { imageOrientation: "from-image" });
-  } catch {
-    throw new Error("Failed to load image");
-  }
-  try {
-    return await matFromBitmapInBands(bitmap);
-  } finally {
-    bitmap.close();
-  }
 }
 
 const SLICE_BYTES = 32_768;

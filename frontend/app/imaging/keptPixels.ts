@@ -2,6 +2,8 @@
 // in sRGB, and fetched once from the application's own scheme as bytes, read into an RGBA Mat as
 // they arrive so that no second full-size copy of them exists in the web view.
 import { release, type CV, type Mat } from "./cv";
+import { fetchKept } from "./keptFetch";
+import type { KeptFile } from "./keptFile";
 
 export interface KeptPixels {
   pixels: string;
@@ -10,8 +12,9 @@ export interface KeptPixels {
   channels: number;
 }
 
-// What a photo is decoded from: a data URL of its file, or its pixels kept by the back end.
-export type PhotoSource = string | KeptPixels;
+// What a photo is decoded from: a data URL of its file, or its pixels or its file kept by the
+// back end.
+export type PhotoSource = string | KeptPixels | KeptFile;
 
 export function isKeptPixels(source: unknown): source is KeptPixels {
   const kept = source as Partial<KeptPixels> | null;
@@ -22,8 +25,6 @@ export function isKeptPixels(source: unknown): source is KeptPixels {
     kept.channels === 3
   );
 }
-
-const KEPT_BYTES_PATH = "/kept-bytes/";
 
 const tooMany = () => new Error("more pixels came than the photo has");
 
@@ -67,10 +68,11 @@ class RgbToRgba {
 }
 
 async function keptBytes(name: string): Promise<ReadableStream<Uint8Array>> {
-  const response = await fetch(KEPT_BYTES_PATH + name).catch(() => null);
-  if (!response?.ok || !response.body)
-    throw new Error("the photo's pixels are no longer kept");
-  return response.body;
+  const response = await fetchKept(
+    name,
+    "the photo's pixels are no longer kept",
+  );
+  return response.body as ReadableStream<Uint8Array>;
 }
 
 async function readInto(

@@ -6,6 +6,7 @@ import type { PageLayout } from "../print/printPage";
 import { release, type CV, type Mat } from "./cv";
 import { finishedBandPixels, isBandRequest } from "./finishBands";
 import { sharedHandle } from "./matCopies";
+import { isKeptFile } from "./keptFile";
 import { isKeptPixels, type PhotoSource } from "./keptPixels";
 import { matFromPixelImage } from "./pixelImages";
 import { measureForPrint } from "./analysisBands";
@@ -30,7 +31,8 @@ import { enhanceColours, type AutoEnhanceOptions } from "./toneEnhance";
 
 export interface WorkerServices {
   loadRuntime: (compiled?: WebAssembly.Module | null) => Promise<CV>;
-  // A photo's data URL, or the pixels the back end keeps of it, as a new RGBA Mat, upright.
+  // A photo's data URL, or the pixels or file the back end keeps of it, as a new RGBA Mat,
+  // upright.
   decode: (source: PhotoSource) => Promise<Mat>;
   encodePng: (cv: CV, image: Mat) => Promise<string>;
   encodeJpeg: (cv: CV, image: Mat, quality: number) => Promise<string>;
@@ -107,15 +109,15 @@ function transferOf(data: unknown): Transferable[] {
   return Array.isArray(pieces) ? (pieces as ArrayBuffer[]) : [];
 }
 
-// The photo of a request: its data URL decoded here, or the back end's pixels fetched here, when
-// it comes as one of them, else the pixels sent with it.
+// The photo of a request: its data URL decoded here, or the back end's pixels or file fetched
+// here, when it comes as one of them, else the pixels sent with it.
 function photoOf(
   cv: CV,
   data: Record<string, unknown> | undefined,
   services: WorkerServices,
 ): Mat | Promise<Mat> {
   const source = data?.source;
-  if (typeof source === "string" || isKeptPixels(source))
+  if (typeof source === "string" || isKeptPixels(source) || isKeptFile(source))
     return services.decode(source);
   return matFromPixelImage(cv, data?.image);
 }

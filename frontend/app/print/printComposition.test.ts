@@ -31,6 +31,7 @@ import {
   type WorkerRequest,
 } from "../imaging/workerMessages";
 import type { OperationState } from "../library/libraryPhoto";
+import { tiffFile } from "../imaging/tiffFiles";
 import { trackMats, type MatTracker } from "./matTracking";
 import {
   fakeCanvases,
@@ -63,15 +64,17 @@ vi.mock(import("../imaging/printPipeline"), async (original) => ({
 // The image worker, when it is on, runs the worker's own message handling in this thread behind
 // a structured clone with transfer; its page is drawn on the same recorded canvases as the page
 // thread's. When it is off, every request fails as a worker that is not ready. It fetches kept
-// pixels as the real one does, and may fail once it has them.
+// pixels and files as the real one does, and may fail once it has them.
 const worker = vi.hoisted(() => ({ on: false, failsAfterDecode: false }));
 vi.mock(import("../imaging/imageWorkerBridge"), async (original) => {
   const { createMessageHandler } = await import("../imaging/workerProtocol");
   const { deepCopy } = await import("../imaging/matCopies");
-  const { isKeptPixels, matFromKeptPixels } =
-    await import("../imaging/keptPixels");
-  const decoded = async (cv: CV, source: unknown) => {
-    if (isKeptPixels(source)) return matFromKeptPixels(cv, source);
+  const { isKeptPixels } = await import("../imaging/keptPixels");
+  const { isKeptFile } = await import("../imaging/keptFile");
+  const { decodeImageSource } = await import("../imaging/workerDecode");
+  const decoded = async (source: unknown) => {
+    if (isKeptPixels(source) || isKeptFile(source))
+      return decodeImageSource(source);
     const photo = typeof source === "string" && pictures.get(source);
     if (!photo) throw new Error("Failed to load image");
     return deepCopy(photo);
@@ -83,7 +86,7 @@ vi.mock(import("../imaging/imageWorkerBridge"), async (original) => {
       createMessageHandler({
         loadRuntime: async () => (globalThis as { cv: CV }).cv,
         decode: async (source) => {
-          const photo = await decoded((globalThis as { cv: CV }).cv, source);
+          const photo = await decoded(source);
           if (!worker.failsAfterDecode) return photo;
           photo.delete();
           throw new Error("the worker ran out of memory");
@@ -570,12 +573,27 @@ describe("when the page cannot be composed", () => {
   });
 });
 
-describe("a page of the back end's kept pixels", () => {
-  // The scheme serves each name's RGB bytes of the photo once, as the back end does.
-  function serveKeptOnce(width: number, height: number, pixel: PixelFn) {
-    const rgb = region(pixel, 0, 0, width, height).filter(
-      (_, i) => i % 4 !== 3,
-    );
+describe("a page of what the back end kept of the photo", () => {
+  const rgba = region(coordinates, 0, 0, 10, 6);
+  // The photo's pixels as the back end keeps them, or its file (a TIFF) as it stands.
+  const roads = [
+    [
+      "pixels",
+      (pixels: string) => ({ pixels, width: 10, height: 6, channels: 3 }),
+      Uint8Array.from(rgba.filter((_, i) => i % 4 !== 3)),
+    ],
+    [
+      "file",
+      (file: string) => ({ file, type: "image/tiff" }),
+      new Uint8Array(
+        tiffFile([
+          { width: 10, height: 6, bits: 8, channels: 4, samples: rgba },
+        ]),
+      ),
+    ],
+  ] as const;
+  // The scheme serves each name's bytes once, as the back end does.
+  function serveKeptOnce(bytes: Uint8Array) {
     const fetched: string[] = [];
     vi.stubGlobal(
       "fetch",
@@ -583,18 +601,12 @@ describe("a page of the back end's kept pixels", () => {
         const first = !fetched.includes(path);
         fetched.push(path);
         return first
-          ? new Response(Uint8Array.from(rgb))
+          ? new Response(bytes.slice())
           : new Response(null, { status: 404 });
       }),
     );
     return fetched;
   }
-  const kept = (pixels: string) => ({
-    pixels,
-    width: 10,
-    height: 6,
-    channels: 3,
-  });
 
   beforeEach(() => {
     worker.on = true;
@@ -608,35 +620,44 @@ describe("a page of the back end's kept pixels", () => {
     worker.failsAfterDecode = false;
   });
 
-  it("is made on the page thread from the photo read again when the worker fails after taking them", async () => {
-    const fetched = serveKeptOnce(10, 6, coordinates);
-    const again = vi.fn(async () => kept("kept-2"));
-    const page = await replayOperationsForPrintProfessional(
-      { photo: kept("kept-1"), again },
-      undefined,
-      small(),
-      null,
-    );
-    expect(fetched).toEqual(["/kept-bytes/kept-1", "/kept-bytes/kept-2"]);
-    expect(again).toHaveBeenCalledTimes(1);
-    expect(console.warn).toHaveBeenCalledWith(PAGE_FALLBACK, expect.anything());
-    expect(photoOnPage().pixels).toEqual(region(coordinates, 2, 0, 6, 6));
-    expect(page).toBe("data:image/jpeg;base64,9x8");
-  });
-
-  it("fails the print with the reason the photo cannot be read again", async () => {
-    serveKeptOnce(10, 6, coordinates);
-    const cause = "Failed to read photo /photos/a.jpg: gone";
-    await expect(
-      replayOperationsForPrintProfessional(
-        {
-          photo: kept("kept-1"),
-          again: () => Promise.reject(new Error(cause)),
-        },
+  it.each(roads)(
+    "of its %s is made on the page thread from the photo read again when the worker fails after taking them",
+    async (_, kept, bytes) => {
+      const fetched = serveKeptOnce(bytes);
+      const again = vi.fn(async () => kept("kept-2"));
+      const page = await replayOperationsForPrintProfessional(
+        { photo: kept("kept-1"), again },
         undefined,
         small(),
         null,
-      ),
-    ).rejects.toThrow(cause);
-  });
+      );
+      expect(fetched).toEqual(["/kept-bytes/kept-1", "/kept-bytes/kept-2"]);
+      expect(again).toHaveBeenCalledTimes(1);
+      expect(console.warn).toHaveBeenCalledWith(
+        PAGE_FALLBACK,
+        expect.anything(),
+      );
+      expect(photoOnPage().pixels).toEqual(region(coordinates, 2, 0, 6, 6));
+      expect(page).toBe("data:image/jpeg;base64,9x8");
+    },
+  );
+
+  it.each(roads)(
+    "of its %s fails the print with the reason the photo cannot be read again",
+    async (_, kept, bytes) => {
+      serveKeptOnce(bytes);
+      const cause = "Failed to read photo /photos/a.jpg: gone";
+      await expect(
+        replayOperationsForPrintProfessional(
+          {
+            photo: kept("kept-1"),
+            again: () => Promise.reject(new Error(cause)),
+          },
+          undefined,
+          small(),
+          null,
+        ),
+      ).rejects.toThrow(cause);
+    },
+  );
 });

@@ -14,6 +14,7 @@ import {
   initImageWorker,
   postWorkerRequest,
 } from "../imaging/imageWorkerBridge";
+import { isKeptFile } from "../imaging/keptFile";
 import { isKeptPixels, type PhotoSource } from "../imaging/keptPixels";
 import { matFromPhotoSource } from "../imaging/photoDecoding";
 import { inWorkerElseOnPage } from "../imaging/printWorker";
@@ -36,8 +37,8 @@ import { safeDeleteMat } from "./safeDeleteMat";
 
 export { printEnhancementOptions } from "./pageOrder";
 
-// What the page is composed from, and how to read it anew: the back end's kept pixels are fetched
-// once, so the page thread reads the photo again when the worker may have taken them.
+// What the page is composed from, and how to read it anew: the back end's kept pixels or file are
+// fetched once, so the page thread reads the photo again when the worker may have taken them.
 export interface PrintSource {
   photo: PhotoSource;
   again: () => Promise<PhotoSource>;
@@ -118,9 +119,11 @@ async function withDecodedPhoto(
   }
 }
 
-// The worker fails at any step, so it may have fetched the kept pixels before it did.
+// The worker fails at any step, so it may have fetched what was kept before it did.
 const pageThreadPhoto = (source: PrintSource): Promise<PhotoSource> =>
-  isKeptPixels(source.photo) ? source.again() : Promise.resolve(source.photo);
+  isKeptPixels(source.photo) || isKeptFile(source.photo)
+    ? source.again()
+    : Promise.resolve(source.photo);
 
 // Every step of the page runs over many pixels, TIFF decoding included; in the worker they leave
 // the page free to answer meanwhile. The worker decodes the photo's file itself, or fetches the

@@ -142,6 +142,21 @@ describe("printSourceOf", () => {
     expect(calls()).toEqual(["read_photo_for_print"]);
   });
 
+  it.each([
+    ["a TIFF", "tif", "image/tiff"],
+    ["a PNG", "png", "image/png"],
+    ["a CMYK JPEG", "jpg", "image/jpeg"],
+  ])(
+    "prints %s the back end keeps as its file, never reading it here",
+    async (_, format, type) => {
+      const file = { file: "kept-2", type };
+      answerCommands(shell.fake, { read_photo_for_print: () => file });
+      const photo = { ...large, format };
+      expect(await printSourceOf(photo, settings, null, null)).toEqual(file);
+      expect(calls()).toEqual(["read_photo_for_print"]);
+    },
+  );
+
   it("asks for the whole photo when the print needs all of it", async () => {
     answerCommands(shell.fake, {});
     await printSourceOf(

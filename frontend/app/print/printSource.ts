@@ -1,11 +1,13 @@
 // The photo as the print reads it. A JPEG is decoded by the back end, upright: one larger than its
 // printed size shrunk while it decodes and resampled to the least size of its shape that holds
 // what the print needs, others whole. Its pixels are kept there for the print's worker to fetch
-// as bytes, and the page's own fit still makes the final size. The back end answers nothing for
-// a photo it does not decode as the web view does, and the stored file is read as it stands, as
-// it is when the photo's size is not known.
+// as bytes, and the page's own fit still makes the final size. A photo the back end does not
+// decode as the web view does is kept there as its file, with its type, for the worker to fetch
+// and decode, so that the page thread never holds it. A file of no type the back end knows, or a
+// photo whose size is not known, is read as it stands by the page.
 import type { PrintViewport } from "../editor/printViewport";
 import type { CropRect, LibraryPhoto } from "../library/libraryPhoto";
+import type { KeptFile } from "../imaging/keptFile";
 import type { KeptPixels, PhotoSource } from "../imaging/keptPixels";
 import { invoke } from "../shell/bridge";
 import { cropCutOf, isPlainCut } from "./cropCut";
@@ -79,11 +81,14 @@ export async function printSourceOf(
   );
   if (size) {
     const needed = neededSourceSize(size, order.crops, order.fit) ?? size;
-    const kept = await invoke<KeptPixels | null>("read_photo_for_print", {
-      filePath: photo.file_path,
-      minWidth: needed.width,
-      minHeight: needed.height,
-    });
+    const kept = await invoke<KeptPixels | KeptFile | null>(
+      "read_photo_for_print",
+      {
+        filePath: photo.file_path,
+        minWidth: needed.width,
+        minHeight: needed.height,
+      },
+    );
     if (kept) return kept;
   }
   return storedFile(photo.file_path, photo.format);
