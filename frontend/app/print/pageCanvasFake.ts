@@ -48,6 +48,8 @@ function recordingContext(calls: CanvasCall[]) {
     fillStyle: "",
     imageSmoothingEnabled: true,
     imageSmoothingQuality: "low",
+    // The whole page is drawn as the band of all its rows, at the page's top: nothing moves.
+    setTransform() {},
     fillRect(...rect: number[]) {
       calls.push({ op: "fillRect", style: this.fillStyle, rect });
     },

@@ -1,6 +1,6 @@
 // The printed page: a white sheet of the paper's size at the printer's resolution with the
 // fitted photo in its middle and, when a mat lies between photo and frame, trimming marks. The
-// same drawing runs on a page canvas and on a worker's offscreen canvas.
+// same drawing runs on a page canvas and on a worker's offscreen canvases, whole or in bands.
 import { canvasPixels } from "../imaging/canvasPixels";
 import { release, type CV, type Mat } from "../imaging/cv";
 import { PRINT_JPEG_QUALITY } from "../imaging/printPipeline";
@@ -45,28 +45,31 @@ export function releaseCanvas(canvas: PageCanvas): void {
   canvas.height = 0;
 }
 
-// The Mat's pixels as an RGBA picture for the canvas, straight from the runtime's memory (the
-// canvas copies from a view into it; nothing runs in between that could grow the runtime's heap
-// and detach it), without the two copies of the runtime's own canvas writer. `use` must not
-// keep the picture.
-function withRgbaPixels<T>(
-  cv: CV,
-  photo: Mat,
-  use: (pixels: ImageData) => T,
-): T {
+// The Mat's pixels as an RGBA picture for the canvas, straight from the runtime's memory,
+// without the two copies of the runtime's own canvas writer. The canvas copies from a view into
+// that memory: `pixels` makes the view anew for each use, as the runtime's heap may have grown
+// and moved since the last. `release` frees the RGBA copy, when one was made.
+interface RgbaPixels {
+  pixels: () => ImageData;
+  release: () => void;
+}
+
+function rgbaPixels(cv: CV, photo: Mat): RgbaPixels {
   const rgba =
     photo.channels() === 4 ? photo : canvasPixels(cv, photo, "image/png");
-  try {
+  const pixels = () => {
     const bytes = rgba.data;
     const view = new Uint8ClampedArray(
       bytes.buffer as ArrayBuffer,
       bytes.byteOffset,
       bytes.length,
     );
-    return use(new ImageData(view, photo.cols, photo.rows));
-  } finally {
+    return new ImageData(view, photo.cols, photo.rows);
+  };
+  const releaseCopy = () => {
     if (rgba !== photo) release(rgba);
-  }
+  };
+  return { pixels, release: releaseCopy };
 }
 
 // The Mat's pixels on a canvas of its size.
@@ -74,7 +77,12 @@ function photoCanvas(cv: CV, photo: Mat, makeCanvas: CanvasMaker): PageCanvas {
   const canvas = makeCanvas(photo.cols, photo.rows);
   const context = pageContext(canvas);
   if (!context) throw new Error("Cannot get canvas context");
-  withRgbaPixels(cv, photo, (pixels) => context.putImageData(pixels, 0, 0));
+  const rgba = rgbaPixels(cv, photo);
+  try {
+    context.putImageData(rgba.pixels(), 0, 0);
+  } finally {
+    rgba.release();
+  }
   return canvas;
 }
 
@@ -83,23 +91,6 @@ function isOpaque(pixels: ImageData): boolean {
   for (let at = 3; at < data.length; at += 4)
     if (data[at] !== 255) return false;
   return true;
-}
-
-// An opaque photo on whole pixels needs no drawing: its pixels are put onto the page as they
-// are, which is what drawing it there gives, without a canvas of the photo's size in between.
-// False, with nothing put, for a photo with transparent parts, which must be drawn over white.
-function putOpaquePhoto(
-  cv: CV,
-  context: PageContext,
-  photo: Mat,
-  left: number,
-  top: number,
-): boolean {
-  return withRgbaPixels(cv, photo, (pixels) => {
-    if (!isOpaque(pixels)) return false;
-    context.putImageData(pixels, left, top);
-    return true;
-  });
 }
 
 function fillPage(context: PageContext, page: PageSize): void {
@@ -131,35 +122,117 @@ function drawEnlarged(
   );
 }
 
+// The photo on the page's rows from `top` on, drawn on a canvas whose first row is the page's
+// row `top` and whose context already has the page moved up by `top`; then its memory freed.
+interface PhotoPlacement {
+  place: (context: PageContext, top: number, rows: number) => void;
+  release: () => void;
+}
+
+// An opaque photo on whole pixels needs no drawing: its pixels are put onto the page as they
+// are, which is what drawing it there gives, without a canvas of the photo's size in between.
+// Putting ignores the context's transform, so only the photo's rows within the band are put,
+// moved up by the band's top. Null for a photo with transparent parts, which must be drawn over
+// white.
+function putPlacement(
+  cv: CV,
+  photo: Mat,
+  left: number,
+  photoTop: number,
+): PhotoPlacement | null {
+  const rgba = rgbaPixels(cv, photo);
+  if (!isOpaque(rgba.pixels())) {
+    rgba.release();
+    return null;
+  }
+  const place = (context: PageContext, top: number, rows: number) => {
+    const from = Math.max(0, top - photoTop);
+    const to = Math.min(photo.rows, top + rows - photoTop);
+    if (to <= from) return;
+    const [x, y] = [left, photoTop - top];
+    context.putImageData(rgba.pixels(), x, y, 0, from, photo.cols, to - from);
+  };
+  return { place, release: rgba.release };
+}
+
+// Any other photo is drawn from a canvas of its pixels, made once for the whole page.
+function drawPlacement(
+  cv: CV,
+  photo: Mat,
+  makeCanvas: CanvasMaker,
+  enlargement: Enlargement | null,
+  left: number,
+  top: number,
+): PhotoPlacement {
+  const scratch = photoCanvas(cv, photo, makeCanvas);
+  const place = (context: PageContext) => {
+    if (enlargement) drawEnlarged(context, scratch, enlargement, left, top);
+    else context.drawImage(scratch, left, top);
+  };
+  return { place, release: () => releaseCanvas(scratch) };
+}
+
 // Centred without rounding: an odd difference puts the photo on a half pixel, drawn with the
 // canvas's ordinary smoothing. A photo larger than the page is centred and cut off at its edges.
-function drawPhotoCentred(
+function centredPlacement(
   cv: CV,
-  context: PageContext,
   photo: Mat,
   page: PageSize,
   makeCanvas: CanvasMaker,
   enlargement: Enlargement | null,
-): void {
+): PhotoPlacement {
   const width = enlargement?.width ?? photo.cols;
   const height = enlargement?.height ?? photo.rows;
   const left = (page.width - width) / 2;
   const top = (page.height - height) / 2;
   const onWholePixels = Number.isInteger(left) && Number.isInteger(top);
-  if (!enlargement && onWholePixels) {
-    if (putOpaquePhoto(cv, context, photo, left, top)) return;
-  }
-  const scratch = photoCanvas(cv, photo, makeCanvas);
-  try {
-    if (enlargement) drawEnlarged(context, scratch, enlargement, left, top);
-    else context.drawImage(scratch, left, top);
-  } finally {
-    releaseCanvas(scratch);
-  }
+  const put =
+    !enlargement && onWholePixels ? putPlacement(cv, photo, left, top) : null;
+  return put ?? drawPlacement(cv, photo, makeCanvas, enlargement, left, top);
+}
+
+// The page's drawing, made ready once and then drawn in bands of its rows, each band on a
+// canvas of the page's width and the band's rows by the same steps as the whole page: every
+// band is exactly those rows of the page. `release` frees what the drawing kept.
+export interface PagePainter {
+  paint: (context: PageContext, top: number, rows: number) => void;
+  release: () => void;
 }
 
 // The page around the fitted photo; an enlargement left to the drawing scales the photo over
 // its target as it is drawn.
+export function pagePainter(
+  cv: CV,
+  photo: Mat,
+  layout: PageLayout,
+  makeCanvas: CanvasMaker = newCanvas,
+  enlargement: Enlargement | null = null,
+): PagePainter {
+  const { page, marks } = layout;
+  const photoPlacement = centredPlacement(
+    cv,
+    photo,
+    page,
+    makeCanvas,
+    enlargement,
+  );
+  const paint = (context: PageContext, top: number, rows: number) => {
+    context.setTransform(1, 0, 0, 1, 0, -top);
+    fillPage(context, page);
+    photoPlacement.place(context, top, rows);
+    if (marks)
+      drawCropMarks(
+        context,
+        marks.width,
+        marks.height,
+        page.width,
+        page.height,
+      );
+  };
+  return { paint, release: photoPlacement.release };
+}
+
+// The whole page at once: the band of all its rows.
 export function drawPage(
   cv: CV,
   context: PageContext,
@@ -168,11 +241,12 @@ export function drawPage(
   makeCanvas: CanvasMaker = newCanvas,
   enlargement: Enlargement | null = null,
 ): void {
-  const { page, marks } = layout;
-  fillPage(context, page);
-  drawPhotoCentred(cv, context, photo, page, makeCanvas, enlargement);
-  if (marks)
-    drawCropMarks(context, marks.width, marks.height, page.width, page.height);
+  const painter = pagePainter(cv, photo, layout, makeCanvas, enlargement);
+  try {
+    painter.paint(context, 0, layout.page.height);
+  } finally {
+    painter.release();
+  }
 }
 
 // A page without pixels encodes as the empty "data:,"; a page with pixels that comes back so
