@@ -24,7 +24,12 @@ export default defineConfig({
     plugins: () => [openCvWasm()],
     rollupOptions: {
       output: {
-        entryFileNames: "assets/opencv-worker-[hash].js",
+        // The print's worker is named for the image runtime it loads; its encode workers have
+        // none and keep their own names.
+        entryFileNames: (chunk) =>
+          chunk.name === "imageWorker"
+            ? "assets/opencv-worker-[hash].js"
+            : "assets/[name]-[hash].js",
         chunkFileNames: "assets/opencv-[hash].js",
       },
     },
