@@ -1,19 +1,11 @@
 // The image engine in the real web view: the page's runtime and the worker's, both loaded from
 // the embedded files.
 import assert from "node:assert/strict";
-import {
-  existsSync,
-  mkdtempSync,
-  readdirSync,
-  readFileSync,
-  rmSync,
-  writeFileSync,
-} from "node:fs";
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
-import { dirname, join } from "node:path";
+import { join } from "node:path";
 import { after, before, test } from "node:test";
 import {
-  APP,
   makeProfile,
   startApp,
   startX,
@@ -21,28 +13,13 @@ import {
   waitUntilRevealed,
 } from "./harness.mjs";
 import { tiffRgb } from "./tiff_file.mjs";
+import { requireWorkerScript } from "./worker_script.mjs";
 
 let x;
 before(async () => {
   x = await startX();
 });
 after(() => x?.stop());
-
-// The served path of the worker script in the front-end build that the binary embeds.
-function workerScriptPath() {
-  const assets = join(dirname(APP), "src", "config", "dist", "assets");
-  if (!existsSync(assets)) return null;
-  const name = readdirSync(assets).find((file) =>
-    /^opencv-worker-.*\.js$/.test(file),
-  );
-  return name ? `/assets/${name}` : null;
-}
-
-function requireWorkerScript() {
-  const script = workerScriptPath();
-  assert.ok(script, "the build embeds no image worker script");
-  return script;
-}
 
 // Runs a check in the application with a fresh profile once its main window is shown; the
 // check's scripts may take 30 s.

@@ -8,8 +8,8 @@ import encoderScript from "./bandEncoder?worker&url";
 import type { BandScan } from "./jpegBands";
 import type { WorkerReply } from "./workerMessages";
 
-// The page thread and this worker keep a core each; the rest encode, up to four: beyond that a
-// band is encoded sooner than the next one is drawn here.
+// The page thread and this worker keep a core each; the rest encode, up to four, each holding
+// two bands and its encoder's working memory.
 const MOST_ENCODERS = 4;
 
 export function bandEncoderCount(cores: number | undefined): number {

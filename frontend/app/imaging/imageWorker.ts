@@ -1,15 +1,12 @@
 // The image worker: decodes photos (workerDecode.ts) or takes raw pixels, runs the request on its
 // own copy of the image runtime, and encodes pictures with the worker's own canvas.
-import {
-  drawPage,
-  pageContext,
-  releaseCanvas,
-  type PageLayout,
-} from "../print/printPage";
+import { pageBandsOf } from "../print/pageBands";
+import type { PageLayout } from "../print/printPage";
+import { endBandEncoders, startBandEncoders } from "./bandEncoders";
 import { endBandWorkers, SHARED_STEPS, startBandWorkers } from "./bandWorkers";
 import { canvasPixels } from "./canvasPixels";
 import { release, type CV, type Mat } from "./cv";
-import { PRINT_JPEG_QUALITY } from "./printPipeline";
+import { canvasBytes, pageJpeg } from "./pageJpeg";
 import { createMessageHandler } from "./workerProtocol";
 import type { Enlargement } from "../print/fitToTarget";
 import type { RuntimeModule } from "./cv";
@@ -35,17 +32,8 @@ function base64OfBytes(bytes: Uint8Array): string {
   return btoa(text);
 }
 
-// Above the web view's canvas area limit nothing is drawn and nothing is encoded.
-async function canvasDataUrl(
-  canvas: OffscreenCanvas,
-  type: string,
-  quality?: number,
-): Promise<string> {
-  const blob = await canvas.convertToBlob({ type, quality });
-  if (blob.size === 0) throw new Error("Canvas is too large to encode");
-  const bytes = new Uint8Array(await blob.arrayBuffer());
-  return `data:${blob.type || type};base64,${base64OfBytes(bytes)}`;
-}
+const dataUrlOf = (type: string, bytes: Uint8Array) =>
+  `data:${type};base64,${base64OfBytes(bytes)}`;
 
 async function encodeDataUrl(
   cv: CV,
@@ -62,35 +50,22 @@ async function encodeDataUrl(
       image.rows,
     );
     offscreenContext(canvas).putImageData(pixels, 0, 0);
-    return await canvasDataUrl(canvas, type, quality);
+    return dataUrlOf(type, await canvasBytes(canvas, type, quality));
   } finally {
     release(rgba);
   }
 }
 
-// The page drawn by the page thread's own drawing code, on offscreen canvases.
+// The page drawn by the page thread's own drawing code, on offscreen canvases: in bands that
+// encode workers encode, or whole.
 async function composePage(
   cv: CV,
   photo: Mat,
   layout: PageLayout,
   enlargement: Enlargement | null,
 ): Promise<string> {
-  const canvas = new OffscreenCanvas(layout.page.width, layout.page.height);
-  try {
-    const context = pageContext(canvas);
-    if (!context) throw new Error("Cannot get offscreen canvas context");
-    drawPage(
-      cv,
-      context,
-      photo,
-      layout,
-      (w, h) => new OffscreenCanvas(w, h),
-      enlargement,
-    );
-    return await canvasDataUrl(canvas, "image/jpeg", PRINT_JPEG_QUALITY);
-  } finally {
-    releaseCanvas(canvas);
-  }
+  const bytes = await pageJpeg(cv, photo, layout, enlargement);
+  return dataUrlOf("image/jpeg", bytes);
 }
 
 const handle = createMessageHandler({
@@ -104,12 +79,18 @@ const handle = createMessageHandler({
   post: (reply, transfer = []) => self.postMessage(reply, { transfer }),
 });
 
+// The page's size as its request gives it, before anything of it is checked.
+function requestedPage(request: WorkerRequest) {
+  const page = (request.data?.order as { layout?: { page?: unknown } })?.layout
+    ?.page as { width?: unknown; height?: unknown } | undefined;
+  return { width: Number(page?.width), height: Number(page?.height) };
+}
+
 // A page's bands are shared with band workers, started with this worker's compiled runtime as
 // soon as a page is asked for, so that they load while the photo is decoded.
 async function startBands(request: WorkerRequest): Promise<void> {
-  const page = (request.data?.order as { layout?: { page?: unknown } })?.layout
-    ?.page as { width?: unknown; height?: unknown } | undefined;
-  const pagePixels = Number(page?.width) * Number(page?.height);
+  const page = requestedPage(request);
+  const pagePixels = page.width * page.height;
   if (!Number.isFinite(pagePixels)) return;
   await loadWorkerRuntime();
   const runtime = (await import("./openCvRuntime")) as unknown as RuntimeModule;
@@ -122,10 +103,24 @@ async function startBands(request: WorkerRequest): Promise<void> {
   );
 }
 
+// A page of more than one band is encoded by encode workers, started now so that they are
+// ready when its drawing ends.
+function startEncoders(request: WorkerRequest): void {
+  const { height } = requestedPage(request);
+  if (Number.isFinite(height) && pageBandsOf(height).length > 1)
+    startBandEncoders(navigator.hardwareConcurrency);
+}
+
+function endHelpers(): void {
+  endBandWorkers();
+  endBandEncoders();
+}
+
 self.onmessage = (event: MessageEvent<WorkerRequest>) => {
   if (event.data?.type !== PRINT_PAGE) return void handle(event.data);
+  startEncoders(event.data);
   void startBands(event.data).catch((error) =>
     console.warn("Band workers could not be started:", error),
   );
-  void handle(event.data).finally(endBandWorkers);
+  void handle(event.data).finally(endHelpers);
 };
