@@ -14,9 +14,15 @@ async function bandJpeg({
     const context = canvas.getContext("bitmaprenderer");
     if (!context) throw new Error("Cannot get a band canvas context");
     context.transferFromImageBitmap(bitmap);
-    const blob = await canvas.convertToBlob({ type: "image/jpeg", quality });
-    if (blob.size === 0) throw new Error("The band did not encode");
-    return new Uint8Array(await blob.arrayBuffer());
+    try {
+      const blob = await canvas.convertToBlob({ type: "image/jpeg", quality });
+      if (blob.size === 0) throw new Error("The band did not encode");
+      return new Uint8Array(await blob.arrayBuffer());
+    } finally {
+      // The band's pixels go now, not when the canvas is collected: a page's bands would
+      // otherwise pile up here between collections.
+      context.transferFromImageBitmap(null);
+    }
   } finally {
     bitmap.close();
   }
