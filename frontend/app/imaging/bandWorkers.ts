@@ -1,8 +1,10 @@
 // The print worker's band workers: copies of the image worker that it starts itself, each with
 // its own runtime, and that make bands of the print enhancement's analysis and colour steps
-// beside it. They serve one page: started while its photo is decoded, ended once it is made (or,
-// for a large page, once it is analysed), so that only the print worker's own heap stays between
-// prints.
+// beside it. They are started while a page's photo is decoded and then stay as long as the print
+// worker does, which is kept warm for a short while after a print: a run of prints finds them
+// loaded, where each new one would take longer to load its runtime than the photo takes to
+// decode. They end with the print worker, and a large page's once it is analysed, so that its
+// colour steps and drawing have their memory.
 import { measureInBands, tallyHere, type BandTallier } from "./analysisBands";
 import { isBandTally } from "./analysisTally";
 import type { CV, Mat } from "./cv";

@@ -3,7 +3,7 @@
 import { pageBandsOf } from "../print/pageBands";
 import type { PageLayout } from "../print/printPage";
 import { endBandEncoders, startBandEncoders } from "./bandEncoders";
-import { endBandWorkers, SHARED_STEPS, startBandWorkers } from "./bandWorkers";
+import { SHARED_STEPS, startBandWorkers } from "./bandWorkers";
 import { canvasPixels } from "./canvasPixels";
 import { release, type CV, type Mat } from "./cv";
 import { canvasBytes, pageJpeg } from "./pageJpeg";
@@ -111,16 +111,11 @@ function startEncoders(request: WorkerRequest): void {
     startBandEncoders(navigator.hardwareConcurrency);
 }
 
-function endHelpers(): void {
-  endBandWorkers();
-  endBandEncoders();
-}
-
 self.onmessage = (event: MessageEvent<WorkerRequest>) => {
   if (event.data?.type !== PRINT_PAGE) return void handle(event.data);
   startEncoders(event.data);
   void startBands(event.data).catch((error) =>
     console.warn("Band workers could not be started:", error),
   );
-  void handle(event.data).finally(endHelpers);
+  void handle(event.data).finally(endBandEncoders);
 };
