@@ -4,7 +4,7 @@ import { BitWriter } from "./jpegBitWriter";
 import {
   canonicalCodes,
   TYPICAL_TABLES,
-  type HuffmanSpec,
+  type HuffmanTable,
 } from "./jpegHuffman";
 
 const DC_SYMBOLS = Array.from({ length: 12 }, (_, size) => size);
@@ -32,7 +32,7 @@ describe("the typical Huffman tables", () => {
   );
 });
 
-const table = (counts: number[], symbols: number): HuffmanSpec => ({
+const table = (counts: number[], symbols: number): HuffmanTable => ({
   counts: Uint8Array.from([...counts, ...Array(16 - counts.length).fill(0)]),
   symbols: Uint8Array.from({ length: symbols }, (_, i) => i),
 });
@@ -57,8 +57,8 @@ describe("canonicalCodes", () => {
       { ...table([2], 2), symbols: Uint8Array.of(0) },
       /lists 2 codes/,
     ],
-  ])("refuses %s", (_, spec, why) => {
-    expect(() => canonicalCodes(spec)).toThrow(why);
+  ])("refuses %s", (_, given, why) => {
+    expect(() => canonicalCodes(given)).toThrow(why);
   });
 });
 

@@ -1,6 +1,6 @@
 // Reads the bits of a scan's entropy data: stuffed 0xFF bytes, Huffman symbols through a lookup
 // of the next few bits, and the restart markers between intervals.
-import { canonicalCodes, type HuffmanSpec } from "./jpegHuffman";
+import { canonicalCodes, type HuffmanTable } from "./jpegHuffman";
 
 const FAST_BITS = 9;
 
@@ -14,7 +14,7 @@ export interface DecodeTable {
   symbols: Uint8Array;
 }
 
-export function decodeTable(table: HuffmanSpec): DecodeTable {
+export function decodeTable(table: HuffmanTable): DecodeTable {
   const { codes, lengths } = canonicalCodes(table);
   const fast = new Uint16Array(1 << FAST_BITS);
   const maxCode = new Int32Array(17).fill(-1);

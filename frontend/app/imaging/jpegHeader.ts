@@ -1,6 +1,6 @@
 // The marker segments of a baseline JPEG up to its scan: what decoding the scan's entropy data
 // needs, and what a file joined from bands carries over unchanged.
-import { canonicalCodes, type HuffmanSpec } from "./jpegHuffman";
+import { canonicalCodes, type HuffmanTable } from "./jpegHuffman";
 
 export interface FrameComponent {
   id: number;
@@ -22,8 +22,8 @@ export interface JpegHeader {
   appSegments: Uint8Array[];
   restartInterval: number;
   // Each frame component's tables in the scan, in frame order.
-  dcTables: HuffmanSpec[];
-  acTables: HuffmanSpec[];
+  dcTables: HuffmanTable[];
+  acTables: HuffmanTable[];
   entropyStart: number;
 }
 
@@ -32,7 +32,7 @@ interface Parsed {
   quantTables: Uint8Array[];
   quantDefined: boolean[];
   appSegments: Uint8Array[];
-  huffman: (HuffmanSpec | undefined)[];
+  huffman: (HuffmanTable | undefined)[];
   restartInterval: number;
 }
 
@@ -196,8 +196,8 @@ function scanHeader(parsed: Parsed, body: Uint8Array, entropyStart: number) {
     throw new Error(
       "unsupported JPEG: its first scan does not hold every component",
     );
-  const dcTables: HuffmanSpec[] = [];
-  const acTables: HuffmanSpec[] = [];
+  const dcTables: HuffmanTable[] = [];
+  const acTables: HuffmanTable[] = [];
   frame.components.forEach((component, c) => {
     const at = 1 + 2 * c;
     if (body[at] !== component.id)

@@ -1,12 +1,12 @@
 // Huffman tables as a JPEG file states them: how many codes of each length 1..16, then the
 // symbols in the order of their codes. Codes are canonical, so these two lists define them.
 
-export interface HuffmanSpec {
+export interface HuffmanTable {
   counts: Uint8Array;
   symbols: Uint8Array;
 }
 
-const spec = (counts: number[], symbols: number[]): HuffmanSpec => ({
+const huffmanTable = (counts: number[], symbols: number[]): HuffmanTable => ({
   counts: Uint8Array.from(counts),
   symbols: Uint8Array.from(symbols),
 });
@@ -15,17 +15,17 @@ const DC_SYMBOLS = [0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11];
 
 // The typical tables every baseline encoder may use without measuring its image: they give a
 // code to every symbol a baseline scan can contain, so any band can be re-coded with them.
-const LUMINANCE_DC = spec(
+const LUMINANCE_DC = huffmanTable(
   [0, 1, 5, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0],
   DC_SYMBOLS,
 );
 
-const CHROMINANCE_DC = spec(
+const CHROMINANCE_DC = huffmanTable(
   [0, 3, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0],
   DC_SYMBOLS,
 );
 
-const LUMINANCE_AC = spec(
+const LUMINANCE_AC = huffmanTable(
   [0, 2, 1, 3, 3, 2, 4, 3, 5, 5, 4, 4, 0, 0, 1, 0x7d],
   [
     0x01, 0x02, 0x03, 0x00, 0x04, 0x11, 0x05, 0x12, 0x21, 0x31, 0x41, 0x06,
@@ -45,7 +45,7 @@ const LUMINANCE_AC = spec(
   ],
 );
 
-const CHROMINANCE_AC = spec(
+const CHROMINANCE_AC = huffmanTable(
   [0, 2, 1, 2, 4, 4, 3, 4, 7, 5, 4, 4, 0, 1, 2, 0x77],
   [
     0x00, 0x01, 0x02, 0x03, 0x11, 0x04, 0x05, 0x21, 0x31, 0x06, 0x12, 0x41,
@@ -74,7 +74,7 @@ export const TYPICAL_TABLES = [
 // The code of each symbol position and its length, assigned in order: each length's codes
 // follow the previous length's last code, shifted one bit. A table whose counts do not fit their
 // lengths (or that gives the all-ones code of 16 bits, which is reserved) is corrupt.
-export function canonicalCodes(table: HuffmanSpec): {
+export function canonicalCodes(table: HuffmanTable): {
   codes: Uint16Array;
   lengths: Uint8Array;
 } {

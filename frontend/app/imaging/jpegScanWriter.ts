@@ -4,7 +4,7 @@ import { BitWriter } from "./jpegBitWriter";
 import {
   canonicalCodes,
   TYPICAL_TABLES,
-  type HuffmanSpec,
+  type HuffmanTable,
 } from "./jpegHuffman";
 
 interface EncodeTable {
@@ -13,7 +13,7 @@ interface EncodeTable {
 }
 
 // Code and length by symbol.
-function encodeTable(table: HuffmanSpec): EncodeTable {
+function encodeTable(table: HuffmanTable): EncodeTable {
   const canonical = canonicalCodes(table);
   const codes = new Uint16Array(256);
   const lengths = new Uint8Array(256);
