@@ -6,6 +6,7 @@
 
 #include "shell/gtk/origin.h"
 #include "shell/gtk/scheme_bytes.h"
+#include "shell/gtk/scheme_response.h"
 #include "shell/gtk/scheme_texts.h"
 #include "shell/resources.h"
 
@@ -16,23 +17,6 @@ struct Files {
   std::span<const EmbeddedFile> files;
 };
 
-// The Content-Type goes into the response headers too: without it a fetched module or wasm file
-// reports no type and streaming compilation refuses it.
-void finish(WebKitURISchemeRequest* request, guint status, GBytes* bytes, const char* type) {
-  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-  WebKitURISchemeResponse* response =
-      webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
-  webkit_uri_scheme_response_set_status(response, status, nullptr);
-  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-  soup_message_headers_append(headers, "Content-Type", type);
-  soup_message_headers_append(headers, "Cache-Control", "no-store");
-  webkit_uri_scheme_response_set_http_headers(response, headers);
-  webkit_uri_scheme_response_set_content_type(response, type);
-  webkit_uri_scheme_request_finish_with_response(request, response);
-  g_object_unref(response);
-  g_object_unref(stream);
-}
-
 void on_request(WebKitURISchemeRequest* request, gpointer data) {
   const auto& files = static_cast<Files*>(data)->files;
   const char* raw_path = webkit_uri_scheme_request_get_path(request);
@@ -42,13 +26,13 @@ void on_request(WebKitURISchemeRequest* request, gpointer data) {
   if (!file) {
     static const char kMissing[] = "not found";
     GBytes* bytes = g_bytes_new_static(kMissing, sizeof(kMissing) - 1);
-    finish(request, 404, bytes, "text/plain");
+    respond(request, 404, bytes, "text/plain");
     g_bytes_unref(bytes);
     return;
   }
   GBytes* bytes = g_bytes_new_static(file->bytes.data(), file->bytes.size());
   const std::string type(content_type(file->path));
-  finish(request, 200, bytes, type.c_str());
+  respond(request, 200, bytes, type.c_str());
   g_bytes_unref(bytes);
 }
 

@@ -5,6 +5,7 @@
 #include <optional>
 #include <utility>
 
+#include "shell/gtk/scheme_response.h"
 #include "shell/gtk/scheme_texts.h"
 #include "shell/kept_bytes.h"
 
@@ -21,21 +22,12 @@ GBytes* bytes_of(HeldBytes held) {
 }
 
 void answer(WebKitURISchemeRequest* request, guint status, GBytes* bytes, const char* type) {
-  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-  WebKitURISchemeResponse* response =
-      webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
-  webkit_uri_scheme_response_set_status(response, status, nullptr);
-  webkit_uri_scheme_response_set_content_type(response, type);
-  webkit_uri_scheme_request_finish_with_response(request, response);
-  g_object_unref(response);
-  g_object_unref(stream);
+  respond(request, status, bytes, type);
   g_bytes_unref(bytes);
 }
 
 std::optional<HeldBytes> taken(WebKitURISchemeRequest* request, std::string_view name) {
-  const char* method = webkit_uri_scheme_request_get_http_method(request);
-  if (method == nullptr || std::string_view(method) != "GET" || !is_kept_name(name))
-    return std::nullopt;
+  if (!is_method(request, "GET") || !is_kept_name(name)) return std::nullopt;
   return kept_bytes().take(name);
 }
 

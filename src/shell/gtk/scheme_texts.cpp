@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "core/uuid.h"
+#include "shell/gtk/scheme_response.h"
 
 namespace velmora::shell::gtk {
 namespace {
@@ -65,20 +66,8 @@ void answer(WebKitURISchemeRequest* request, guint status, std::string text = {}
   auto* kept = new std::string(std::move(text));
   GBytes* bytes = g_bytes_new_with_free_func(
       kept->data(), kept->size(), [](gpointer p) { delete static_cast<std::string*>(p); }, kept);
-  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-  WebKitURISchemeResponse* response =
-      webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
-  webkit_uri_scheme_response_set_status(response, status, nullptr);
-  webkit_uri_scheme_response_set_content_type(response, "text/plain; charset=utf-8");
-  webkit_uri_scheme_request_finish_with_response(request, response);
-  g_object_unref(response);
-  g_object_unref(stream);
+  respond(request, status, bytes, "text/plain; charset=utf-8");
   g_bytes_unref(bytes);
-}
-
-bool is_method(WebKitURISchemeRequest* request, std::string_view wanted) {
-  const char* method = webkit_uri_scheme_request_get_http_method(request);
-  return method != nullptr && std::string_view(method) == wanted;
 }
 
 void receive_call(WebKitURISchemeRequest* request, std::string_view name) {
