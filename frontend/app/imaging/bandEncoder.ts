@@ -2,6 +2,7 @@
 // the web view's own JPEG encoder and re-codes it so that the bands join into the page's JPEG.
 // It has no image runtime: it starts at once and holds little beside its band.
 import type { BandToEncode } from "./bandEncoders";
+import { errorText } from "./errorText";
 import { bandScanBuffers, rescanBand } from "./jpegBands";
 import type { WorkerReply } from "./workerMessages";
 
@@ -27,9 +28,6 @@ async function bandJpeg({
     bitmap.close();
   }
 }
-
-const errorText = (error: unknown) =>
-  error instanceof Error ? error.message : String(error);
 
 async function answer(id: string, band: BandToEncode): Promise<void> {
   try {

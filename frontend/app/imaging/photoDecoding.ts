@@ -1,6 +1,7 @@
 // A photo's data URL or kept file as a new RGBA Mat: the web view decodes what it can, off the
 // page thread and read back in bands; TIFF pictures go through the TIFF decoder; pixels the back
-// end decoded are read as they are. A picture that does not decode is an error, never an empty or stale Mat.
+// end decoded are read as they are. A picture that does not decode is an error, never an empty
+// or stale Mat.
 import { matFromImageInBands } from "./bandedDecode";
 import { loadImageElement } from "./canvasImages";
 import { matFromPixels } from "./canvasPixels";

@@ -5,6 +5,7 @@ import type { Enlargement } from "../print/fitToTarget";
 import type { PageLayout } from "../print/printPage";
 import { release, type CV, type Mat } from "./cv";
 import { finishedBandPixels, isBandRequest } from "./finishBands";
+import { errorText } from "./errorText";
 import { sharedHandle } from "./matCopies";
 import { isKeptFile } from "./keptFile";
 import { isKeptPixels, type PhotoSource } from "./keptPixels";
@@ -62,10 +63,6 @@ export function enhanceImageInWorker(
     console.error("Auto Enhance: Error during enhancement:", error);
     return sharedHandle(image);
   }
-}
-
-function errorText(error: unknown): string {
-  return error instanceof Error ? error.message : "Unknown error";
 }
 
 type PixelOperation = (
