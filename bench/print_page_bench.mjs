@@ -8,7 +8,8 @@
 // resident size sampled until 60 s after the last, with when it came back within 200 MB of
 // where it was before the first. Beside each case, bench/print_floor makes the same page from
 // the same file with the same steps natively, with fresh memory and with memory reused, and
-// the print is given as a multiple of each. A table of every case ends the run. BENCH_CASES (a
+// the print is given as a multiple of each. The cases run one after another in one page, the
+// photo and the queue chosen as a user chooses them. A table of every case ends the run. BENCH_CASES (a
 // regular expression) picks cases by their label.
 import { execFileSync } from "node:child_process";
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
@@ -155,24 +156,41 @@ const press = (driver, css) =>
       .catch(() => null),
   );
 
-// Reloads the page with the queue as the stored printer and the photo selected in the Print
-// panel, once the queue's resolution has been asked.
+// Chooses the queue in the Print panel's printer list, the panel's first list.
+async function choosePrinter(driver, queue) {
+  await press(driver, '[data-panel=print] button[aria-haspopup="listbox"]');
+  await waitFor(`${queue} in the printer list`, () =>
+    driver.executeScript(
+      `const option = [...document.querySelectorAll("[role=listbox] [role=option]")]
+         .find((item) => item.textContent.startsWith(arguments[0]));
+       option?.dispatchEvent(new MouseEvent("mousedown", { bubbles: true }));
+       return !!option;`,
+      queue,
+    ),
+  );
+}
+
+// Chooses the photo and the queue as a user does, in the page as it stands: the photo's tile in
+// the Library panel, the queue in the Print panel; ready once the settings hold the queue's
+// resolution. The page is not reloaded between cases: the web view offers a user no reload, and a
+// reload leaves the last page's garbage to the next print's collections, which a user's prints
+// never meet.
 async function prepare(session, photo, queue) {
   const { driver } = session;
-  await driver.executeScript(
-    `const s = JSON.parse(localStorage.getItem("lumbrix_settings") || "{}");
-     s.printer_name = arguments[0];
-     delete s.printer_dpi_x;
-     localStorage.setItem("lumbrix_settings", JSON.stringify(s));`,
-    queue,
-  );
-  await driver.navigate().refresh();
-  await waitUntilRevealed(session);
+  await press(driver, "button[title=Library]");
   await press(driver, `[role=listitem][aria-label="${photo}"] img`);
   await press(driver, "button[title=Print]");
-  await waitFor("the queue's resolution", () =>
+  await choosePrinter(driver, queue);
+  const dpi = await callFromPage(driver, "get_printer_dpi_cross_platform", {
+    printerName: queue,
+  });
+  if (!dpi.ok) throw new Error(`${queue} has no resolution: ${dpi.value}`);
+  await waitFor(`${queue}'s resolution in the settings`, () =>
     driver.executeScript(
-      'return JSON.parse(localStorage.getItem("lumbrix_settings")).printer_dpi_x > 0',
+      `const s = JSON.parse(localStorage.getItem("lumbrix_settings") || "{}");
+       return s.printer_name === arguments[0] && s.printer_dpi_x === arguments[1];`,
+      queue,
+      dpi.value[0],
     ),
   );
 }
@@ -235,6 +253,7 @@ async function measure(session, label) {
   return {
     ms: median(times),
     stall: median(stalls),
+    longestStall: Math.max(...stalls),
     peak: Math.max(...peaks),
     before,
     ...settled,
@@ -288,7 +307,7 @@ function caseRow(label, load, print, floor) {
     mb(print.peak),
     `${mb(print.before)} -> ${mb(print.end)}`,
     print.backAfterMs === null ? "no" : seconds(print.backAfterMs),
-    `${print.stall.toFixed(0)} ms`,
+    `${print.stall.toFixed(0)} ms (${print.longestStall.toFixed(0)} ms)`,
     load,
   ]);
 }
@@ -308,7 +327,7 @@ function printTable(rows) {
       "web process peak",
       "settle: before -> 60 s after",
       "back within 200 MB after",
-      "longest page-thread stall",
+      "longest page-thread stall: median (max)",
       "load",
     ]),
   );
@@ -325,8 +344,7 @@ const ENHANCE_ONCE = timedPress(
 
 async function measureAutoEnhance(session) {
   const { driver } = session;
-  await driver.navigate().refresh();
-  await waitUntilRevealed(session);
+  await press(driver, "button[title=Library]");
   await press(driver, '[role=listitem][aria-label="photo.jpg"] img');
   const times = [];
   const stretches = [];
@@ -405,6 +423,10 @@ async function main() {
       await waitUntilRevealed(session);
       await driver.manage().setTimeouts({ script: 120000 });
       for (const name of photos) await importPhoto(driver, join(folder, name));
+      // The library lists the photos imported behind its back once the page loads again; no
+      // print has run yet.
+      await driver.navigate().refresh();
+      await waitUntilRevealed(session);
       for (const [label, photo, queue] of CASES) {
         const load = loadAverage();
         console.log(`${label}: load average ${load} as the case begins`);
