@@ -5,12 +5,7 @@
 // pixels, pages whose height is not whole blocks of the encoder, and a page of one band.
 import assert from "node:assert/strict";
 import { after, before, test } from "node:test";
-import {
-  makeProfile,
-  startApp,
-  startX,
-  waitUntilRevealed,
-} from "./harness.mjs";
+import { inRevealedApp, startX } from "./harness.mjs";
 import { requireWorkerScript } from "./worker_script.mjs";
 
 let x;
@@ -159,33 +154,27 @@ const COMPARE = `
 
 test("the page made in bands decodes to the pixels of the page encoded whole", async () => {
   const script = requireWorkerScript();
-  const profile = makeProfile("banded-page");
-  const session = await startApp(x, profile);
-  try {
-    await waitUntilRevealed(session);
-    await session.driver.manage().setTimeouts({ script: 120000 });
-    const result = await session.driver.executeAsyncScript(
-      COMPARE,
-      script,
-      CASES,
-    );
-    assert.equal(typeof result, "object", String(result));
-    for (const [name, c] of Object.entries(CASES)) {
-      const { size, joined, share, largest } = result[name] ?? {};
-      assert.deepEqual(size, c.page, `${name}: the page's size`);
-      assert.equal(joined, c.page[1] > 256, `${name}: made of bands`);
-      // The canvas's best smoothing finds each pixel's place in the photo in single precision
-      // from the canvas's own rows, which begin at a band's top: a band's pixels come out a
-      // level apart from the page's here and there, which the JPEG's blocks around them carry
-      // a few levels further. Every other drawing is the page's exactly.
-      const [most, mostShare] = c.fit ? [8, 0.01] : [0, 0];
-      assert.ok(
-        largest <= most && share <= mostShare,
-        `${name}: ${(share * 100).toFixed(3)} % of the bytes differ, by up to ${largest}`,
-      );
-    }
-  } finally {
-    await session.quit();
-    profile.remove();
-  }
+  await inRevealedApp(
+    x,
+    "banded-page",
+    async (driver) => {
+      const result = await driver.executeAsyncScript(COMPARE, script, CASES);
+      assert.equal(typeof result, "object", String(result));
+      for (const [name, c] of Object.entries(CASES)) {
+        const { size, joined, share, largest } = result[name] ?? {};
+        assert.deepEqual(size, c.page, `${name}: the page's size`);
+        assert.equal(joined, c.page[1] > 256, `${name}: made of bands`);
+        // The canvas's best smoothing finds each pixel's place in the photo in single precision
+        // from the canvas's own rows, which begin at a band's top: a band's pixels come out a
+        // level apart from the page's here and there, which the JPEG's blocks around them carry
+        // a few levels further. Every other drawing is the page's exactly.
+        const [most, mostShare] = c.fit ? [8, 0.01] : [0, 0];
+        assert.ok(
+          largest <= most && share <= mostShare,
+          `${name}: ${(share * 100).toFixed(3)} % of the bytes differ, by up to ${largest}`,
+        );
+      }
+    },
+    120000,
+  );
 });

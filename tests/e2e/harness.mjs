@@ -341,6 +341,20 @@ export async function withApp(x, profile, body, env = {}) {
   }
 }
 
+// Runs `check(driver)` in the application with a fresh profile of its own once its main window
+// is shown; its page scripts may take `scriptMs`.
+export async function inRevealedApp(x, name, check, scriptMs = 30000) {
+  const profile = makeProfile(name);
+  try {
+    await withApp(x, profile, async ({ driver }) => {
+      await driver.manage().setTimeouts({ script: scriptMs });
+      await check(driver);
+    });
+  } finally {
+    profile.remove();
+  }
+}
+
 // Waits until the page has put its last change on screen: no animation or transition runs, and
 // two frames have been drawn since.
 export const painted = (driver) =>

@@ -5,13 +5,7 @@ import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, test } from "node:test";
-import {
-  makeProfile,
-  startApp,
-  startX,
-  waitFor,
-  waitUntilRevealed,
-} from "./harness.mjs";
+import { inRevealedApp, startX, waitFor } from "./harness.mjs";
 import { tiffRgb } from "./tiff_file.mjs";
 import { requireWorkerScript } from "./worker_script.mjs";
 
@@ -21,23 +15,8 @@ before(async () => {
 });
 after(() => x?.stop());
 
-// Runs a check in the application with a fresh profile once its main window is shown; the
-// check's scripts may take 30 s.
-async function inRevealedApp(name, check) {
-  const profile = makeProfile(name);
-  const session = await startApp(x, profile);
-  try {
-    await waitUntilRevealed(session);
-    await session.driver.manage().setTimeouts({ script: 30000 });
-    await check(session.driver);
-  } finally {
-    await session.quit();
-    profile.remove();
-  }
-}
-
 test("the page loads its image runtime and works with it", async () => {
-  await inRevealedApp("imaging-page", async (driver) => {
+  await inRevealedApp(x, "imaging-page", async (driver) => {
     const result = await waitFor("the page's image runtime", () =>
       driver
         .executeScript(
@@ -61,7 +40,7 @@ test("the page loads its image runtime and works with it", async () => {
 
 test("the worker loads its runtime and answers an enhance request with an opaque PNG", async () => {
   const script = requireWorkerScript();
-  await inRevealedApp("imaging-worker", async (driver) => {
+  await inRevealedApp(x, "imaging-worker", async (driver) => {
     const reply = await driver.executeAsyncScript(
       `const done = arguments[arguments.length - 1];
        const canvas = document.createElement("canvas");
@@ -112,7 +91,7 @@ test("the worker loads its runtime and answers an enhance request with an opaque
 
 test("the worker answers print requests on transferred pixels, flattening transparency onto white", async () => {
   const script = requireWorkerScript();
-  await inRevealedApp("imaging-print-worker", async (driver) => {
+  await inRevealedApp(x, "imaging-print-worker", async (driver) => {
     const replies = await driver.executeAsyncScript(
       `const done = arguments[arguments.length - 1];
        const pixels = () => {
@@ -180,7 +159,7 @@ test("the worker answers print requests on transferred pixels, flattening transp
 // half pixel of a white sheet, with red marks, also on half pixels, around a frame.
 test("the worker's printed page is the page thread's, byte for byte", async () => {
   const script = requireWorkerScript();
-  await inRevealedApp("imaging-page-worker", async (driver) => {
+  await inRevealedApp(x, "imaging-page-worker", async (driver) => {
     const result = await driver.executeAsyncScript(
       `const done = arguments[arguments.length - 1];
        const [W, H, FIT_H, CUT_TOP] = [31, 25, 21, 1];
@@ -291,7 +270,7 @@ const WORKER_PAGE = `
 // photo alone at its own size, and is compared with the page thread's drawing of the same file.
 test("the worker decodes a photo's file upright, as the page draws it", async () => {
   const script = requireWorkerScript();
-  await inRevealedApp("imaging-worker-decode", async (driver) => {
+  await inRevealedApp(x, "imaging-worker-decode", async (driver) => {
     const result = await driver.executeAsyncScript(
       `const done = arguments[arguments.length - 1];
       const workerScript = arguments[0];
@@ -352,7 +331,7 @@ test("the worker decodes a TIFF file itself", async () => {
         tiffRgb([{ width: W, height: H, pixel }], bits).toString("base64"),
     ]),
   );
-  await inRevealedApp("imaging-worker-tiff", async (driver) => {
+  await inRevealedApp(x, "imaging-worker-tiff", async (driver) => {
     const result = await driver.executeAsyncScript(
       `const done = arguments[arguments.length - 1];
       const [workerScript, sources, W, H] = arguments;
@@ -395,7 +374,7 @@ test("the worker decodes a TIFF file itself", async () => {
 // pixels of one whole drawing, for a plain JPEG, one turned by its EXIF orientation, and a PNG
 // with transparency.
 test("a picture drawn a band of rows at a time reads back as one whole drawing", async () => {
-  await inRevealedApp("imaging-bands", async (driver) => {
+  await inRevealedApp(x, "imaging-bands", async (driver) => {
     const result = await driver.executeAsyncScript(`
       const done = arguments[arguments.length - 1];
       (async () => {
@@ -554,7 +533,7 @@ test("a page from the back end's pixels is the page from the whole file", async 
   const script = requireWorkerScript();
   const folder = mkdtempSync(join(tmpdir(), "velmora-reduced-"));
   try {
-    await inRevealedApp("imaging-reduced", async (driver) => {
+    await inRevealedApp(x, "imaging-reduced", async (driver) => {
       const drawn = await driver.executeScript(
         `${pictureFiles(1200, 800, 97, 61)}
          return [pictures.plain.split(",")[1], pictures.transparent.split(",")[1]];`,
