@@ -5,6 +5,7 @@ import {
   useState,
   type MutableRefObject,
 } from "react";
+import { flushSync } from "react-dom";
 
 // Typing settles into the print settings this long after the last key, or at once when the
 // field loses focus (as it does before Print takes a click or a key).
@@ -54,7 +55,9 @@ export function IccPathField({ path, onSettle, settleRef }: IccPathFieldProps) {
     if (pending.current) clearTimeout(pending.current.timer);
     pending.current = {
       text: value,
-      timer: setTimeout(settle, PATH_SETTLE_MS),
+      // Drawn at once: a Print pressed before a scheduled drawing would print the record the
+      // page last drew, without the text that has just settled.
+      timer: setTimeout(() => flushSync(settle), PATH_SETTLE_MS),
     };
   };
 

@@ -93,18 +93,23 @@ describe("ICC profile", () => {
     expect(panel.state.record.printer_icc_path).toBe("/profiles/cmyk.i");
   });
 
-  it("Print pressed while the typing has not settled prints the text the field shows", () => {
+  it.each([
+    ["before the typing settles", 0],
+    ["as the typing settles", PATH_SETTLE_MS],
+  ])("Print pressed %s prints the text the field shows", (_, afterMs) => {
     const panel = renderPanel({
       settings: { printer_icc_path: "/a.icc", printer_name: "Lab" },
     });
-    let printedWith: string | undefined;
-    panel.onPrintClick.mockImplementation(
-      () => (printedWith = panel.state.record.printer_icc_path),
-    );
     fireEvent.change(pathField(), { target: { value: "/profiles/half" } });
     fireEvent.change(pathField(), { target: { value: "/profiles/whole.icc" } });
-    fireEvent.click(screen.getByRole("button", { name: /^Print/ }));
-    expect(printedWith).toBe("/profiles/whole.icc");
+    // One act: what the settling schedules has not been drawn when the click comes.
+    act(() => {
+      vi.advanceTimersByTime(afterMs);
+      fireEvent.click(screen.getByRole("button", { name: /^Print/ }));
+    });
+    expect(panel.printed.map((record) => record.printer_icc_path)).toEqual([
+      "/profiles/whole.icc",
+    ]);
   });
 
   it("a path typed and then switched off is gone, and no late write brings it back", () => {

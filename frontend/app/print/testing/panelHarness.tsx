@@ -56,6 +56,8 @@ export function renderPanel(options: PanelOptions = {}) {
   const onOrientationChange = vi.fn();
   const onRefreshPrinters = vi.fn();
   const onPrintClick = vi.fn();
+  // The record each Print was pressed with, as the home page has it: the one it last rendered.
+  const printed: PrintSettings[] = [];
   let setOutside: (record: PrintSettings) => void = () => {};
 
   function HomePageStandIn() {
@@ -78,7 +80,10 @@ export function renderPanel(options: PanelOptions = {}) {
         selectedPhoto={
           options.selectedPhoto === undefined ? PHOTO : options.selectedPhoto
         }
-        onPrintClick={onPrintClick}
+        onPrintClick={() => {
+          printed.push(record);
+          onPrintClick();
+        }}
         isPrinting={options.isPrinting}
         onOrientationChange={onOrientationChange}
         onRefreshPrinters={onRefreshPrinters}
@@ -96,6 +101,7 @@ export function renderPanel(options: PanelOptions = {}) {
     onOrientationChange,
     onRefreshPrinters,
     onPrintClick,
+    printed,
     // A change of the record that comes from elsewhere (another panel, an earlier answer).
     setRecord: (record: PrintSettings) => setOutside(record),
   };
