@@ -9,14 +9,15 @@
 // where it was before the first. Beside each case, bench/print_floor makes the same page from
 // the same file with the same steps natively, with fresh memory and with memory reused, and
 // the print is given as a multiple of each. The cases run one after another in one page, the
-// photo and the queue chosen as a user chooses them. A table of every case ends the run. BENCH_CASES (a
-// regular expression) picks cases by their label.
+// photo and the queue chosen as a user chooses them. A table of every case ends the run.
+// BENCH_CASES (a regular expression) picks cases by their label.
 import { execFileSync } from "node:child_process";
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
 import {
   callFromPage,
+  choosePrintPanelEntry,
   makeProfile,
   readCupsEnv,
   startApp,
@@ -156,20 +157,6 @@ const press = (driver, css) =>
       .catch(() => null),
   );
 
-// Chooses the queue in the Print panel's printer list, the panel's first list.
-async function choosePrinter(driver, queue) {
-  await press(driver, '[data-panel=print] button[aria-haspopup="listbox"]');
-  await waitFor(`${queue} in the printer list`, () =>
-    driver.executeScript(
-      `const option = [...document.querySelectorAll("[role=listbox] [role=option]")]
-         .find((item) => item.textContent.startsWith(arguments[0]));
-       option?.dispatchEvent(new MouseEvent("mousedown", { bubbles: true }));
-       return !!option;`,
-      queue,
-    ),
-  );
-}
-
 // Chooses the photo and the queue as a user does, in the page as it stands: the photo's tile in
 // the Library panel, the queue in the Print panel; ready once the settings hold the queue's
 // resolution. The page is not reloaded between cases: the web view offers a user no reload, and a
@@ -180,7 +167,10 @@ async function prepare(session, photo, queue) {
   await press(driver, "button[title=Library]");
   await press(driver, `[role=listitem][aria-label="${photo}"] img`);
   await press(driver, "button[title=Print]");
-  await choosePrinter(driver, queue);
+  const stored = await driver.executeScript(
+    'return JSON.parse(localStorage.getItem("lumbrix_settings") || "{}").printer_name ?? ""',
+  );
+  await choosePrintPanelEntry(driver, stored, queue);
   const dpi = await callFromPage(driver, "get_printer_dpi_cross_platform", {
     printerName: queue,
   });

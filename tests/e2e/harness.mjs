@@ -355,6 +355,29 @@ export async function inRevealedApp(x, name, check, scriptMs = 30000) {
   }
 }
 
+// Chooses, in the Print panel, the entry beginning with `entry` of the list whose control shows
+// `shown`, as a pointer does: the control is clicked open and the entry pressed.
+export async function choosePrintPanelEntry(driver, shown, entry) {
+  await waitFor(`the list showing ${shown}`, () =>
+    driver.executeScript(
+      `const control = [...document.querySelectorAll('[data-panel=print] button[aria-haspopup="listbox"]')]
+         .find((button) => button.textContent.includes(arguments[0]));
+       control?.click();
+       return !!control;`,
+      shown,
+    ),
+  );
+  await waitFor(`the entry ${entry}`, () =>
+    driver.executeScript(
+      `const option = [...document.querySelectorAll("[role=listbox] [role=option]")]
+         .find((item) => item.textContent.startsWith(arguments[0]));
+       option?.dispatchEvent(new MouseEvent("mousedown", { bubbles: true }));
+       return !!option;`,
+      entry,
+    ),
+  );
+}
+
 // Waits until the page has put its last change on screen: no animation or transition runs, and
 // two frames have been drawn since.
 export const painted = (driver) =>

@@ -11,6 +11,7 @@ import { after, before, test } from "node:test";
 import {
   appEnv,
   callFromPage,
+  choosePrintPanelEntry,
   makeProfile,
   saveArtifact,
   startApp,
@@ -252,20 +253,7 @@ test("files dropped while the Preview panel is shown are imported, refusals name
 test("the custom paper fields take millimetres with one decimal as typed in the real field", async () => {
   const { driver } = session;
   await showPanel("Print");
-  await waitFor("the paper list to open", () =>
-    driver.executeScript(`
-      const control = [...document.querySelectorAll('[data-panel=print] button[aria-haspopup="listbox"]')]
-        .find((button) => button.textContent.includes("Letter"));
-      control?.click();
-      return !!control;`),
-  );
-  await waitFor("the paper list", () =>
-    driver.executeScript(`
-      const custom = [...document.querySelectorAll("[role=option]")]
-        .find((option) => option.textContent.startsWith("Custom"));
-      custom?.dispatchEvent(new MouseEvent("mousedown", { bubbles: true }));
-      return !!custom;`),
-  );
+  await choosePrintPanelEntry(driver, "Letter", "Custom");
   const width = await waitFor("the width field", () =>
     driver
       .findElements({ css: 'input[placeholder="Enter width"]' })

@@ -9,6 +9,7 @@ import { join } from "node:path";
 import { after, before, test } from "node:test";
 import {
   callFromPage,
+  choosePrintPanelEntry,
   click,
   makeProfile,
   readCupsEnv,
@@ -208,28 +209,6 @@ async function pressPrint(driver, waitMs = 0) {
   }
 }
 
-// Chooses the entry of the Print panel's list whose control shows `shown`.
-async function choose(driver, shown, entry) {
-  await waitFor(`the list showing ${shown}`, () =>
-    driver.executeScript(
-      `const control = [...document.querySelectorAll('[data-panel=print] button[aria-haspopup="listbox"]')]
-         .find((button) => button.textContent.includes(arguments[0]));
-       control?.click();
-       return !!control;`,
-      shown,
-    ),
-  );
-  await waitFor(`the entry ${entry}`, () =>
-    driver.executeScript(
-      `const option = [...document.querySelectorAll("[role=option]")]
-         .find((item) => item.textContent.startsWith(arguments[0]));
-       option?.dispatchEvent(new MouseEvent("mousedown", { bubbles: true }));
-       return !!option;`,
-      entry,
-    ),
-  );
-}
-
 async function closeNotices(driver) {
   await driver.executeScript(
     `document.querySelectorAll("[role=status] button[aria-label=Close]")
@@ -303,13 +282,13 @@ test("prints that cannot work are refused at once with their reason, and a 20 x 
           await closeNotices(driver);
         };
 
-        await choose(driver, "Letter", '20×30"');
+        await choosePrintPanelEntry(driver, "Letter", '20×30"');
         await refused(
           "20x30-on-letter",
           "printer test-ipp does not take 508 × 762 mm paper",
         );
 
-        await choose(driver, '20×30"', '8.5×11" (Letter)');
+        await choosePrintPanelEntry(driver, '20×30"', '8.5×11" (Letter)');
         await click(driver, "label.switch-label");
         const path = await waitFor("the profile field", () =>
           driver
@@ -332,8 +311,8 @@ test("prints that cannot work are refused at once with their reason, and a 20 x 
         await line.start();
 
         await click(driver, "label.switch-label");
-        await choose(driver, "test-ipp", "test-poster");
-        await choose(driver, "Letter", '20×30"');
+        await choosePrintPanelEntry(driver, "test-ipp", "test-poster");
+        await choosePrintPanelEntry(driver, "Letter", '20×30"');
         const firstJob = await lastJobId(cups);
         const printed = await pressPrint(driver, POSTER_WAIT_MS);
         console.log(
