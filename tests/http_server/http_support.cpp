@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -81,6 +82,9 @@ ServerFixture::~ServerFixture() {
 }
 
 httplib::Client ServerFixture::client() const {
+  // The client library writes without MSG_NOSIGNAL: a server that answers "busy" and hangs up
+  // while a form is still being sent must fail that request, not end the test with SIGPIPE.
+  std::signal(SIGPIPE, SIG_IGN);
   httplib::Client client("127.0.0.1", server->port());
   client.set_read_timeout(30);
   client.set_write_timeout(30);

@@ -94,7 +94,9 @@ TEST(PeerLimits, UploadsUnderWayKeepTheirPlaces) {
   while (fixture.events().size() < 4 && std::chrono::steady_clock::now() < until) {
     std::this_thread::sleep_for(10ms);
   }
-  ASSERT_EQ(fixture.events().size(), 4u);
+  std::string seen;
+  for (const auto& event : fixture.events()) seen += event.name + " " + event.payload.dump() + "\n";
+  ASSERT_EQ(fixture.events().size(), 4u) << seen;
   RawPeer over(fixture.server->port(), host(5, 9).c_str());
   EXPECT_EQ(over.receive_all(30s).rfind("HTTP/1.1 503 ", 0), 0u);
   for (auto& upload : uploads) EXPECT_FALSE(upload->closed_within(0ms));

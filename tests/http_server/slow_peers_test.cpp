@@ -156,10 +156,11 @@ TEST(SlowPeers, BeyondTheConnectionCapAreToldTheServerIsBusy) {
   RawPeer over(fixture.server->port());
   EXPECT_EQ(over.receive_all(30s).rfind("HTTP/1.1 503 ", 0), 0u);
   held.clear();
-  // The server frees their places once it has seen them go.
+  // The server frees their places once it has seen them go. Until then it answers "busy" and
+  // hangs up, which may come while the form is still being sent: that request fails.
   const auto until = Clock::now() + 30s;
   auto upload = fixture.post_form({{"file", "after.png", photo("after")}});
-  while (upload && upload->status == 503 && Clock::now() < until) {
+  while ((!upload || upload->status == 503) && Clock::now() < until) {
     std::this_thread::sleep_for(10ms);
     upload = fixture.post_form({{"file", "after.png", photo("after")}});
   }
