@@ -126,6 +126,17 @@ void Connection::stop() {
   });
 }
 
+Task<bool> Connection::give_way() {
+  if (stopped_ || !socket_.is_open()) co_return true;
+  std::error_code error;
+  const bool unread = socket_.available(error) > 0 || error;
+  if (trusted_ || !awaiting_head_ || unread) co_return false;
+  stopped_ = true;
+  disarm();
+  socket_.close(error);
+  co_return true;
+}
+
 // A deadline that expires at the moment it is replaced or lifted may already be on its way to run:
 // its generation tells it apart from the current one.
 void Connection::arm(std::chrono::steady_clock::duration deadline) {
@@ -164,6 +175,17 @@ Task<bool> Connection::receive(std::size_t at_most) {
       co_await socket_.async_read_some(asio::buffer(buffered_.data() + before, at_most),
                                        asio::redirect_error(asio::use_awaitable, error));
   buffered_.resize(before + got);
+  co_return !error;
+}
+
+// Waits until the peer's next bytes are in the socket, leaving them there: while it waits, a
+// request that has come is told apart from none by what the socket holds unread.
+Task<bool> Connection::head_bytes_come() {
+  std::error_code error;
+  awaiting_head_ = true;
+  co_await socket_.async_wait(asio::ip::tcp::socket::wait_read,
+                              asio::redirect_error(asio::use_awaitable, error));
+  awaiting_head_ = false;
   co_return !error;
 }
 
@@ -209,7 +231,7 @@ Task<std::optional<Request>> Connection::read_head() {
       co_return std::nullopt;
     }
     searched = buffered_.size() < END_OF_HEAD.size() ? 0 : buffered_.size() - END_OF_HEAD.size();
-    if (!co_await receive(4096)) co_return std::nullopt;
+    if (!co_await head_bytes_come() || !co_await receive(4096)) co_return std::nullopt;
   }
 }
 
@@ -251,7 +273,6 @@ Task<void> Connection::serve() {
     auto request = co_await read_head();
     if (!request) break;
     trusted_ = trust_(*request);
-    in_request_ = true;
     auto body = body_of(*request);
     if (!body) {
       co_await answer_and_close(body.error());
@@ -264,7 +285,6 @@ Task<void> Connection::serve() {
     const std::string_view content =
         request->method == "HEAD" ? std::string_view() : std::string_view(response.body);
     if (!co_await write(head, content)) break;
-    in_request_ = false;
     if (!keep_alive) {
       if (!body->finished()) co_await linger();
       break;

@@ -75,9 +75,12 @@ class Connection : public std::enable_shared_from_this<Connection> {
   asio::ip::tcp::socket::executor_type executor() { return socket_.get_executor(); }
   // Ends the connection at once, whatever it is doing; safe from any thread.
   void stop();
-  // Waiting for a request, and its last request, if any, was not trusted: the connection may be
-  // cut off to make room for another. Safe from any thread.
-  bool idle_and_untrusted() const { return !trusted_ && !in_request_; }
+  // Ends the connection to make room for another if it waits for nothing: it has shown no token,
+  // and it waits for a request of which no more has come, not even into the socket unread. A
+  // connection not yet waiting has not had its turn to read and keeps its place. True when the
+  // connection ends, or was ending already. Runs on the connection's strand.
+  runtime::Task<bool> give_way();
+  // Safe from any thread.
   bool trusted() const { return trusted_; }
 
  private:
@@ -85,6 +88,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
 
   runtime::Task<std::optional<Request>> read_head();
   runtime::Task<bool> receive(std::size_t at_most);
+  runtime::Task<bool> head_bytes_come();
   // `receive` within the body deadline.
   runtime::Task<bool> read_more(std::size_t at_most);
   runtime::Task<bool> write(std::string_view head, std::string_view body);
@@ -105,8 +109,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
   std::chrono::steady_clock::time_point body_due_ = std::chrono::steady_clock::time_point::max();
   bool body_running_late_ = false;  // the wait for the peer ends when the body is due
   std::atomic<bool> trusted_ = false;
-  std::atomic<bool> in_request_ = false;
-  std::string buffered_;  // read from the peer and not yet used
+  bool awaiting_head_ = false;  // in `head_bytes_come`
+  std::string buffered_;        // read from the peer and not yet used
   std::uint64_t deadline_generation_ = 0;
   bool timed_out_ = false;
   bool stopped_ = false;

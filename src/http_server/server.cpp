@@ -8,7 +8,8 @@
 #include <asio/use_awaitable.hpp>
 #include <future>
 #include <map>
-#include <optional>
+#include <utility>
+#include <vector>
 
 #include "core/fatal.h"
 #include "core/fs_error.h"
@@ -43,7 +44,7 @@ struct RunningServer::Shared {
   std::mutex mutex;
   std::condition_variable changed;
   bool accepting = true;
-  std::uint64_t next_id = 0;
+  std::uint64_t next_id = 0;                   // the accept loop's own
   std::map<std::uint64_t, Entry> connections;  // oldest first
 };
 
@@ -101,23 +102,17 @@ void run_connection(const std::shared_ptr<Shared>& shared, tcp::socket socket,
   });
 }
 
-// Makes room by cutting off the oldest connection that waits for a request and has shown no
-// token; false when there is none.
-bool evict_idle_stranger(Shared& shared) {
-  for (auto& [id, entry] : shared.connections) {
-    if (entry.evicted || !entry.connection->idle_and_untrusted()) continue;
-    entry.evicted = true;
-    entry.connection->stop();
-    return true;
-  }
-  return false;
-}
-
 // Whether a connection from `peer` may be served. One address holds only a few connections, so
 // that one host cannot hold them all; connections without the token hold only part of them, so
 // that the phone always finds room: a stranger waiting for nothing gives way to a newcomer, and
-// a newcomer proves itself with its first request.
-bool admit(Shared& shared, const asio::ip::address& peer) {
+// a newcomer proves itself with its first request. When the newcomer may come only in a
+// stranger's place, `strangers` holds those that might give way, oldest first.
+struct Admission {
+  bool admitted = false;
+  std::vector<std::pair<std::uint64_t, std::shared_ptr<Connection>>> strangers;
+};
+
+Admission admission(Shared& shared, const asio::ip::address& peer) {
   const ServerOptions& options = shared.options;
   std::size_t open = 0;
   std::size_t from_peer = 0;
@@ -128,11 +123,32 @@ bool admit(Shared& shared, const asio::ip::address& peer) {
     if (entry.peer == peer) ++from_peer;
     if (!entry.connection->trusted()) ++untrusted;
   }
-  if (from_peer >= options.max_connections_per_peer) return false;
+  if (from_peer >= options.max_connections_per_peer) return {};
   const std::size_t for_strangers =
       options.max_connections - std::min(options.token_reserve, options.max_connections);
-  if (open < options.max_connections && untrusted < for_strangers) return true;
-  return evict_idle_stranger(shared);
+  if (open < options.max_connections && untrusted < for_strangers) return {true, {}};
+  Admission admission;
+  for (const auto& [id, entry] : shared.connections) {
+    if (!entry.evicted && !entry.connection->trusted()) {
+      admission.strangers.emplace_back(id, entry.connection);
+    }
+  }
+  return admission;
+}
+
+// Makes room by cutting off the oldest of `strangers` that waits for nothing; false when none
+// does. Each is asked on its own strand, where it can tell whether a request has begun to come.
+Task<bool> make_room(Shared& shared, const Admission& admission) {
+  for (const auto& [id, connection] : admission.strangers) {
+    const bool gave_way = co_await asio::co_spawn(connection->executor(), connection->give_way(),
+                                                  asio::use_awaitable);
+    if (!gave_way) continue;
+    std::lock_guard guard(shared.mutex);
+    const auto entry = shared.connections.find(id);
+    if (entry != shared.connections.end()) entry->second.evicted = true;
+    co_return true;
+  }
+  co_return false;
 }
 
 Task<void> accept_loop(std::shared_ptr<Shared> shared) {
@@ -150,13 +166,16 @@ Task<void> accept_loop(std::shared_ptr<Shared> shared) {
       continue;
     }
     const auto peer = socket.remote_endpoint(error);
-    std::optional<std::uint64_t> id;
+    Admission admitted;
     if (!error) {
       std::lock_guard guard(shared->mutex);
-      if (admit(*shared, peer.address())) id = shared->next_id++;
+      admitted = admission(*shared, peer.address());
     }
-    if (id) {
-      run_connection(shared, std::move(socket), peer.address(), *id);
+    if (!admitted.admitted && !admitted.strangers.empty()) {
+      admitted.admitted = co_await make_room(*shared, admitted);
+    }
+    if (admitted.admitted) {
+      run_connection(shared, std::move(socket), peer.address(), shared->next_id++);
     } else {
       refuse_busy(socket);
     }

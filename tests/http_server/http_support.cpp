@@ -178,17 +178,22 @@ bool RawPeer::closed_within(std::chrono::milliseconds patience) {
   }
 }
 
-bool RawPeer::is_served(std::chrono::milliseconds patience) {
-  if (!send("GET /nowhere HTTP/1.1\r\nHost: x\r\n\r\n")) return false;
+std::string RawPeer::receive_head(std::chrono::milliseconds patience) {
   const auto until = std::chrono::steady_clock::now() + patience;
   std::string received;
   char buffer[256];
   while (received.find("\r\n\r\n") == std::string::npos) {
     const auto got = receive_before(fd_, until, buffer, sizeof buffer);
-    if (!got || *got <= 0) return false;
+    if (!got || *got <= 0) break;
     received.append(buffer, static_cast<std::size_t>(*got));
   }
-  return received.starts_with("HTTP/1.1 404 ");
+  return received;
+}
+
+bool RawPeer::is_served(std::chrono::milliseconds patience) {
+  if (!send("GET /nowhere HTTP/1.1\r\nHost: x\r\n\r\n")) return false;
+  const std::string head = receive_head(patience);
+  return head.find("\r\n\r\n") != std::string::npos && head.starts_with("HTTP/1.1 404 ");
 }
 
 }  // namespace velmora::http_server::testing

@@ -66,6 +66,8 @@ class RawPeer {
   bool send(std::string_view bytes);
   // Everything the server sends until it closes the connection or `patience` has passed.
   std::string receive_all(std::chrono::milliseconds patience);
+  // What the server sends until the end of an answer's head, the connection's end or `patience`.
+  std::string receive_head(std::chrono::milliseconds patience);
   // The server closed the connection within `patience` (whatever it sent before).
   bool closed_within(std::chrono::milliseconds patience);
   // The server has taken the connection on: it answers a request for a page it does not have

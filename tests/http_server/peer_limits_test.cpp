@@ -85,14 +85,16 @@ TEST(PeerLimits, UploadsUnderWayKeepTheirPlaces) {
   ServerFixture fixture(options);
   const std::string body = testing::multipart_body({{"file", "slow.png", photo("slow")}});
   std::vector<std::unique_ptr<RawPeer>> uploads;
-  for (int i = 0; i < 4; ++i) {
+  const auto until = std::chrono::steady_clock::now() + 30s;
+  for (std::size_t i = 0; i < 4; ++i) {
+    // Each upload is under way before the next comes: one that has not begun to come may be
+    // turned away as any other newcomer.
     uploads.push_back(std::make_unique<RawPeer>(fixture.server->port(), host(5, i).c_str()));
     uploads.back()->send(upload_head(fixture.state, body.size()) +
                          body.substr(0, body.size() - 20));
-  }
-  const auto until = std::chrono::steady_clock::now() + 30s;
-  while (fixture.events().size() < 4 && std::chrono::steady_clock::now() < until) {
-    std::this_thread::sleep_for(10ms);
+    while (fixture.events().size() <= i && std::chrono::steady_clock::now() < until) {
+      std::this_thread::sleep_for(10ms);
+    }
   }
   std::string seen;
   for (const auto& event : fixture.events()) seen += event.name + " " + event.payload.dump() + "\n";
@@ -100,6 +102,25 @@ TEST(PeerLimits, UploadsUnderWayKeepTheirPlaces) {
   RawPeer over(fixture.server->port(), host(5, 9).c_str());
   EXPECT_EQ(over.receive_all(30s).rfind("HTTP/1.1 503 ", 0), 0u);
   for (auto& upload : uploads) EXPECT_FALSE(upload->closed_within(0ms));
+}
+
+// A request that has come is never cut off for a newcomer, even before the server has read it:
+// the connection is not waiting for nothing. Each round, on a server of its own, races the
+// newcomer's arrival against the server's first read of the upload.
+TEST(PeerLimits, ARequestThatHasComeIsNeverCutOffForANewcomer) {
+  ServerOptions options;
+  options.max_connections = 2;
+  options.token_reserve = 1;
+  for (int round = 0; round < 40; ++round) {
+    ServerFixture fixture(options);
+    const std::string body = testing::multipart_body({{"file", "raced.png", photo("raced")}});
+    RawPeer upload(fixture.server->port(), host(6, 0).c_str());
+    ASSERT_TRUE(upload.send(upload_head(fixture.state, body.size()) + body.substr(0, 20)));
+    RawPeer newcomer(fixture.server->port(), host(6, 1).c_str());
+    ASSERT_TRUE(upload.send(body.substr(20)));
+    const std::string answer = upload.receive_head(30s);
+    ASSERT_EQ(answer.rfind("HTTP/1.1 200 ", 0), 0u) << "round " << round << ": " << answer;
+  }
 }
 
 // A body that keeps coming, one byte at a time, each well within the body deadline, is cut off
