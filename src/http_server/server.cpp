@@ -173,6 +173,8 @@ Task<void> accept_loop(std::shared_ptr<Shared> shared) {
     }
     if (!admitted.admitted && !admitted.strangers.empty()) {
       admitted.admitted = co_await make_room(*shared, admitted);
+      // The server may have been closed meanwhile; it serves no one after.
+      if (!shared->acceptor.is_open()) break;
     }
     if (admitted.admitted) {
       run_connection(shared, std::move(socket), peer.address(), shared->next_id++);
