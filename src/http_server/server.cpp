@@ -102,16 +102,17 @@ void run_connection(const std::shared_ptr<Shared>& shared, tcp::socket socket,
   });
 }
 
-// Whether a connection from `peer` may be served. One address holds only a few connections, so
-// that one host cannot hold them all; connections without the token hold only part of them, so
-// that the phone always finds room: a stranger waiting for nothing gives way to a newcomer, and
-// a newcomer proves itself with its first request. When the newcomer may come only in a
-// stranger's place, `strangers` holds those that might give way, oldest first.
+// Whether a newcomer is served at once; when it may come only in a stranger's place, the
+// strangers that might give way, oldest first.
 struct Admission {
   bool admitted = false;
   std::vector<std::pair<std::uint64_t, std::shared_ptr<Connection>>> strangers;
 };
 
+// Whether a connection from `peer` may be served. One address holds only a few connections, so
+// that one host cannot hold them all; connections without the token hold only part of them, so
+// that the phone always finds room: a stranger waiting for nothing gives way to a newcomer, and
+// a newcomer proves itself with its first request.
 Admission admission(Shared& shared, const asio::ip::address& peer) {
   const ServerOptions& options = shared.options;
   std::size_t open = 0;

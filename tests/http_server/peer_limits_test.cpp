@@ -3,7 +3,6 @@
 #include <chrono>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "http_support.h"
@@ -85,16 +84,13 @@ TEST(PeerLimits, UploadsUnderWayKeepTheirPlaces) {
   ServerFixture fixture(options);
   const std::string body = testing::multipart_body({{"file", "slow.png", photo("slow")}});
   std::vector<std::unique_ptr<RawPeer>> uploads;
-  const auto until = std::chrono::steady_clock::now() + 30s;
   for (std::size_t i = 0; i < 4; ++i) {
     // Each upload is under way before the next comes: one that has not begun to come may be
     // turned away as any other newcomer.
     uploads.push_back(std::make_unique<RawPeer>(fixture.server->port(), host(5, i).c_str()));
     uploads.back()->send(upload_head(fixture.state, body.size()) +
                          body.substr(0, body.size() - 20));
-    while (fixture.events().size() <= i && std::chrono::steady_clock::now() < until) {
-      std::this_thread::sleep_for(10ms);
-    }
+    fixture.app.await_events(i + 1);
   }
   std::string seen;
   for (const auto& event : fixture.events()) seen += event.name + " " + event.payload.dump() + "\n";
@@ -111,9 +107,9 @@ TEST(PeerLimits, ARequestThatHasComeIsNeverCutOffForANewcomer) {
   ServerOptions options;
   options.max_connections = 2;
   options.token_reserve = 1;
+  const std::string body = testing::multipart_body({{"file", "raced.png", photo("raced")}});
   for (int round = 0; round < 40; ++round) {
     ServerFixture fixture(options);
-    const std::string body = testing::multipart_body({{"file", "raced.png", photo("raced")}});
     RawPeer upload(fixture.server->port(), host(6, 0).c_str());
     ASSERT_TRUE(upload.send(upload_head(fixture.state, body.size()) + body.substr(0, 20)));
     RawPeer newcomer(fixture.server->port(), host(6, 1).c_str());
@@ -140,11 +136,7 @@ TEST(PeerLimits, TricklingBodyIsCutOffWhenItsLengthIsDue) {
     peer.send(body.substr(sent++, 1));
   }
   EXPECT_LT(sent, body.size()) << "cut off before the body was complete";
-  const auto until = std::chrono::steady_clock::now() + 30s;
-  while (fixture.events().size() < 2 && std::chrono::steady_clock::now() < until) {
-    std::this_thread::sleep_for(10ms);
-  }
-  const auto events = fixture.events();
+  const auto events = fixture.app.await_events(2);
   ASSERT_EQ(events.size(), 2u);
   EXPECT_EQ(events[1].name, "file-upload-failed");
   EXPECT_EQ(events[1].payload["error"], "the phone took longer than the request's length allows");

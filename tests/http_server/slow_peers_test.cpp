@@ -28,25 +28,17 @@ std::vector<std::string> names_of(const std::vector<velmora::testing::EmittedEve
 // The events once `count` have come (a part's end is told a moment after its peer is cut off).
 std::vector<velmora::testing::EmittedEvent> events_once(const ServerFixture& fixture,
                                                         std::size_t count) {
-  const auto until = Clock::now() + 30s;
-  while (fixture.events().size() < count && Clock::now() < until) {
-    std::this_thread::sleep_for(10ms);
-  }
-  return fixture.events();
+  return fixture.app.await_events(count);
 }
 
 // Waits until `count` parts have begun; false when they have not within a generous deadline.
 bool parts_started(const ServerFixture& fixture, std::size_t count) {
-  const auto until = Clock::now() + 30s;
-  for (;;) {
-    const auto events = fixture.events();
-    const auto started = std::count_if(events.begin(), events.end(), [](const auto& event) {
-      return event.name == "file-upload-started";
-    });
-    if (static_cast<std::size_t>(started) >= count) return true;
-    if (Clock::now() > until) return false;
-    std::this_thread::sleep_for(10ms);
-  }
+  const auto started = [count](const std::vector<velmora::testing::EmittedEvent>& events) {
+    return static_cast<std::size_t>(std::count_if(events.begin(), events.end(), [](const auto& e) {
+             return e.name == "file-upload-started";
+           })) >= count;
+  };
+  return started(fixture.app.await_events(started));
 }
 
 // Every part that started ended once, with a failure for `reason`.
@@ -156,12 +148,13 @@ TEST(SlowPeers, BeyondTheConnectionCapAreToldTheServerIsBusy) {
   RawPeer over(fixture.server->port());
   EXPECT_EQ(over.receive_all(30s).rfind("HTTP/1.1 503 ", 0), 0u);
   held.clear();
-  // The server frees their places once it has seen them go. Until then it answers "busy" and
-  // hangs up, which may come while the form is still being sent: that request fails.
+  // The server frees their places once it has seen them go: their parts have failed by then. A
+  // moment later it has let their connections go; until then it answers "busy" and hangs up,
+  // which may come while the form is still being sent: that request fails.
+  ASSERT_EQ(events_once(fixture, 6).size(), 6u) << "the three parts ended";
   const auto until = Clock::now() + 30s;
   auto upload = fixture.post_form({{"file", "after.png", photo("after")}});
   while ((!upload || upload->status == 503) && Clock::now() < until) {
-    std::this_thread::sleep_for(10ms);
     upload = fixture.post_form({{"file", "after.png", photo("after")}});
   }
   ASSERT_TRUE(upload);

@@ -108,6 +108,7 @@ void FakeApp::emit(std::string_view event, const nlohmann::ordered_json& payload
   if (on_emit) on_emit(event);
   std::lock_guard guard(mutex_);
   events_.push_back({std::string(event), payload});
+  emitted_.notify_all();
 }
 
 void FakeApp::pick_files(const shell::FileFilter& filter, bool multiple, shell::PickedFiles done) {
@@ -149,6 +150,16 @@ core::Status FakeApp::open_url(const std::string& url) {
 std::vector<EmittedEvent> FakeApp::events() const {
   std::lock_guard guard(mutex_);
   return events_;
+}
+
+std::vector<EmittedEvent> FakeApp::await_events(const EventsDone& done) const {
+  std::unique_lock lock(mutex_);
+  emitted_.wait_for(lock, std::chrono::seconds(30), [&] { return done(events_); });
+  return events_;
+}
+
+std::vector<EmittedEvent> FakeApp::await_events(std::size_t count) const {
+  return await_events([count](const auto& events) { return events.size() >= count; });
 }
 
 std::vector<std::string> FakeApp::opened_urls() const {

@@ -83,6 +83,12 @@ class FakeApp : public shell::App {
   const std::filesystem::path& root() const { return root_; }
 
   std::vector<EmittedEvent> events() const;
+  // The events once `done` holds for them, for events emitted by tasks; the events then recorded
+  // when it has not within 30 s.
+  using EventsDone = std::function<bool(const std::vector<EmittedEvent>&)>;
+  std::vector<EmittedEvent> await_events(const EventsDone& done) const;
+  // The events once at least `count` have been emitted, as above.
+  std::vector<EmittedEvent> await_events(std::size_t count) const;
   std::vector<std::string> opened_urls() const;
   std::vector<shell::FileFilter> dialog_filters() const;
   std::vector<std::string> next_picked_files;  // answered by the next dialogs
@@ -98,6 +104,7 @@ class FakeApp : public shell::App {
   std::filesystem::path root_;
   shell::StateRegistry registry_;
   mutable std::mutex mutex_;
+  mutable std::condition_variable emitted_;
   std::map<std::string, std::shared_ptr<FakeWindow>, std::less<>> windows_;
   std::vector<shell::Folder> unresolvable_;
   std::vector<EmittedEvent> events_;
