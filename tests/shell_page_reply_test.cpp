@@ -174,5 +174,15 @@ TEST(PageReply, LargeCallsAndAnswersCrossThroughTheScheme) {
             R"(rejected string "the application could not be reached")");
 }
 
+// A worker's large text is posted by the worker itself; the page's call only names it.
+TEST(PageReply, ACallNamesTheTextsPostedForItsArguments) {
+  PageBridge page;
+  page.settle(true, "1", PayloadKind::json);
+  EXPECT_EQ(page.run("sent"), R"({"cmd":"get_all_photos","args":{}})");
+  page.run("window.__velmora.invoke('print', { settings: 1 }, { imageBase64: 'page-1' })");
+  EXPECT_EQ(page.run("sent"),
+            R"({"cmd":"print","args":{"settings":1},"postedArgs":{"imageBase64":"page-1"}})");
+}
+
 }  // namespace
 }  // namespace velmora::shell::gtk

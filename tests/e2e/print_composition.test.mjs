@@ -241,6 +241,8 @@ test("every queue's print fills the mat opening in the photo's shape", async (t)
         assertComposed(page, artifact);
       });
     }
+    // Each page came from the print's worker, which hands it to the application itself.
+    assert.doesNotMatch(session.log(), /Web Worker page composition failed/);
   });
 });
 

@@ -1,12 +1,14 @@
 // The image worker: decodes photos (workerDecode.ts) or takes raw pixels, runs the request on its
 // own copy of the image runtime, and encodes pictures with the worker's own canvas.
 import { pageBandsOf } from "../print/pageBands";
+import type { PostedPage } from "../print/printedPage";
 import type { PageLayout } from "../print/printPage";
 import { endBandEncoders, startBandEncoders } from "./bandEncoders";
 import { SHARED_STEPS, startBandWorkers } from "./bandWorkers";
 import { canvasPixels } from "./canvasPixels";
 import { release, type CV, type Mat } from "./cv";
 import { canvasBytes, pageJpeg } from "./pageJpeg";
+import { postText } from "./postedText";
 import { createMessageHandler } from "./workerProtocol";
 import type { Enlargement } from "../print/fitToTarget";
 import type { RuntimeModule } from "./cv";
@@ -68,6 +70,11 @@ async function composePage(
   return dataUrlOf("image/jpeg", bytes);
 }
 
+// The page's base64 text, without its data URL's head, as the print command takes it.
+const postPage = async (page: string): Promise<PostedPage> => ({
+  posted: await postText(page.slice(page.indexOf(",") + 1)),
+});
+
 const handle = createMessageHandler({
   loadRuntime: (compiled) => loadWorkerRuntime(undefined, compiled),
   decode: decodeImageSource,
@@ -75,6 +82,7 @@ const handle = createMessageHandler({
   encodeJpeg: (cv, image, quality) =>
     encodeDataUrl(cv, image, "image/jpeg", quality),
   composePage,
+  postPage,
   shared: SHARED_STEPS,
   post: (reply, transfer = []) => self.postMessage(reply, { transfer }),
 });

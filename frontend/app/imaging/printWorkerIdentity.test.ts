@@ -42,6 +42,7 @@ class LoopbackWorker {
       return JPEG_URL;
     },
     composePage: async () => "",
+    postPage: async () => ({ posted: "" }),
     post: (reply) =>
       setTimeout(() => this.onmessage?.({ data: structuredClone(reply) }), 0),
   });

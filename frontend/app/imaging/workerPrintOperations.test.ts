@@ -58,11 +58,13 @@ function noisy(alpha: (x: number) => number): PixelFn {
 type JpegEncoder = (cv: CV, picture: Mat, quality: number) => Promise<string>;
 
 type PageComposer = WorkerServices["composePage"];
+type PagePoster = WorkerServices["postPage"];
 
 function worker(
   encodeJpeg: JpegEncoder = vi.fn(async () => "data:image/jpeg;base64,SlBH"),
   composePage: PageComposer = vi.fn(async () => PAGE_URL),
   shared?: SharedSteps,
+  postPage: PagePoster = async (page) => ({ posted: `posted ${page}` }),
 ) {
   const replies: WorkerReply[] = [];
   const decode = vi.fn();
@@ -72,6 +74,7 @@ function worker(
     encodePng: async () => "",
     encodeJpeg,
     composePage,
+    postPage,
     shared,
     post: (reply) => replies.push(reply),
   });
@@ -88,6 +91,7 @@ function bandWorkerHandle() {
     encodePng: async () => "",
     encodeJpeg: async () => "",
     composePage: async () => "",
+    postPage: async () => ({ posted: "" }),
     post: (reply, transfer) =>
       replies.push(structuredClone(reply, { transfer })),
   });
@@ -432,6 +436,34 @@ describe("the printed page in the worker", () => {
     ]);
     expect(composer.photos[0].isDeleted()).toBe(true);
     release(onPage.photo, mat);
+  });
+
+  it.each([
+    ["hands the page back when not asked to post it", {}, PAGE_URL],
+    [
+      "posts the page when asked, and names it in the reply",
+      { posted: true },
+      { posted: `posted ${PAGE_URL}` },
+    ],
+  ])("%s", async (_case, extra, data) => {
+    const w = worker();
+    const fit = { width: 24, height: 18, offsetX: 0, offsetY: 0 };
+    const order = { crops: [], fit, layout: LAYOUT };
+    await w.handle(await request(PRINT_PAGE, photo(), { order, ...extra }));
+    expect(w.replies).toEqual([{ type: "success", data, id: "p" }]);
+  });
+
+  it("fails the request when its page cannot be posted", async () => {
+    const unreachable: PagePoster = async () => {
+      throw new Error("the application could not be reached");
+    };
+    const w = worker(undefined, undefined, undefined, unreachable);
+    const fit = { width: 24, height: 18, offsetX: 0, offsetY: 0 };
+    const order = { crops: [], fit, layout: LAYOUT };
+    await w.handle(await request(PRINT_PAGE, photo(), { order, posted: true }));
+    expect(w.replies).toEqual([
+      { type: "error", error: "the application could not be reached", id: "p" },
+    ]);
   });
 
   it("shares the finishing steps out to band workers and hands the composer the page thread's photo", async () => {

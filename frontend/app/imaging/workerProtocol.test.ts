@@ -40,6 +40,7 @@ function harness(pixel: PixelFn, size = 8) {
     },
     encodeJpeg: async () => "data:image/jpeg;base64,SlBH",
     composePage: async () => "",
+    postPage: async () => ({ posted: "" }),
     post: (reply) => replies.push(reply),
   });
   return { handle, replies, images, encoded, decode };
@@ -115,6 +116,7 @@ describe("worker messages", () => {
         encodePng: async () => "",
         encodeJpeg: async () => "",
         composePage: async () => "",
+        postPage: async () => ({ posted: "" }),
         post: (reply) => replies.push(reply),
       });
       await handle({ type: "enhance", data: { src: "data:x" }, id: "c" });
@@ -141,6 +143,7 @@ describe("worker messages", () => {
         encodePng: async () => "",
         encodeJpeg: async () => "",
         composePage: async () => "",
+        postPage: async () => ({ posted: "" }),
         post: (reply) => replies.push(reply),
       });
       await handle({ type: WORKER_RUNTIME, data: { module }, id: "runtime" });

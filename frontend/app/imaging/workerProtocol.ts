@@ -3,6 +3,7 @@
 import { carryOutPageOrder } from "../print/pageOrder";
 import type { Enlargement } from "../print/fitToTarget";
 import type { PageLayout } from "../print/printPage";
+import type { PostedPage } from "../print/printedPage";
 import { release, type CV, type Mat } from "./cv";
 import { finishedBandPixels, isBandRequest } from "./finishBands";
 import { errorText } from "./errorText";
@@ -44,6 +45,8 @@ export interface WorkerServices {
     layout: PageLayout,
     enlargement: Enlargement | null,
   ) => Promise<string>;
+  // Hands a page's data URL to the application for the print command to name.
+  postPage: (page: string) => Promise<PostedPage>;
   // The print enhancement's analysis and colour steps of a page, when the worker shares them
   // out.
   shared?: SharedSteps;
@@ -80,15 +83,18 @@ const PIXEL_OPERATIONS: Record<string, PixelOperation> = {
     enhancePhoto(cv, image, data.options as EnhancementOptions, (picture) =>
       services.encodeJpeg(cv, picture, PRINT_JPEG_QUALITY),
     ),
-  [PRINT_PAGE]: (cv, image, data, services) =>
-    carryOutPageOrder(
+  // A page asked for `posted` goes to the application from here, never through the page.
+  [PRINT_PAGE]: async (cv, image, data, services) => {
+    const page = await carryOutPageOrder(
       cv,
       image,
       data.order,
       (photo, layout, enlargement) =>
         services.composePage(cv, photo, layout, enlargement),
       services.shared,
-    ),
+    );
+    return data.posted === true ? services.postPage(page) : page;
+  },
   [PRINT_ANALYSIS_BAND]: (cv, image, data) => {
     if (!isAnalysisBandRequest(data, image))
       throw new Error("Invalid analysis band request");

@@ -100,6 +100,8 @@ vi.mock(import("../imaging/imageWorkerBridge"), async (original) => {
           drawPage(cv, context, photo, layout, newCanvas, enlargement);
           return encodePage(canvas, layout.page);
         },
+        // Posted here, a page is named by its own data URL.
+        postPage: async (page) => ({ posted: page }),
         post,
       })(request),
     );
@@ -247,6 +249,8 @@ describe.each([
   afterEach(() => {
     worker.on = false;
   });
+  // The worker posts its page to the application itself; the page thread's goes as it is.
+  const handedOver = (page: string) => (inWorker ? { posted: page } : page);
 
   it("asks the worker for the page with its order, and falls back only when it fails", async () => {
     const page = await replayOperationsForPrintProfessional(
@@ -270,13 +274,14 @@ describe.each([
     });
     // The worker decodes the photo's file itself: nothing but the file's text goes over.
     expect(data.source).toBe(PHOTO);
-    expect(Object.keys(data)).toEqual(["source", "order"]);
+    expect(data.posted).toBe(true);
+    expect(Object.keys(data)).toEqual(["source", "order", "posted"]);
     expect(transfer ?? []).toEqual([]);
     const fellBack = vi
       .mocked(console.warn)
       .mock.calls.some(([text]) => text === PAGE_FALLBACK);
     expect(fellBack).toBe(!inWorker);
-    expect(page).toBe("data:image/jpeg;base64,9x8");
+    expect(page).toEqual(handedOver("data:image/jpeg;base64,9x8"));
   });
 
   it("centres the fitted photo on a white page of the paper's size and encodes it as JPEG", async () => {
@@ -306,7 +311,7 @@ describe.each([
       type: "image/jpeg",
       quality: 0.95,
     });
-    expect(page).toBe("data:image/jpeg;base64,2550x3300");
+    expect(page).toEqual(handedOver("data:image/jpeg;base64,2550x3300"));
   });
 
   it("enhances only the part the canvas's window shows and places it on a half pixel", async () => {
@@ -463,7 +468,7 @@ describe.each([
       small({ paper_width_mm: 0 }),
       null,
     );
-    expect(page).toBe("data:,");
+    expect(page).toEqual(handedOver("data:,"));
     expect(console.error).not.toHaveBeenCalled();
   });
 });

@@ -32,6 +32,7 @@ import {
   releaseCanvas,
   type PageLayout,
 } from "./printPage";
+import { isPostedPage, type PostedPage, type PrintedPage } from "./printedPage";
 import type { PrintSettings } from "./printSettings";
 import { safeDeleteMat } from "./safeDeleteMat";
 
@@ -67,22 +68,25 @@ async function composePage(
   }
 }
 
-function workerPage(reply: unknown): string {
-  if (typeof reply !== "string" || !reply.startsWith("data:image/jpeg"))
-    throw new Error("Web Worker sent no page");
+function workerPage(reply: unknown): PostedPage {
+  if (!isPostedPage(reply)) throw new Error("Web Worker sent no page");
   return reply;
 }
 
 async function pageOfFileInWorker(
   source: PhotoSource,
   order: PageOrder,
-): Promise<string> {
+): Promise<PostedPage> {
   await initImageWorker();
-  return workerPage(await postWorkerRequest(PRINT_PAGE, { source, order }));
+  return workerPage(
+    await postWorkerRequest(PRINT_PAGE, { source, order, posted: true }),
+  );
 }
 
 // A worker that failed a job is not kept warm: it is ended at once, its heap with it.
-async function endedOnFailure(job: () => Promise<string>): Promise<string> {
+async function endedOnFailure(
+  job: () => Promise<PrintedPage>,
+): Promise<PrintedPage> {
   try {
     return await job();
   } catch (error) {
@@ -133,8 +137,8 @@ function printedPage(
   cv: CV,
   source: PrintSource,
   order: PageOrder,
-): Promise<string> {
-  return inWorkerElseOnPage(
+): Promise<PrintedPage> {
+  return inWorkerElseOnPage<PrintedPage>(
     WORKER_FAILED,
     () => endedOnFailure(() => pageOfFileInWorker(source.photo, order)),
     async () =>
@@ -144,15 +148,16 @@ function printedPage(
   );
 }
 
-// The page as a JPEG data URL. Rejects with the reason when the page cannot be made: the image
-// runtime does not load or is not usable, the original does not decode, an image step fails.
+// The page as a JPEG data URL, or posted by the worker that made it. Rejects with the reason
+// when the page cannot be made: the image runtime does not load or is not usable, the original
+// does not decode, an image step fails.
 export async function replayOperationsForPrintProfessional(
   source: PrintSource,
   operationState: OperationState | null | undefined,
   settings: PrintSettings,
   frameSize: FrameMillimetres | null | undefined,
   viewport?: PrintViewport | null,
-): Promise<string> {
+): Promise<PrintedPage> {
   await ensureImageLibraryLoaded();
   if (!isImageLibraryAvailable()) throw new Error("Image Library is not ready");
   const cv = getImageLibrary();

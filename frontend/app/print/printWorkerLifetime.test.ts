@@ -25,7 +25,7 @@ import { DEFAULT_PRINT_SETTINGS } from "./printSettings";
 
 const PHOTO = "data:image/jpeg;base64,SOURCE";
 const SOURCE = { photo: PHOTO, again: async () => PHOTO };
-const WORKER_PAGE = "data:image/jpeg;base64,WORKER";
+const WORKER_PAGE = { posted: "worker-page" };
 
 let runtime: CV;
 let photo: Mat;
@@ -37,7 +37,7 @@ vi.mock(import("../imaging/bandedDecode"), () => ({
   matFromImageInBands: vi.fn(async () => deepCopy(photo)),
 }));
 
-// Runs the worker's own message handling in this thread; its page is a fixed data URL, or a
+// Runs the worker's own message handling in this thread; its page is a fixed page, posted, or a
 // failure when the worker is told to fail.
 class LoopbackWorker {
   static instances: LoopbackWorker[] = [];
@@ -52,8 +52,9 @@ class LoopbackWorker {
     encodeJpeg: async () => "",
     composePage: async () => {
       if (LoopbackWorker.failing) throw new Error("worker out of memory");
-      return WORKER_PAGE;
+      return "data:image/jpeg;base64,WORKER";
     },
+    postPage: async () => WORKER_PAGE,
     post: (reply: WorkerReply) =>
       setTimeout(() => this.onmessage?.({ data: structuredClone(reply) }), 0),
   });

@@ -345,6 +345,20 @@ describe("HomePage print", () => {
     expect(latest.print.isPrinting).toBe(false);
   });
 
+  it("names the page a worker posted to the application instead of sending it", async () => {
+    composition.mockResolvedValueOnce({ posted: "page-7" });
+    await start();
+    await select(libraryPhoto("a"));
+    await choosePanel("Print");
+    await press();
+    expect(await screen.findByText("Print Success")).toBeInTheDocument();
+    expect(shell.fake.invoke).toHaveBeenCalledWith(
+      "print_photo_cross_platform",
+      { settings: latest.print.printSettings },
+      { imageBase64: "page-7" },
+    );
+  });
+
   it.each([
     [
       "a photo held only in memory",

@@ -10,8 +10,15 @@ export interface ShellEvent<T> {
 
 type Unlisten = () => void;
 
+// Arguments that stand as texts posted to the application beforehand, each by its name.
+export type PostedArgs = Record<string, string>;
+
 interface ShellBridge {
-  invoke(command: string, args?: CommandArgs): Promise<unknown>;
+  invoke(
+    command: string,
+    args?: CommandArgs,
+    postedArgs?: PostedArgs,
+  ): Promise<unknown>;
   listen<T>(
     event: string,
     handler: (event: ShellEvent<T>) => void,
@@ -46,10 +53,14 @@ export function isShellAvailable(): boolean {
 export function invoke<T = unknown>(
   command: string,
   args?: CommandArgs,
+  postedArgs?: PostedArgs,
 ): Promise<T> {
   const shell = bridge();
   if (!shell) return Promise.reject(new Error(NO_BRIDGE));
-  return shell.invoke(command, args) as Promise<T>;
+  const reply = postedArgs
+    ? shell.invoke(command, args, postedArgs)
+    : shell.invoke(command, args);
+  return reply as Promise<T>;
 }
 
 // The guarded call: fails at once outside the shell, and logs a rejection before passing it on.

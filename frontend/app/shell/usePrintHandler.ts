@@ -3,6 +3,7 @@ import type { FrameSizeOption } from "../catalog/catalogOptions";
 import type { PrintViewport } from "../editor/printViewport";
 import type { LibraryPhoto } from "../library/libraryPhoto";
 import { replayOperationsForPrintProfessional } from "../print/printComposition";
+import type { PrintedPage } from "../print/printedPage";
 import type { PrintSettings } from "../print/printSettings";
 import { printSourceOf } from "../print/printSource";
 import { useToast } from "../ui/toastContext";
@@ -22,6 +23,19 @@ const afterFirstComma = (text: string) => {
   return comma < 0 ? text : text.slice(comma + 1);
 };
 
+// A worker's page is named by the text it posted; the page thread's goes with the call.
+const printPage = (page: PrintedPage, settings: PrintSettings) =>
+  typeof page === "string"
+    ? invoke("print_photo_cross_platform", {
+        imageBase64: afterFirstComma(page),
+        settings,
+      })
+    : invoke(
+        "print_photo_cross_platform",
+        { settings },
+        { imageBase64: page.posted },
+      );
+
 // Composes the page from the stored original with the user's edits and hands it to the printer.
 // What the back end can tell at once (the printer, its paper, the profile) is asked first, so a
 // print that cannot work is refused before seconds of reading and composing.
@@ -33,17 +47,14 @@ async function sendToPrinter(job: PrintJob) {
     ? { width_mm: frame.width_mm, height_mm: frame.height_mm }
     : null;
   const read = () => printSourceOf(photo, settings, frameMm, viewport);
-  const composed = await replayOperationsForPrintProfessional(
+  const page = await replayOperationsForPrintProfessional(
     { photo: await read(), again: read },
     photo.operationState,
     settings,
     frameMm,
     viewport ?? undefined,
   );
-  await invoke("print_photo_cross_platform", {
-    imageBase64: afterFirstComma(composed),
-    settings,
-  });
+  await printPage(page, settings);
 }
 
 export function usePrintHandler(job: PrintJob | null) {

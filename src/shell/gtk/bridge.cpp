@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "core/json_escapes.h"
 #include "core/json_write.h"
+#include "shell/gtk/call_message.h"
 #include "shell/gtk/gtk_app.h"
 #include "shell/gtk/main_thread.h"
 #include "shell/gtk/page_reply.h"
@@ -79,11 +79,6 @@ class PageReply : public Responder {
   JSCContext* context_;
 };
 
-struct Message {
-  std::string command;
-  nlohmann::json args;
-};
-
 // A large call's message only names the text the page posted to the scheme beforehand.
 core::Result<std::string> call_text(JSCValue* value) {
   char* raw = jsc_value_to_string(value);
@@ -98,19 +93,11 @@ core::Result<std::string> call_text(JSCValue* value) {
   return std::move(*posted);
 }
 
-core::Result<Message> read_message(JSCValue* value) {
+core::Result<CallMessage> read_message(JSCValue* value) {
   if (!jsc_value_is_string(value)) return core::Err{std::string("a call must be sent as text")};
   auto text = call_text(value);
   if (!text) return core::Err{std::move(text).error()};
-  auto parsed = nlohmann::json::parse(*text, nullptr, false);
-  // A lone surrogate in a string is replaced as invalid text is, rather than refusing the call.
-  if (parsed.is_discarded())
-    parsed = nlohmann::json::parse(core::replace_lone_surrogates(*text), nullptr, false);
-  if (!parsed.is_object() || !parsed.contains("cmd") || !parsed["cmd"].is_string())
-    return core::Err{std::string("a call must be a JSON object with a command name")};
-  Message message{parsed["cmd"].get<std::string>(), nlohmann::json::object()};
-  if (parsed.contains("args")) message.args = std::move(parsed["args"]);
-  return message;
+  return parse_call(*text, take_posted_call);
 }
 
 gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,

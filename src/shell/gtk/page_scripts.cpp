@@ -20,8 +20,12 @@ const std::string_view kBridgeScript = R"js((() => {
     await schemeText("/call-text/" + name, { method: "POST", body: text });
     return handler.postMessage(JSON.stringify({ posted: name }));
   };
-  const invoke = async (cmd, args) => {
-    const reply = await send(JSON.stringify({ cmd, args: args === undefined ? {} : args }));
+  // `postedArgs` names texts posted to the scheme beforehand that stand as arguments, by name:
+  // a worker's large text reaches its command without passing through the page.
+  const invoke = async (cmd, args, postedArgs) => {
+    const call = { cmd, args: args === undefined ? {} : args };
+    if (postedArgs !== undefined) call.postedArgs = postedArgs;
+    const reply = await send(JSON.stringify(call));
     const payload = reply[3] ? await schemeText("/answer-text/" + reply[1]) : reply[1];
     if (!reply[0]) throw payload;
     return reply[2] ? JSON.parse(payload) : payload;

@@ -1,6 +1,7 @@
 import type { ReactNode } from "react";
 import { vi } from "vitest";
 import type { PrintSource } from "../../print/printComposition";
+import type { PrintedPage } from "../../print/printedPage";
 import type { PrinterInfo } from "../../print/printSettings";
 import type { LibraryPhoto } from "../../library/libraryPhoto";
 import { freshOperationState } from "../../library/libraryPhoto";
@@ -37,8 +38,10 @@ export const thumbnails = {
 };
 export const thumbnailModule = { thumbnailCache: thumbnails };
 
-const composedPage = (_source: PrintSource, ..._rest: unknown[]) =>
-  Promise.resolve("data:image/jpeg;base64,PAGE");
+const composedPage = (
+  _source: PrintSource,
+  ..._rest: unknown[]
+): Promise<PrintedPage> => Promise.resolve("data:image/jpeg;base64,PAGE");
 
 export const composition = vi.fn(composedPage);
 export const compositionModule = {
