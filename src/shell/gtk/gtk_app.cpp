@@ -9,6 +9,7 @@
 #include "shell/gtk/main_thread.h"
 #include "shell/gtk/scheme.h"
 #include "shell/gtk/single_instance.h"
+#include "shell/gtk/web_memory.h"
 #include "shell/gtk/window_factory.h"
 #include "shell/resources.h"
 
@@ -93,7 +94,11 @@ WebKitWebContext* GtkShell::make_web_context() {
                  (data ? cache.error() : data.error()).c_str());
     manager = webkit_website_data_manager_new_ephemeral();
   }
-  WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(manager);
+  WebKitMemoryPressureSettings* memory = web_process_memory_settings();
+  auto* context =
+      WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", manager,
+                                      "memory-pressure-settings", memory, nullptr));
+  webkit_memory_pressure_settings_free(memory);
   g_object_unref(manager);
   register_app_scheme(context, context_.files);
   if (options_.automation) {
