@@ -136,3 +136,54 @@ describe("matToDataURL", () => {
     );
   });
 });
+
+// A canvas's pixels stay with it until the page collects its garbage, which an idle page puts
+// off: every canvas made for a read or an encoding gives them up as soon as it is done.
+describe("the canvases of reads and encodings", () => {
+  const canvasesMade = () => {
+    const canvases: HTMLCanvasElement[] = [];
+    const create = document.createElement.bind(document);
+    vi.spyOn(document, "createElement").mockImplementation(
+      (name: string, options?: ElementCreationOptions) => {
+        const element = create(name, options);
+        if (element instanceof HTMLCanvasElement) canvases.push(element);
+        return element;
+      },
+    );
+    return canvases;
+  };
+  const sizes = (canvases: HTMLCanvasElement[]) =>
+    canvases.map((canvas) => [canvas.width, canvas.height]);
+
+  it.each([
+    ["a read", true],
+    ["a failed read", false],
+  ])("are let go after %s", (_case, readable) => {
+    vi.spyOn(HTMLCanvasElement.prototype, "getContext").mockReturnValue(
+      fakeContext(readable) as never,
+    );
+    const canvases = canvasesMade();
+    try {
+      made.push(matFromImage(image));
+    } catch {
+      // The failure itself is the other cases'.
+    }
+    expect(sizes(canvases)).toEqual([[0, 0]]);
+  });
+
+  it.each([
+    ["an encoding", "data:image/png;base64,QQ=="],
+    ["an encoding too large to make", "data:,"],
+  ])("are let go after %s", (_case, url) => {
+    captureCanvas(url);
+    const canvases = canvasesMade();
+    const mat = makeImage(cv, 2, 1, 4, () => [1, 2, 3, 4]);
+    made.push(mat);
+    try {
+      matToDataURL(mat);
+    } catch {
+      // The failure itself is the other cases'.
+    }
+    expect(sizes(canvases)).toEqual([[0, 0]]);
+  });
+});

@@ -1,4 +1,5 @@
 // Moving pictures between the web view's canvas and OpenCV Mats.
+import { releaseCanvas } from "../print/printPage";
 import { release, type CV, type Mat } from "./cv";
 import { requireImageLibrary } from "./imageOperations";
 import { canvasPixels, matFromPixels } from "./canvasPixels";
@@ -17,7 +18,6 @@ function matFromCanvasPixels(
   context: CanvasRenderingContext2D,
 ): Mat {
   const pixels = context.getImageData(0, 0, canvas.width, canvas.height);
-  canvas.remove();
   if (typeof cv.matFromImageData === "function")
     return cv.matFromImageData(pixels);
   return matFromPixels(cv, pixels.data, pixels.width, pixels.height);
@@ -28,19 +28,14 @@ function readCanvas(cv: CV, canvas: HTMLCanvasElement): Mat {
   if (!mat || mat.isDeleted()) {
     throw new Error("Failed to create Mat from image canvas");
   }
-  canvas.remove();
   return mat;
 }
 
-// A new RGBA Mat of a loaded image element.
-export function matFromImage(image: HTMLImageElement): Mat {
-  const cv = requireImageLibrary();
-  const width = image.naturalWidth || image.width;
-  const height = image.naturalHeight || image.height;
-  const canvas = newCanvas(width, height);
-  const context = canvas.getContext("2d", { willReadFrequently: true });
-  if (!context) throw new Error("Cannot get canvas context");
-  context.drawImage(image, 0, 0);
+function readImage(
+  cv: CV,
+  canvas: HTMLCanvasElement,
+  context: CanvasRenderingContext2D,
+): Mat {
   try {
     return readCanvas(cv, canvas);
   } catch (error) {
@@ -53,26 +48,46 @@ export function matFromImage(image: HTMLImageElement): Mat {
     return matFromCanvasPixels(cv, canvas, context);
   } catch (error) {
     console.error("Alternative Mat creation from image failed:", error);
-    canvas.remove();
     // A Mat that was never filled could hold an earlier picture; never hand one out.
     throw new Error("Failed to create Mat from image");
   }
 }
 
+// A new RGBA Mat of a loaded image element. The canvas's pixels are let go at once rather than
+// when the page next collects its garbage, which an idle page puts off.
+export function matFromImage(image: HTMLImageElement): Mat {
+  const cv = requireImageLibrary();
+  const width = image.naturalWidth || image.width;
+  const height = image.naturalHeight || image.height;
+  const canvas = newCanvas(width, height);
+  try {
+    const context = canvas.getContext("2d", { willReadFrequently: true });
+    if (!context) throw new Error("Cannot get canvas context");
+    context.drawImage(image, 0, 0);
+    return readImage(cv, canvas, context);
+  } finally {
+    releaseCanvas(canvas);
+  }
+}
+
 function encodeOnCanvas(rgba: Mat, type: string, quality: number): string {
   const canvas = newCanvas(rgba.cols, rgba.rows);
-  const context = canvas.getContext("2d");
-  if (!context) throw new Error("Cannot get canvas context");
-  const pixels = new ImageData(
-    new Uint8ClampedArray(rgba.data),
-    rgba.cols,
-    rgba.rows,
-  );
-  context.putImageData(pixels, 0, 0);
-  const url = canvas.toDataURL(type, quality);
-  // Above the web view's canvas area limit nothing is drawn and the URL comes back empty.
-  if (url === "data:,") throw new Error("Canvas is too large to encode");
-  return url;
+  try {
+    const context = canvas.getContext("2d");
+    if (!context) throw new Error("Cannot get canvas context");
+    const pixels = new ImageData(
+      new Uint8ClampedArray(rgba.data),
+      rgba.cols,
+      rgba.rows,
+    );
+    context.putImageData(pixels, 0, 0);
+    const url = canvas.toDataURL(type, quality);
+    // Above the web view's canvas area limit nothing is drawn and the URL comes back empty.
+    if (url === "data:,") throw new Error("Canvas is too large to encode");
+    return url;
+  } finally {
+    releaseCanvas(canvas);
+  }
 }
 
 export function matToDataURL(
@@ -112,8 +127,7 @@ async function tiffAsPng(url: string): Promise<string> {
     if (png === "data:,") throw new Error("Canvas is too large to encode");
     return png;
   } finally {
-    canvas.width = 0;
-    canvas.height = 0;
+    releaseCanvas(canvas);
   }
 }
 
