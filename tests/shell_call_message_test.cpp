@@ -27,7 +27,7 @@ std::string outcome(const core::Result<CallMessage>& call) {
   return call ? call->command + " " + call->args.dump() : "error: " + call.error();
 }
 
-TEST(CallMessage, PostedArgumentsTakeTheirPlaceAmongTheArguments) {
+TEST(CallMessage, PostedTextsStandForTheCallOrItsArguments) {
   struct Case {
     std::string message;
     std::string outcome;
@@ -48,11 +48,15 @@ TEST(CallMessage, PostedArgumentsTakeTheirPlaceAmongTheArguments) {
        "error: a call's posted arguments must name posted texts"},
       {R"({"cmd":"print","args":[1],"postedArgs":{"imageBase64":"page-1"}})",
        "error: a call's posted arguments must name posted texts"},
+      {R"({"posted":"call-1"})", R"(print {"imageBase64":"/9j/AAA="})"},
+      {R"({"posted":"call-2"})", "error: the posted call was not found"},
+      {R"({"posted":7})", "error: a call must be a JSON object with a command name"},
       {R"({"args":{}})", "error: a call must be a JSON object with a command name"},
       {"not json", "error: a call must be a JSON object with a command name"},
   };
   for (const auto& c : cases) {
-    PostedTexts posted{{{"page-1", "/9j/AAA="}}};
+    PostedTexts posted{{{"page-1", "/9j/AAA="},
+                        {"call-1", R"({"cmd":"print","postedArgs":{"imageBase64":"page-1"}})"}}};
     EXPECT_EQ(outcome(parse_call(c.message, posted.taker())), c.outcome) << c.message;
   }
 }

@@ -6,6 +6,7 @@ import type { PageLayout } from "../print/printPage";
 import { endBandEncoders, startBandEncoders } from "./bandEncoders";
 import { SHARED_STEPS, startBandWorkers } from "./bandWorkers";
 import { canvasPixels } from "./canvasPixels";
+import { base64Of } from "./dataUrls";
 import { release, type CV, type Mat } from "./cv";
 import { canvasBytes, pageJpeg } from "./pageJpeg";
 import { postText } from "./postedText";
@@ -70,9 +71,8 @@ async function composePage(
   return dataUrlOf("image/jpeg", bytes);
 }
 
-// The page's base64 text, without its data URL's head, as the print command takes it.
 const postPage = async (page: string): Promise<PostedPage> => ({
-  posted: await postText(page.slice(page.indexOf(",") + 1)),
+  posted: await postText(base64Of(page)),
 });
 
 const handle = createMessageHandler({

@@ -1,6 +1,7 @@
 // The library photos in step with the back end's photo library. The list is kept for the whole
 // page, so that coming back to the Library panel shows it without asking the back end again.
 import { useCallback, useEffect, useRef, useState } from "react";
+import { base64Of } from "../imaging/dataUrls";
 import { invoke } from "../shell/bridge";
 import { retryDatabase } from "../shell/databaseStartup";
 import { formatOfType, readFileAsDataUrl } from "./fileReading";
@@ -91,7 +92,7 @@ export function uploadRequestOf(
 ): UploadRequest {
   return {
     original_name: name,
-    data: dataUrl.slice(dataUrl.indexOf(",") + 1),
+    data: base64Of(dataUrl),
     format,
   };
 }

@@ -1,6 +1,7 @@
 import { useCallback, useState } from "react";
 import type { FrameSizeOption } from "../catalog/catalogOptions";
 import type { PrintViewport } from "../editor/printViewport";
+import { base64Of } from "../imaging/dataUrls";
 import type { LibraryPhoto } from "../library/libraryPhoto";
 import { replayOperationsForPrintProfessional } from "../print/printComposition";
 import type { PrintedPage } from "../print/printedPage";
@@ -18,16 +19,11 @@ interface PrintJob {
   refusal: string | null;
 }
 
-const afterFirstComma = (text: string) => {
-  const comma = text.indexOf(",");
-  return comma < 0 ? text : text.slice(comma + 1);
-};
-
 // A worker's page is named by the text it posted; the page thread's goes with the call.
 const printPage = (page: PrintedPage, settings: PrintSettings) =>
   typeof page === "string"
     ? invoke("print_photo_cross_platform", {
-        imageBase64: afterFirstComma(page),
+        imageBase64: base64Of(page),
         settings,
       })
     : invoke(

@@ -79,25 +79,12 @@ class PageReply : public Responder {
   JSCContext* context_;
 };
 
-// A large call's message only names the text the page posted to the scheme beforehand.
-core::Result<std::string> call_text(JSCValue* value) {
+core::Result<CallMessage> read_message(JSCValue* value) {
+  if (!jsc_value_is_string(value)) return core::Err{std::string("a call must be sent as text")};
   char* raw = jsc_value_to_string(value);
   std::string text(raw);
   g_free(raw);
-  if (!text.starts_with(kPostedCallPrefix)) return text;
-  const auto named = nlohmann::json::parse(text, nullptr, false);
-  if (!named.is_object() || !named.contains("posted") || !named["posted"].is_string())
-    return core::Err{std::string("a call must be a JSON object with a command name")};
-  auto posted = take_posted_call(named["posted"].get<std::string>());
-  if (!posted) return core::Err{std::string("the posted call was not found")};
-  return std::move(*posted);
-}
-
-core::Result<CallMessage> read_message(JSCValue* value) {
-  if (!jsc_value_is_string(value)) return core::Err{std::string("a call must be sent as text")};
-  auto text = call_text(value);
-  if (!text) return core::Err{std::move(text).error()};
-  return parse_call(*text, take_posted_call);
+  return parse_call(text, take_posted_call);
 }
 
 gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
