@@ -241,8 +241,10 @@ test("every queue's print fills the mat opening in the photo's shape", async (t)
         assertComposed(page, artifact);
       });
     }
-    // Each page came from the print's worker, which hands it to the application itself.
+    // Each page came from the print's worker, which hands it to the application itself; the
+    // worker planned each photo's Auto Enhance as the editor showed it.
     assert.doesNotMatch(session.log(), /Web Worker page composition failed/);
+    assert.doesNotMatch(session.log(), /Auto Enhance: planning failed/);
   });
 });
 

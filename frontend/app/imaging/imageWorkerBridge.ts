@@ -10,6 +10,8 @@ import {
 
 export const WORKER_READY_DELAY_MS = 100;
 export const WORKER_REQUEST_TIMEOUT_MS = 30_000;
+// How long the worker stays after a job for the next one.
+export const WARM_WORKER_MS = 20_000;
 
 interface Pending {
   resolve: (data: unknown) => void;

@@ -1,10 +1,11 @@
-// The worker path and the page-thread path of the print analysis and enhancement give the same
-// results, bit for bit: the worker here runs the real worker logic in this thread, behind a
+// The worker path and the page-thread path of the print analysis and enhancement, and of the
+// editor's Auto Enhance plan, give the same results, bit for bit: the worker here runs the real worker logic in this thread, behind a
 // structured clone with transfer, as the browser passes messages.
 import { afterAll, beforeAll, describe, expect, it, vi } from "vitest";
 import { canvasPixels } from "./canvasPixels";
 import { release, type CV, type Mat } from "./cv";
 import type { EnhancementOptions } from "./printPipeline";
+import { DEFAULT_AUTO_ENHANCE_OPTIONS, planEnhancement } from "./toneEnhance";
 import type { WorkerRequest } from "./workerMessages";
 import { createMessageHandler } from "./workerProtocol";
 import {
@@ -55,6 +56,7 @@ class LoopbackWorker {
 type Engine = {
   analysis: typeof import("./printAnalysis");
   enhancement: typeof import("./printEnhance");
+  planning: typeof import("./enhancementPlanning");
 };
 let viaWorker: Engine;
 let onPage: Engine;
@@ -65,6 +67,7 @@ async function engine(worker: unknown): Promise<Engine> {
   const engine = {
     analysis: await import("./printAnalysis"),
     enhancement: await import("./printEnhance"),
+    planning: await import("./enhancementPlanning"),
   };
   await (await import("./imageWorkerBridge")).initImageWorker().catch(() => {});
   return engine;
@@ -181,4 +184,36 @@ describe.each(IMAGES)("%s", (_name, channels, pixel) => {
       }
     },
   );
+});
+
+// The editor's picture is a colour one, with or without alpha.
+describe.each(IMAGES.filter(([, channels]) => channels > 1))(
+  "%s",
+  (_name, channels, pixel) => {
+    it("has the same Auto Enhance plan in the worker as on the page", async () => {
+      const photo = photoOf(channels, pixel);
+      try {
+        const fromWorker = await viaWorker.planning.planInWorker(
+          photo,
+          DEFAULT_AUTO_ENHANCE_OPTIONS,
+        );
+        expect(fromWorker).toStrictEqual(
+          planEnhancement(cv, photo, DEFAULT_AUTO_ENHANCE_OPTIONS),
+        );
+      } finally {
+        photo.delete();
+      }
+    });
+  },
+);
+
+it("fails the worker's plan when there is no worker to make it", async () => {
+  const photo = photoOf(4, noise(3));
+  try {
+    await expect(
+      onPage.planning.planInWorker(photo, DEFAULT_AUTO_ENHANCE_OPTIONS),
+    ).rejects.toThrow();
+  } finally {
+    photo.delete();
+  }
 });

@@ -21,6 +21,12 @@ const engine = vi.hoisted(() => ({
   elementFails: false,
   enhance: null as null | ((mat: unknown) => unknown),
   plans: [] as string[],
+  // The plans asked of the image worker, each settled by the test.
+  workerPlans: [] as {
+    source: string;
+    resolve: (plan: string) => void;
+    reject: (error: Error) => void;
+  }[],
 }));
 
 function fakeMat(source: string) {
@@ -78,6 +84,12 @@ vi.mock("./screenEnhance", () => ({
     plan: string,
   ) => Object.assign(engine.enhance!(mat) as object, { plan }),
   screenLongSide: () => 1920,
+}));
+vi.mock("./enhancementPlanning", () => ({
+  planInWorker: (mat: { source: string }) =>
+    new Promise((resolve, reject) =>
+      engine.workerPlans.push({ source: mat.source, resolve, reject }),
+    ),
 }));
 vi.mock("./toneEnhance", () => ({
   DEFAULT_AUTO_ENHANCE_OPTIONS: {},
@@ -151,6 +163,7 @@ beforeEach(() => {
   engine.elementFails = false;
   engine.enhance = null;
   engine.plans = [];
+  engine.workerPlans = [];
   vi.spyOn(console, "warn").mockImplementation(() => undefined);
   vi.spyOn(console, "error").mockImplementation(() => undefined);
 });
@@ -391,23 +404,47 @@ describe("adjustments and enhancement", () => {
     expect(onAutoEnhanceChange).toHaveBeenCalledTimes(2);
   });
 
-  it("plans the enhancement once the picture has shown, and Auto Enhance carries that plan out", async () => {
-    let enhanced: object | null = null;
-    engine.enhance = (mat) =>
-      (enhanced = fakeMat(`enhanced(${(mat as { source: string }).source})`));
-    const { hook } = await decodedHook();
-    await tick(PLAN_DELAY_MS - 1);
-    expect(engine.plans).toEqual([]);
-    await tick(1);
-    expect(engine.plans).toEqual(["data:a"]);
-    await enhance(hook);
-    expect(engine.plans).toEqual(["data:a"]);
-    expect(enhanced).toMatchObject({ plan: "plan(data:a)" });
-  });
+  const enhancedWithPlan = () => {
+    const made: object[] = [];
+    engine.enhance = (mat) => {
+      const result = fakeMat(`enhanced(${(mat as { source: string }).source})`);
+      made.push(result);
+      return result;
+    };
+    return made;
+  };
 
-  it("plans a newly loaded picture afresh", async () => {
-    engine.enhance = (mat) =>
-      fakeMat(`enhanced(${(mat as { source: string }).source})`);
+  // The worker's plan is asked once the picture has shown; the page plans only what the worker
+  // has not delivered when Auto Enhance is pressed.
+  it.each([
+    ["delivered before Auto Enhance", "before", "worker plan", []],
+    ["delivered after Auto Enhance", "after", "plan(data:a)", ["data:a"]],
+    ["failed", "fails", "plan(data:a)", ["data:a"]],
+  ])(
+    "plans in the worker once the picture has shown: %s",
+    async (_name, when, plan, pagePlans) => {
+      const made = enhancedWithPlan();
+      const { hook } = await decodedHook();
+      await tick(PLAN_DELAY_MS - 1);
+      expect(engine.workerPlans).toEqual([]);
+      await tick(1);
+      expect(engine.workerPlans.map(({ source }) => source)).toEqual([
+        "data:a",
+      ]);
+      const [asked] = engine.workerPlans;
+      if (when === "before") asked.resolve("worker plan");
+      if (when === "fails") asked.reject(new Error("Web Worker error"));
+      await enhance(hook);
+      if (when === "after") asked.resolve("worker plan");
+      await enhance(hook);
+      expect(made).toMatchObject([{ plan }, { plan }]);
+      expect(engine.plans).toEqual(pagePlans);
+      expect(hook.result.current.isAutoEnhanced).toBe(true);
+    },
+  );
+
+  it("plans a newly loaded picture afresh, and never by a plan made for the one before", async () => {
+    const made = enhancedWithPlan();
     const { hook } = await decodedHook();
     await tick(PLAN_DELAY_MS);
     hook.rerender({ p: { id: "p1", dataUrl: "data:cropped" } });
@@ -415,8 +452,10 @@ describe("adjustments and enhancement", () => {
       success: true,
       imageUrl: "data:cropped",
     });
+    engine.workerPlans[0].resolve("plan of the picture before");
     await enhance(hook);
-    expect(engine.plans).toEqual(["data:a", "data:cropped"]);
+    expect(engine.plans).toEqual(["data:cropped"]);
+    expect(made).toMatchObject([{ plan: "plan(data:cropped)" }]);
   });
 
   it("restores the loaded image itself when no adjustments were made", async () => {

@@ -3,6 +3,7 @@
 import { useCallback, useEffect, useRef, useState } from "react";
 import { loadImageElement, matFromImage, matToDataURL } from "./canvasImages";
 import { release, type Mat } from "./cv";
+import { planInWorker } from "./enhancementPlanning";
 import {
   ensureImageLibraryLoaded,
   isImageLibraryAvailable,
@@ -38,8 +39,8 @@ export type ImageErrorReporter = (
 ) => void;
 
 export const RETRY_STEP_MS = 1000;
-// After a picture has been decoded, its Auto Enhance plan is made once the canvas has shown it,
-// so that pressing Auto Enhance only has to carry the plan out.
+// After a picture has been decoded, its Auto Enhance plan is made in the image worker once the
+// canvas has shown it, so that pressing Auto Enhance only has to carry the plan out.
 export const PLAN_DELAY_MS = 600;
 const LAST_ATTEMPT = 3;
 
@@ -143,16 +144,24 @@ export function useImageProcessing(
     return planned.current.plan;
   };
 
+  // A plan that arrives after its picture was replaced, or after Auto Enhance made its own, is
+  // not kept. Auto Enhance pressed before it arrives makes the plan itself rather than wait on a
+  // worker that may be busy with a print, and reports a failure then.
+  const planInBackground = (source: Mat) => {
+    planInWorker(source, DEFAULT_AUTO_ENHANCE_OPTIONS).then(
+      (plan) => {
+        if (decoded.current === source && !planned.current)
+          planned.current = { source, plan };
+      },
+      (error: unknown) => console.warn("Auto Enhance: planning failed:", error),
+    );
+  };
+
   const planLater = () => {
     planTimer.current = setTimeout(() => {
       planTimer.current = null;
-      if (!decoded.current || !isImageLibraryAvailable()) return;
-      try {
-        planOf(decoded.current);
-      } catch (error) {
-        // Auto Enhance makes the plan itself when pressed, and reports a failure then.
-        console.warn("Auto Enhance: planning failed:", error);
-      }
+      if (decoded.current && isImageLibraryAvailable())
+        planInBackground(decoded.current);
     }, PLAN_DELAY_MS);
   };
   // The enhanced picture as an image URL, made when first asked for.

@@ -20,6 +20,9 @@ export const WORKER_RUNTIME = "startRuntime";
 export const PRINT_ANALYSIS = "analyzeForPrint";
 export const PRINT_ENHANCEMENT = "enhanceForPrint";
 export const PRINT_PAGE = "composePrintPage";
+// The editor's Auto Enhance plan of its picture: `data` carries the `image` (a PixelImage) and
+// the `options`; the plan (an EnhancementPlan) comes back.
+export const PLAN_ENHANCEMENT = "planEnhancement";
 // From the print's worker to a band worker of its own: `data` carries the `image` (a band's
 // window, a PixelImage), the `band` (a FinishBand), the enhancement's `plan` and the `dpi`; the
 // band's finished rows come back as a PixelImage whose pieces are transferred.

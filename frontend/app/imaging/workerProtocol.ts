@@ -20,6 +20,7 @@ import {
   type EnhancementOptions,
 } from "./printPipeline";
 import {
+  PLAN_ENHANCEMENT,
   PRINT_ANALYSIS,
   PRINT_ANALYSIS_BAND,
   PRINT_BAND,
@@ -29,7 +30,11 @@ import {
   type WorkerReply,
   type WorkerRequest,
 } from "./workerMessages";
-import { enhanceColours, type AutoEnhanceOptions } from "./toneEnhance";
+import {
+  enhanceColours,
+  planEnhancement,
+  type AutoEnhanceOptions,
+} from "./toneEnhance";
 
 export interface WorkerServices {
   loadRuntime: (compiled?: WebAssembly.Module | null) => Promise<CV>;
@@ -79,6 +84,8 @@ type PixelOperation = (
 // pixels back. An operation may take the photo over and delete it.
 const PIXEL_OPERATIONS: Record<string, PixelOperation> = {
   [PRINT_ANALYSIS]: (cv, image) => measureForPrint(cv, image),
+  [PLAN_ENHANCEMENT]: (cv, image, data) =>
+    planEnhancement(cv, image, data.options as AutoEnhanceOptions),
   [PRINT_ENHANCEMENT]: (cv, image, data, services) =>
     enhancePhoto(cv, image, data.options as EnhancementOptions, (picture) =>
       services.encodeJpeg(cv, picture, PRINT_JPEG_QUALITY),

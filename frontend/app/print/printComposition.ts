@@ -13,6 +13,7 @@ import {
   endImageWorker,
   initImageWorker,
   postWorkerRequest,
+  WARM_WORKER_MS,
 } from "../imaging/imageWorkerBridge";
 import { isKeptFile } from "../imaging/keptFile";
 import { isKeptPixels, type PhotoSource } from "../imaging/keptPixels";
@@ -44,9 +45,6 @@ export interface PrintSource {
   photo: PhotoSource;
   again: () => Promise<PhotoSource>;
 }
-
-// How long the print's worker stays after a job for the next one.
-export const WARM_WORKER_MS = 20_000;
 
 // Lets the page paint and answer between the long synchronous image steps.
 const nextTask = () => new Promise<void>((resolve) => setTimeout(resolve, 0));

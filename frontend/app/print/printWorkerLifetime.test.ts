@@ -11,16 +11,13 @@ import {
   vi,
 } from "vitest";
 import type { CV, Mat } from "../imaging/cv";
-import { endImageWorker } from "../imaging/imageWorkerBridge";
+import { endImageWorker, WARM_WORKER_MS } from "../imaging/imageWorkerBridge";
 import { deepCopy } from "../imaging/matCopies";
 import { makeImage, realRuntime, RUNTIME_LOAD_MS } from "../imaging/testImages";
 import type { WorkerReply, WorkerRequest } from "../imaging/workerMessages";
 import { createMessageHandler } from "../imaging/workerProtocol";
 import { fakeCanvases, type FakeCanvases } from "./pageCanvasFake";
-import {
-  replayOperationsForPrintProfessional,
-  WARM_WORKER_MS,
-} from "./printComposition";
+import { replayOperationsForPrintProfessional } from "./printComposition";
 import { DEFAULT_PRINT_SETTINGS } from "./printSettings";
 
 const PHOTO = "data:image/jpeg;base64,SOURCE";
