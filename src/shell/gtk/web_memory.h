@@ -4,14 +4,14 @@
 
 namespace velmora::shell::gtk {
 
-// How the web process gives memory back. By default it looks every 30 s and releases nothing
-// below a third of 3 GB, so the garbage of a print (its canvases, its pictures' pixels) stays
-// after it, and each print of a run starts higher than the last. Here it looks every 2 s: above
-// 600 MB it releases its caches, and near 1.2 GB it also collects garbage, in the page and in
-// its workers, which a print's peak reaches. It is never ended for its size. Each look costs the
-// web process about 40 ms of CPU, about 2 % of a core while the window is open. Looking every 5
-// or 10 s missed the moment above 1.2 GB of a page that made 800 MB of garbage at once, and the
-// garbage stayed; every 2 s caught it, and the garbage went. The caller frees the settings.
+// How the web process gives memory back. By default it releases nothing below a third of 3 GB,
+// so the caches a print fills stay after it. Here, above 600 MB it releases its caches, and near
+// 1.2 GB it also collects garbage, in the page and in its workers; it is never ended for its
+// size. It looks every 30 s, as it does by default: a look reads the process's whole memory map
+// on the page thread, which took 40 to 110 ms in a process of 0.8 to 1 GB while a print's
+// workers were mapping memory, and looking every 2 s put such a stall into most prints. A
+// print's garbage leaves with its worker, about 20 s after the print, so the rarer looks kept a
+// run of prints as low as the frequent ones did. The caller frees the settings.
 WebKitMemoryPressureSettings* web_process_memory_settings();
 
 }  // namespace velmora::shell::gtk
