@@ -12,8 +12,13 @@ import {
 } from "vitest";
 import type { CV, Mat } from "../imaging/cv";
 import { endImageWorker, WARM_WORKER_MS } from "../imaging/imageWorkerBridge";
+import { planInWorker } from "../imaging/enhancementPlanning";
 import { deepCopy } from "../imaging/matCopies";
 import { makeImage, realRuntime, RUNTIME_LOAD_MS } from "../imaging/testImages";
+import {
+  DEFAULT_AUTO_ENHANCE_OPTIONS,
+  planEnhancement,
+} from "../imaging/toneEnhance";
 import type { WorkerReply, WorkerRequest } from "../imaging/workerMessages";
 import { createMessageHandler } from "../imaging/workerProtocol";
 import { fakeCanvases, type FakeCanvases } from "./pageCanvasFake";
@@ -141,6 +146,28 @@ describe("the print's image worker", () => {
       vi.advanceTimersByTime(1000);
       expect(LoopbackWorker.instances[0].terminated).toBe(true);
 
+      expect(await print()).toEqual({ page: WORKER_PAGE });
+      expect(LoopbackWorker.instances).toHaveLength(2);
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+
+  it("is left warm by the editor's Auto Enhance plan, for a print soon after, and ended once idle", async () => {
+    vi.useFakeTimers({ shouldAdvanceTime: true });
+    const plan = () => planInWorker(photo, DEFAULT_AUTO_ENHANCE_OPTIONS);
+    try {
+      LoopbackWorker.failing = false;
+      expect(await plan()).toStrictEqual(
+        planEnhancement(runtime, photo, DEFAULT_AUTO_ENHANCE_OPTIONS),
+      );
+      vi.advanceTimersByTime(WARM_WORKER_MS - 1000);
+      expect(LoopbackWorker.instances[0].terminated).toBe(false);
+      vi.advanceTimersByTime(1000);
+      expect(LoopbackWorker.instances[0].terminated).toBe(true);
+
+      await plan();
+      vi.advanceTimersByTime(WARM_WORKER_MS - 1000);
       expect(await print()).toEqual({ page: WORKER_PAGE });
       expect(LoopbackWorker.instances).toHaveLength(2);
     } finally {
