@@ -5,7 +5,7 @@
 namespace velmora::shell::gtk {
 
 // How the web process gives memory back. By default it releases nothing below a third of 3 GB,
-// so the caches a print fills stay after it. Here, above 600 MB it releases its caches, and near
+// so the caches a print fills stay after it. Here, above 400 MB it releases its caches, and near
 // 1.2 GB it also collects garbage, in the page and in its workers; it is never ended for its
 // size. It looks every 30 s, as it does by default: a look reads the process's whole memory map
 // on the page thread, which took 40 to 110 ms in a process of 0.8 to 1 GB while a print's
