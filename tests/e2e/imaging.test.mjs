@@ -602,6 +602,14 @@ test("a page from the back end's pixels is the page from the whole file", async 
             ]),
           });
         }
+        // Kept at the page's own size, as a print without crops asks: the fit only cuts.
+        files.push({
+          name: `orientation ${orientation}, kept at its target`,
+          path,
+          format: "jpeg",
+          need: reducedNeed,
+          order: orderOf(...reducedNeed),
+        });
       }
       for (const need of [
         [240, 360],

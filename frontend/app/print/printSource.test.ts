@@ -99,6 +99,34 @@ describe("neededSourceSize", () => {
     }
   });
 
+  // Kept at the need, a photo neither cropped nor on an uneven page is only cut by the fit: the
+  // side that binds comes back exactly as large as the target.
+  it.each([
+    ["a landscape photo into a portrait opening", 6000, 4000, fit(1500, 2100)],
+    ["a landscape opening", 6000, 4000, fit(2100, 1500)],
+    ["an odd-sized photo", 4001, 2999, fit(501, 377)],
+    ["48 MP into 10 x 8 in at 300 dpi", 8000, 6000, fit(3000, 2400)],
+    ["24 MP into 10 x 8 in at 300 dpi", 6000, 4000, fit(3000, 2400)],
+    ["a portrait photo into a square", 3000, 4500, fit(1800, 1800)],
+    ["a photo of nearly the target's shape", 6001, 4000, fit(3000, 2000)],
+  ])("%s is fitted without a resize", (_, width, height, target) => {
+    const photo = { width, height };
+    const needed = neededSourceSize(photo, [], target);
+    expect(needed).toEqual({ width: target.width, height: target.height });
+    const kept = reducedBy(photo, needed!);
+    for (const offsets of [{}, { offsetX: 40, offsetY: -25 }]) {
+      const plan = fitPlanOf(kept.width, kept.height, {
+        ...target,
+        ...offsets,
+      });
+      expect([plan.scaleX, plan.scaleY]).toEqual([1, 1]);
+      expect([plan.width, plan.height]).toEqual([
+        plan.region.width,
+        plan.region.height,
+      ]);
+    }
+  });
+
   it.each([
     ["a target as large as the photo", 1200, 900, [], fit(1200, 900)],
     ["an enlarged photo", 800, 600, [], fit(1200, 1800)],

@@ -31,6 +31,15 @@ const cutSize = (size: SourceSize, rect: CropRect): SourceSize =>
 // side.
 const roundingPixels = (crops: CropRect[]) => 2 * (crops.length + 1);
 
+// A photo neither cropped nor printed at uneven resolutions needs the target itself: the back
+// end keeps the least size of the photo's shape that holds it, which covers the target exactly on
+// the side that binds, so the page's fit is a cut alone and never resizes the kept pixels again
+// (a resize by 0.999 cost the fit 300 ms on a 48 MP photo). Null when the whole photo is needed.
+function targetNeed(photo: SourceSize, fit: FitTarget): SourceSize | null {
+  const scale = Math.max(fit.width / photo.width, fit.height / photo.height);
+  return scale < 1 ? { width: fit.width, height: fit.height } : null;
+}
+
 // The upright pixels a photo of the given size must keep so that, cut by the crops, it still
 // covers the fit target without being enlarged; null when the whole photo is needed.
 export function neededSourceSize(
@@ -38,6 +47,8 @@ export function neededSourceSize(
   crops: CropRect[],
   fit: FitTarget,
 ): SourceSize | null {
+  if (crops.length === 0 && (fit.rowsPerColumn ?? 1) === 1)
+    return targetNeed(photo, fit);
   const cut = crops.reduce(cutSize, photo);
   const plan = fitPlanOf(cut.width, cut.height, fit);
   const margin = roundingPixels(crops);
