@@ -6,7 +6,7 @@ namespace {
 constexpr guint kLimitMb = 1200;
 constexpr double kReleaseCachesAt = 0.33;
 constexpr double kReleaseAllAt = 0.95;
-constexpr double kLookEverySeconds = 30.0;
+constexpr double kLookEverySeconds = 120.0;
 
 }  // namespace
 
