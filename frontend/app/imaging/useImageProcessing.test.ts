@@ -458,6 +458,33 @@ describe("adjustments and enhancement", () => {
     expect(made).toMatchObject([{ plan: "plan(data:cropped)" }]);
   });
 
+  it("warns of a failed plan only while its picture is still shown", async () => {
+    const planningWarnings = () =>
+      vi
+        .mocked(console.warn)
+        .mock.calls.filter(
+          ([text]) => text === "Auto Enhance: planning failed:",
+        );
+    await decodedHook();
+    await tick(PLAN_DELAY_MS);
+    await act(async () => engine.workerPlans[0].reject(new Error("gone")));
+    expect(planningWarnings()).toHaveLength(1);
+
+    const { hook } = await decodedHook();
+    await tick(PLAN_DELAY_MS);
+    hook.rerender({ p: { id: "p1", dataUrl: "data:cropped" } });
+    await settle(engine.loads.length - 1, {
+      success: true,
+      imageUrl: "data:cropped",
+    });
+    await act(async () =>
+      engine.workerPlans[1].reject(
+        new Error("Mat object is invalid or deleted"),
+      ),
+    );
+    expect(planningWarnings()).toHaveLength(1);
+  });
+
   it("restores the loaded image itself when no adjustments were made", async () => {
     engine.enhance = (mat) =>
       fakeMat(`enhanced(${(mat as { source: string }).source})`);

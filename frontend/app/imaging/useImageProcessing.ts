@@ -146,14 +146,17 @@ export function useImageProcessing(
 
   // A plan that arrives after its picture was replaced, or after Auto Enhance made its own, is
   // not kept. Auto Enhance pressed before it arrives makes the plan itself rather than wait on a
-  // worker that may be busy with a print, and reports a failure then.
+  // worker that may be busy with a print, and reports a failure then. A picture replaced while
+  // its pixels were being copied fails its plan; that is no failure worth a warning.
   const planInBackground = (source: Mat) => {
+    const isShown = () => decoded.current === source;
     planInWorker(source, DEFAULT_AUTO_ENHANCE_OPTIONS).then(
       (plan) => {
-        if (decoded.current === source && !planned.current)
-          planned.current = { source, plan };
+        if (isShown() && !planned.current) planned.current = { source, plan };
       },
-      (error: unknown) => console.warn("Auto Enhance: planning failed:", error),
+      (error: unknown) => {
+        if (isShown()) console.warn("Auto Enhance: planning failed:", error);
+      },
     );
   };
 
