@@ -443,15 +443,22 @@ describe("adjustments and enhancement", () => {
     },
   );
 
-  it("plans a newly loaded picture afresh, and never by a plan made for the one before", async () => {
-    const made = enhancedWithPlan();
-    const { hook } = await decodedHook();
-    await tick(PLAN_DELAY_MS);
+  // The photo cropped once its picture has been planned: a new picture loads in its place.
+  const replacePicture = async (hook: {
+    rerender: (props: { p: EditorPhoto }) => void;
+  }) => {
     hook.rerender({ p: { id: "p1", dataUrl: "data:cropped" } });
     await settle(engine.loads.length - 1, {
       success: true,
       imageUrl: "data:cropped",
     });
+  };
+
+  it("plans a newly loaded picture afresh, and never by a plan made for the one before", async () => {
+    const made = enhancedWithPlan();
+    const { hook } = await decodedHook();
+    await tick(PLAN_DELAY_MS);
+    await replacePicture(hook);
     engine.workerPlans[0].resolve("plan of the picture before");
     await enhance(hook);
     expect(engine.plans).toEqual(["data:cropped"]);
@@ -472,11 +479,7 @@ describe("adjustments and enhancement", () => {
 
     const { hook } = await decodedHook();
     await tick(PLAN_DELAY_MS);
-    hook.rerender({ p: { id: "p1", dataUrl: "data:cropped" } });
-    await settle(engine.loads.length - 1, {
-      success: true,
-      imageUrl: "data:cropped",
-    });
+    await replacePicture(hook);
     await act(async () =>
       engine.workerPlans[1].reject(
         new Error("Mat object is invalid or deleted"),
