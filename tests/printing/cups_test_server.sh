@@ -54,8 +54,7 @@ wait_for() {
   return 1
 }
 
-# True when the printer answering at URI is the one named NAME (another run's printer may hold
-# the port on one address family while ours listens on the other).
+# True when the printer answering at URI is the one named NAME.
 answers_as() {
   # Only the name counts: ipptool's own checks fail on the scaling printer's repeated attribute.
   local attributes
@@ -63,8 +62,37 @@ answers_as() {
   grep -q "printer-name (nameWithoutLanguage) = $2\$" <<<"$attributes"
 }
 
+# keep_printer ARGUMENTS...: runs ippeveprinter and starts it again on the same port whenever a
+# signal ends it. The printer crashes now and then on a client that drops its connection
+# mid-request; without this its port goes to the next run's printer, and the queues' jobs with it.
+# Any other end (a port already taken) ends this too; TERM ends the printer and this.
+keep_printer() {
+  local child status
+  trap 'end_printer "$child"' TERM
+  while :; do
+    ippeveprinter "$@" &
+    child=$!
+    status=0
+    wait "$child" || status=$?
+    ((status > 128)) || exit "$status"
+    echo "ippeveprinter ended by signal $((status - 128)); started again"
+  done
+}
+
+# end_printer PID: asks the printer to end and ends it hard if it sits on the request.
+end_printer() {
+  kill "$1" 2>/dev/null || exit 0
+  for _ in $(seq 50); do
+    kill -0 "$1" 2>/dev/null || exit 0
+    sleep 0.1
+  done
+  kill -9 "$1" 2>/dev/null || true
+  exit 0
+}
+
 # start_ipp_printer LABEL JOBS OPTION...: an IPP printer named after LABEL that keeps its jobs in
-# JOBS; tries loopback ports until one is free and sets URI.
+# JOBS; tries loopback ports until one is free and sets URI. Its own log says when it holds the port
+# (the verbose start lists its URIs), so no other run's printer is ever asked.
 start_ipp_printer() {
   local label=$1 jobs=$2 port pid name log
   shift 2
@@ -72,24 +100,31 @@ start_ipp_printer() {
   mkdir -p "$jobs"
   for port in $(seq 18632 18699); do
     name="$label $port ${ROOT##*.}"
-    DBUS_SYSTEM_BUS_ADDRESS="unix:path=$ROOT/run/dbus.sock" ippeveprinter -n localhost -p "$port" \
-      -r off "$@" -d "$jobs" -k -c /bin/true -l CI "$name" >"$log" 2>&1 &
+    : >"$log"
+    DBUS_SYSTEM_BUS_ADDRESS="unix:path=$ROOT/run/dbus.sock" keep_printer -v -n localhost \
+      -p "$port" -r off "$@" -d "$jobs" -k -c /bin/true -l CI "$name" >>"$log" 2>&1 &
     pid=$!
     URI="ipp://localhost:$port/ipp/print"
-    for _ in $(seq 100); do
-      kill -0 "$pid" 2>/dev/null || break
-      grep -q "Unable to create" "$log" && break
-      if answers_as "$URI" "$name"; then
-        echo "$pid" >>"$ROOT/pids"
-        return 0
-      fi
-      sleep 0.1
-    done
-    # The printer may sit idle on a termination request; it is ended hard.
-    kill -9 "$pid" 2>/dev/null || true
+    if holds_port "$pid" "$log" && wait_for 60 answers_as "$URI" "$name"; then
+      echo "$pid" >>"$ROOT/pids"
+      return 0
+    fi
+    kill "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
   done
   echo "no free loopback port for the test printer $label" >&2
+  return 1
+}
+
+# holds_port PID LOG: waits until the printer that PID keeps has both its listeners; fails once it
+# has ended (another printer holds the port) or after a minute.
+holds_port() {
+  local until=$((SECONDS + 60))
+  while ((SECONDS < until)); do
+    grep -q '^printer-uri-supported=' "$2" && return 0
+    kill -0 "$1" 2>/dev/null || return 1
+    sleep 0.1
+  done
   return 1
 }
 

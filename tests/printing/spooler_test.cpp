@@ -12,6 +12,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "icc_fixtures.h"
@@ -50,19 +51,34 @@ struct Printed {
   fs::path file;  // what the printer received
 };
 
+// The printer's newest document and when it was written.
+std::pair<fs::path, fs::file_time_type> newest_received() {
+  const auto file = TestCups::get().newest_printer_file();
+  if (!file) return {};
+  return {*file, fs::last_write_time(*file)};
+}
+
 // Prints and waits until the printer has the job's document.
 Printed print(const std::vector<std::uint8_t>& page, const PrintSettings& settings,
               const std::string& queue = "test-ipp") {
   auto& cups = TestCups::get();
   const int before = cups.last_job_id(queue);
+  const auto received_before = newest_received();
   std::ostringstream trace;
   auto status = print_photo_cups(testing::base64_of(page), settings, trace);
   Printed printed{std::move(status), trace.str(), 0, {}};
   printed.job_id = cups.last_job_id(queue);
   if (printed.job_id > before) {
     EXPECT_EQ(cups.wait_for_job(printed.job_id, queue), IPP_JSTATE_COMPLETED);
-    printed.file = queue == "test-ipp" ? cups.newest_printer_file().value_or(fs::path())
-                                       : cups.job_document(printed.job_id);
+    if (queue == "test-ipp") {
+      const auto received = newest_received();
+      // Else the newest document is an earlier test's, and every check below misleads.
+      EXPECT_NE(received, received_before)
+          << "the printer kept no document of job " << printed.job_id;
+      printed.file = received.first;
+    } else {
+      printed.file = cups.job_document(printed.job_id);
+    }
   } else {
     printed.job_id = 0;
   }

@@ -136,14 +136,15 @@ std::optional<fs::path> TestCups::newest_printer_file() const {
 }
 
 std::optional<fs::path> TestCups::newest_printer_file(const fs::path& folder) const {
+  // By time, not by the job number in the name: a printer started again after a crash numbers
+  // its jobs from 1 again.
   std::optional<fs::path> newest;
-  long newest_id = -1;
+  fs::file_time_type newest_time = fs::file_time_type::min();
   for (const auto& entry : fs::directory_iterator(folder)) {
-    const std::string name = entry.path().filename().string();
     if (entry.path().extension() != ".pdf") continue;
-    const long id = std::strtol(name.c_str(), nullptr, 10);
-    if (id > newest_id) {
-      newest_id = id;
+    const auto written = entry.last_write_time();
+    if (!newest || written > newest_time) {
+      newest_time = written;
       newest = entry.path();
     }
   }
