@@ -1,10 +1,11 @@
 // @vitest-environment node
 // How many workers share a page's bands: one per core up to four, also on a machine of one or
 // two cores; and whether they go on to its colour steps: not for a page too large for more
-// runtimes beside it.
+// runtimes beside it, unless the photo finished on it is small (the page enlarges it).
 import { describe, expect, it } from "vitest";
 import {
   BAND_WORKERS_UP_TO_PAGE_PIXELS,
+  BAND_WORKERS_UP_TO_PHOTO_PIXELS,
   bandWorkerCount,
   sharesColourSteps,
 } from "./bandWorkers";
@@ -24,10 +25,23 @@ describe("the workers that share a page's bands", () => {
   });
 
   it.each([
-    ["Letter at 300 dpi", LETTER_300, true],
-    ["the largest", BAND_WORKERS_UP_TO_PAGE_PIXELS, true],
-    ["Letter at 600 dpi", LETTER_600, false],
-  ])("share the colour steps of a page of %s: %s", (_name, pixels, shared) => {
-    expect(sharesColourSteps(pixels)).toBe(shared);
+    ["a 24 MP photo on Letter at 300 dpi", LETTER_300, 2550 * 3300, true],
+    [
+      "a photo filling the largest page",
+      BAND_WORKERS_UP_TO_PAGE_PIXELS,
+      16e6,
+      true,
+    ],
+    ["a 24 MP photo on Letter at 600 dpi", LETTER_600, 5000 * 4000, false],
+    ["a 12 MP photo the page enlarges", LETTER_600, 3750 * 3000, true],
+    [
+      "the largest such photo",
+      LETTER_600,
+      BAND_WORKERS_UP_TO_PHOTO_PIXELS,
+      true,
+    ],
+    ["one pixel more", LETTER_600, BAND_WORKERS_UP_TO_PHOTO_PIXELS + 1, false],
+  ])("share the colour steps of %s: %s", (_name, page, photo, shared) => {
+    expect(sharesColourSteps(page, photo)).toBe(shared);
   });
 });

@@ -4,7 +4,7 @@
 // worker does, which is kept warm for a short while after a print: a run of prints finds them
 // loaded, where each new one would take longer to load its runtime than the photo takes to
 // decode. They end with the print worker, and a large page's once it is analysed, so that its
-// colour steps and drawing have their memory.
+// colour steps and drawing have their memory, unless its photo is small.
 import { measureInBands, tallyHere, type BandTallier } from "./analysisBands";
 import { isBandTally } from "./analysisTally";
 import type { CV, Mat } from "./cv";
@@ -27,21 +27,29 @@ import {
 const MOST_WORKERS = 4;
 
 // A band worker that makes colour steps holds a runtime of its own, about 130 MB of the web
-// process (a 24 MP photo on Letter at 600 dpi peaked at 1574 MB with three of them, 1184 MB
-// without), and the page's canvas and its encoding grow with the page: band workers make the
-// colour steps only of pages of up to this many pixels (Letter at 300 dpi has 8.4 million, at
-// 600 dpi 33.7 million). A larger page's analysis is still shared: its band workers end before
-// its colour steps begin.
+// process, and the page's canvas and its encoding grow with the page: all the band workers make
+// the colour steps of pages of up to this many pixels (Letter at 300 dpi has 8.4 million, at
+// 600 dpi 33.7 million). A larger page's analysis is still shared; then its band workers end,
+// before its colour steps begin.
 export const BAND_WORKERS_UP_TO_PAGE_PIXELS = 16e6;
+// Except for a photo of up to this many pixels: one the page enlarges is finished at its own
+// size, and band workers kept also spare the next print their runtimes' start. A 12 MP photo on
+// Letter at 600 dpi (11.3 million pixels finished), printed three times in a row, took 1.99 and
+// 3.11 s with none kept, 1.72 and 3.06 s with one, and 1.54–1.66 s with all three (peaks of
+// 1044–1179 MB). Three kept through a 24 MP photo's (20 million) peaked at 1289 MB, over the
+// 1.2 GB a print may take.
+export const BAND_WORKERS_UP_TO_PHOTO_PIXELS = 12e6;
 
 // The workers that share the analysis' bands, this one included: one per core, at most four.
 export function bandWorkerCount(cores: number | undefined): number {
   return Math.max(1, Math.min(MOST_WORKERS, Math.floor(cores ?? 1) || 1));
 }
 
-// Whether the band workers go on to share the page's colour steps.
-export const sharesColourSteps = (pagePixels: number) =>
-  pagePixels <= BAND_WORKERS_UP_TO_PAGE_PIXELS;
+// Whether the band workers stay to share the colour steps of a photo of this many pixels on
+// the page.
+export const sharesColourSteps = (pagePixels: number, photoPixels: number) =>
+  pagePixels <= BAND_WORKERS_UP_TO_PAGE_PIXELS ||
+  photoPixels <= BAND_WORKERS_UP_TO_PHOTO_PIXELS;
 
 interface BandWorker {
   worker: Worker;
@@ -53,7 +61,7 @@ interface BandWorker {
 
 let helpers: BandWorker[] = [];
 let counter = 0;
-let colourStepsShared = false;
+let pagePixelsOfPrint = 0;
 
 function settle(helper: BandWorker, reply: WorkerReply): void {
   const request = helper.pending.get(reply?.id);
@@ -97,17 +105,12 @@ export function startBandWorkers(
   module: WebAssembly.Module | null,
 ): void {
   const wanted = bandWorkerCount(cores) - 1;
-  colourStepsShared = sharesColourSteps(pagePixels);
+  pagePixelsOfPrint = pagePixels;
   try {
     while (helpers.length < wanted) helpers.push(startHelper(script, module));
   } catch (error) {
     console.warn("Band workers could not be started:", error);
   }
-}
-
-export function endBandWorkers(): void {
-  for (const helper of [...helpers])
-    drop(helper, new Error("Band worker ended"));
 }
 
 function request(
@@ -198,9 +201,7 @@ export const finishColourInBands: ColourFinisher = (cv, rgb, plan, dpi) => {
     await nextTask();
     return finishBandHere(cv, ...args);
   };
-  const lanes = colourStepsShared
-    ? helperLanes((helper) => finisherOf(cv, helper))
-    : [];
+  const lanes = helperLanes((helper) => finisherOf(cv, helper));
   return enhanceColourInBands(cv, rgb, plan, dpi, [...lanes, here]);
 };
 
@@ -217,7 +218,10 @@ async function measureInSharedBands(cv: CV, image: Mat) {
   try {
     return await measureInBands(cv, image, [...lanes, here]);
   } finally {
-    if (!colourStepsShared) endBandWorkers();
+    const pixels = image.cols * image.rows;
+    if (!sharesColourSteps(pagePixelsOfPrint, pixels))
+      for (const helper of [...helpers])
+        drop(helper, new Error("Band worker ended"));
   }
 }
 
