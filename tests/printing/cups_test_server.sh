@@ -28,6 +28,15 @@ here=$(cd "$(dirname "$0")" && pwd)
 action=$1
 env_file=$2
 
+# end_within TENTHS PID: waits up to TENTHS tenths of a second for PID to end, then ends it hard.
+end_within() {
+  for _ in $(seq "$1"); do
+    kill -0 "$2" 2>/dev/null || return 0
+    sleep 0.1
+  done
+  kill -9 "$2" 2>/dev/null || true
+}
+
 stop() {
   [ -f "$env_file" ] || return 0
   # shellcheck disable=SC1090
@@ -35,10 +44,7 @@ stop() {
   if [ -f "$CUPS_TEST_ROOT/pids" ]; then
     while read -r pid; do kill "$pid" 2>/dev/null || true; done <"$CUPS_TEST_ROOT/pids"
     # A scheduler still handing a job to the printer may take a while; then it is ended hard.
-    while read -r pid; do
-      for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-      kill -9 "$pid" 2>/dev/null || true
-    done <"$CUPS_TEST_ROOT/pids"
+    while read -r pid; do end_within 100 "$pid"; done <"$CUPS_TEST_ROOT/pids"
   fi
   rm -rf "$CUPS_TEST_ROOT" || true
   rm -f "$env_file"
@@ -79,14 +85,9 @@ keep_printer() {
   done
 }
 
-# end_printer PID: asks the printer to end and ends it hard if it sits on the request.
+# end_printer PID: asks the printer to end, ends it hard if it sits on the request, and exits.
 end_printer() {
-  kill "$1" 2>/dev/null || exit 0
-  for _ in $(seq 50); do
-    kill -0 "$1" 2>/dev/null || exit 0
-    sleep 0.1
-  done
-  kill -9 "$1" 2>/dev/null || true
+  kill "$1" 2>/dev/null && end_within 50 "$1"
   exit 0
 }
 

@@ -113,6 +113,11 @@ export function startBandWorkers(
   }
 }
 
+function endBandWorkers(): void {
+  for (const helper of [...helpers])
+    drop(helper, new Error("Band worker ended"));
+}
+
 function request(
   helper: BandWorker,
   type: string,
@@ -218,10 +223,8 @@ async function measureInSharedBands(cv: CV, image: Mat) {
   try {
     return await measureInBands(cv, image, [...lanes, here]);
   } finally {
-    const pixels = image.cols * image.rows;
-    if (!sharesColourSteps(pagePixelsOfPrint, pixels))
-      for (const helper of [...helpers])
-        drop(helper, new Error("Band worker ended"));
+    if (!sharesColourSteps(pagePixelsOfPrint, image.cols * image.rows))
+      endBandWorkers();
   }
 }
 

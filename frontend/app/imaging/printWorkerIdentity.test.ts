@@ -1,6 +1,7 @@
 // The worker path and the page-thread path of the print analysis and enhancement, and of the
-// editor's Auto Enhance plan, give the same results, bit for bit: the worker here runs the real worker logic in this thread, behind a
-// structured clone with transfer, as the browser passes messages.
+// editor's Auto Enhance plan, give the same results, bit for bit: the worker here runs the real
+// worker logic in this thread, behind a structured clone with transfer, as the browser passes
+// messages.
 import { afterAll, beforeAll, describe, expect, it, vi } from "vitest";
 import { canvasPixels } from "./canvasPixels";
 import { release, type CV, type Mat } from "./cv";
