@@ -1,13 +1,14 @@
 // @vitest-environment node
 // How many workers share a page's bands: one per core up to four, also on a machine of one or
-// two cores; and whether they go on to its colour steps: not for a page too large for more
-// runtimes beside it, unless the photo finished on it is small (the page enlarges it).
+// two cores; and whether they stay once its colour steps are made: not for a page too large to
+// be drawn with more runtimes beside it, unless the photo finished on it is small (the page
+// enlarges it).
 import { describe, expect, it } from "vitest";
 import {
   BAND_WORKERS_UP_TO_PAGE_PIXELS,
   BAND_WORKERS_UP_TO_PHOTO_PIXELS,
   bandWorkerCount,
-  sharesColourSteps,
+  keepsBandWorkers,
 } from "./bandWorkers";
 
 const LETTER_300 = 2550 * 3300;
@@ -41,7 +42,7 @@ describe("the workers that share a page's bands", () => {
       true,
     ],
     ["one pixel more", LETTER_600, BAND_WORKERS_UP_TO_PHOTO_PIXELS + 1, false],
-  ])("share the colour steps of %s: %s", (_name, page, photo, shared) => {
-    expect(sharesColourSteps(page, photo)).toBe(shared);
+  ])("stay after the colour steps of %s: %s", (_name, page, photo, kept) => {
+    expect(keepsBandWorkers(page, photo)).toBe(kept);
   });
 });

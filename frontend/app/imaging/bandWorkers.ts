@@ -3,8 +3,9 @@
 // beside it. They are started while a page's photo is decoded and then stay as long as the print
 // worker does, which is kept warm for a short while after a print: a run of prints finds them
 // loaded, where each new one would take longer to load its runtime than the photo takes to
-// decode. They end with the print worker, and a large page's once it is analysed, so that its
-// colour steps and drawing have their memory, unless its photo is small.
+// decode. They end with the print worker; a large page's, unless its photo is small, all but two
+// once it is analysed and the rest once its colour steps are made, so that its drawing has their
+// memory.
 import { measureInBands, tallyHere, type BandTallier } from "./analysisBands";
 import { isBandTally } from "./analysisTally";
 import type { CV, Mat } from "./cv";
@@ -26,18 +27,21 @@ import {
 // Beyond four, the bands gain little on the machines measured, and each worker holds a runtime.
 const MOST_WORKERS = 4;
 
-// A band worker that makes colour steps holds a runtime of its own, about 130 MB of the web
-// process, and the page's canvas and its encoding grow with the page: all the band workers make
-// the colour steps of pages of up to this many pixels (Letter at 300 dpi has 8.4 million, at
-// 600 dpi 33.7 million). A larger page's analysis is still shared; then its band workers end,
-// before its colour steps begin.
+// A band worker holds a runtime of its own, and the page's canvas and its encoding grow with the
+// page: all the band workers stay after the colour steps of pages of up to this many pixels
+// (Letter at 300 dpi has 8.4 million, at 600 dpi 33.7 million). A larger page keeps two of them
+// for its colour steps once it is analysed, and none once those are made, before it is drawn.
+// A 24 MP photo on Letter at 600 dpi (20 million pixels finished), three prints after others,
+// took 2.9–3.9 s with its colour steps made here alone, at peaks of 1011–1030 MB; 2.2–2.4 s
+// with two band workers beside, at 1021–1103 MB; 2.2–2.3 s with three, at 1180–1226 MB, over
+// the 1.2 GB a print may take.
 export const BAND_WORKERS_UP_TO_PAGE_PIXELS = 16e6;
+const LARGE_PAGE_COLOUR_WORKERS = 2;
 // Except for a photo of up to this many pixels: one the page enlarges is finished at its own
 // size, and band workers kept also spare the next print their runtimes' start. A 12 MP photo on
 // Letter at 600 dpi (11.3 million pixels finished), printed three times in a row, took 1.99 and
 // 3.11 s with none kept, 1.72 and 3.06 s with one, and 1.54–1.66 s with all three (peaks of
-// 1044–1179 MB). Three kept through a 24 MP photo's (20 million) peaked at 1289 MB, over the
-// 1.2 GB a print may take.
+// 1044–1179 MB).
 export const BAND_WORKERS_UP_TO_PHOTO_PIXELS = 12e6;
 
 // The workers that share the analysis' bands, this one included: one per core, at most four.
@@ -45,9 +49,9 @@ export function bandWorkerCount(cores: number | undefined): number {
   return Math.max(1, Math.min(MOST_WORKERS, Math.floor(cores ?? 1) || 1));
 }
 
-// Whether the band workers stay to share the colour steps of a photo of this many pixels on
-// the page.
-export const sharesColourSteps = (pagePixels: number, photoPixels: number) =>
+// Whether the band workers stay after the colour steps of a photo of this many pixels on the
+// page.
+export const keepsBandWorkers = (pagePixels: number, photoPixels: number) =>
   pagePixels <= BAND_WORKERS_UP_TO_PAGE_PIXELS ||
   photoPixels <= BAND_WORKERS_UP_TO_PHOTO_PIXELS;
 
@@ -113,8 +117,9 @@ export function startBandWorkers(
   }
 }
 
-function endBandWorkers(): void {
-  for (const helper of [...helpers])
+// Ends the band workers beyond the first `kept`.
+function endBandWorkers(kept = 0): void {
+  for (const helper of helpers.slice(kept))
     drop(helper, new Error("Band worker ended"));
 }
 
@@ -201,13 +206,23 @@ function helperLanes<L>(make: (helper: BandWorker) => L): L[] {
 }
 
 // The colour steps shared between the band workers and this one.
-export const finishColourInBands: ColourFinisher = (cv, rgb, plan, dpi) => {
+export const finishColourInBands: ColourFinisher = async (
+  cv,
+  rgb,
+  plan,
+  dpi,
+) => {
   const here: BandFinisher = async (...args) => {
     await nextTask();
     return finishBandHere(cv, ...args);
   };
   const lanes = helperLanes((helper) => finisherOf(cv, helper));
-  return enhanceColourInBands(cv, rgb, plan, dpi, [...lanes, here]);
+  const photoPixels = rgb.cols * rgb.rows;
+  try {
+    return await enhanceColourInBands(cv, rgb, plan, dpi, [...lanes, here]);
+  } finally {
+    if (!keepsBandWorkers(pagePixelsOfPrint, photoPixels)) endBandWorkers();
+  }
 };
 
 // The analysis shared between the band workers and this one. Bands cross to band workers only
@@ -223,8 +238,8 @@ async function measureInSharedBands(cv: CV, image: Mat) {
   try {
     return await measureInBands(cv, image, [...lanes, here]);
   } finally {
-    if (!sharesColourSteps(pagePixelsOfPrint, image.cols * image.rows))
-      endBandWorkers();
+    if (!keepsBandWorkers(pagePixelsOfPrint, image.cols * image.rows))
+      endBandWorkers(LARGE_PAGE_COLOUR_WORKERS);
   }
 }
 

@@ -19,6 +19,8 @@ export type CanvasCall =
       pixels: Uint8ClampedArray;
       width: number;
       height: number;
+      // Where the picture's first row went on the canvas.
+      y: number;
     };
 
 export interface FakeCanvases {
@@ -76,13 +78,14 @@ function recordingContext(calls: CanvasCall[]) {
         from,
       });
     },
-    putImageData(image: RecordedImageData) {
+    putImageData(image: RecordedImageData, _x: number, y: number) {
       const { data, width, height } = image;
       calls.push({
         op: "putImageData",
         pixels: data,
         width,
         height,
+        y,
       });
     },
   };
