@@ -1,9 +1,8 @@
 // The print's page as the worker makes it, drawn and encoded in bands and joined, decodes in the
 // real web view to exactly the pixels of the same page drawn whole by the page and encoded at
-// once: an opaque photo put on whole pixels, a photo on a half pixel, one large enough to be made
-// RGBA for its canvas in strips, an enlargement drawn with the canvas's best smoothing, a photo
-// with transparent parts over white, trimming marks on half pixels, pages whose height is not
-// whole blocks of the encoder, and a page of one band.
+// once: an opaque photo put on whole pixels, a photo on a half pixel, an enlargement drawn with
+// the canvas's best smoothing, a photo with transparent parts over white, trimming marks on half
+// pixels, pages whose height is not whole blocks of the encoder, and a page of one band.
 import assert from "node:assert/strict";
 import { after, before, test } from "node:test";
 import { inRevealedApp, startX } from "./harness.mjs";
@@ -23,10 +22,6 @@ const CASES = {
     photo: [300, 600, 3],
   },
   "photo on a half pixel": { page: [500, 1000], photo: [301, 601, 3] },
-  "photo of more than 4 MiB of RGBA on a half pixel": {
-    page: [1400, 1300],
-    photo: [1101, 1001, 3],
-  },
   "enlargement by 2.5": {
     page: [700, 1300],
     photo: [200, 400, 3],

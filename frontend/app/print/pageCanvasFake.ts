@@ -19,8 +19,6 @@ export type CanvasCall =
       pixels: Uint8ClampedArray;
       width: number;
       height: number;
-      // Where the picture's first row went on the canvas.
-      y: number;
     };
 
 export interface FakeCanvases {
@@ -78,14 +76,13 @@ function recordingContext(calls: CanvasCall[]) {
         from,
       });
     },
-    putImageData(image: RecordedImageData, _x: number, y: number) {
+    putImageData(image: RecordedImageData) {
       const { data, width, height } = image;
       calls.push({
         op: "putImageData",
         pixels: data,
         width,
         height,
-        y,
       });
     },
   };

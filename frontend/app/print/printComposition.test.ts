@@ -214,15 +214,11 @@ const drawn = (calls: CanvasCall[]) =>
     CanvasCall,
     { op: "drawImage" }
   >;
-type PutCall = Extract<CanvasCall, { op: "putImageData" }>;
-// What was put on the canvas of the photo drawn on the page, in the order it was put.
-function putsOfPhoto(): PutCall[] {
-  const { source } = drawn(pageCalls());
-  return canvases.calls.get(source) as PutCall[];
-}
 // The pixels of the photo that was drawn on the page.
 function photoOnPage() {
-  const [put] = putsOfPhoto();
+  const { source } = drawn(pageCalls());
+  const calls = canvases.calls.get(source) as CanvasCall[];
+  const put = calls[0] as Extract<CanvasCall, { op: "putImageData" }>;
   return { ...put, pixels: Array.from(put.pixels) };
 }
 const fills = (calls: CanvasCall[]) =>
@@ -341,46 +337,6 @@ describe.each([
     expect(enhancedInput).toEqual(region(coordinates, 1, 0, 6, 6));
     expect(drawn(pageCalls())).toMatchObject({ size: [6, 6], x: 1.5, y: 1 });
     expect(photoOnPage().pixels).toEqual(region(enhancedColours, 0, 0, 6, 6));
-  });
-
-  it("puts a photo of many rows on the canvas it is drawn from in strips, every row in its place", async () => {
-    // Rows that each carry their own number; a photo without alpha, as the back end keeps it,
-    // is made RGBA strip by strip.
-    const rowNumbers: PixelFn = (x, y) => [y % 256, y >> 8, x % 256, 255];
-    const [width, height] = [1024, 1100];
-    pictures.get(PHOTO)?.delete();
-    pictures.set(PHOTO, makeImage(runtime, width, height, 3, rowNumbers));
-    enhance.mockImplementation((cv, image) => {
-      const rgba = makeImage(cv, image.cols, image.rows, 4, rowNumbers);
-      try {
-        return { rgb: colourPart(cv, rgba) } as PrintEnhancement;
-      } finally {
-        rgba.delete();
-      }
-    });
-    // An odd margin puts the photo on a half pixel, so it is drawn from a canvas of its own.
-    await replayOperationsForPrintProfessional(
-      SOURCE,
-      edits({}),
-      small({
-        paper_width_mm: width + 7,
-        paper_height_mm: height + 6,
-        photo_width_mm: width,
-        photo_height_mm: height,
-      }),
-      null,
-    );
-    const puts = putsOfPhoto();
-    expect(puts.length).toBeGreaterThan(1);
-    const onCanvas = new Uint8ClampedArray(width * height * 4);
-    for (const put of puts) {
-      expect(put.width).toBe(width);
-      onCanvas.set(put.pixels, put.y * width * 4);
-    }
-    const photo = makeImage(runtime, width, height, 4, rowNumbers);
-    const same = Buffer.from(onCanvas).equals(Buffer.from(photo.data));
-    photo.delete();
-    expect(same).toBe(true);
   });
 
   it("enhances the photo as replayed: cut, turned and adjusted", async () => {

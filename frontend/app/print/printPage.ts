@@ -72,42 +72,17 @@ function rgbaPixels(cv: CV, photo: Mat): RgbaPixels {
   return { pixels, release: releaseCopy };
 }
 
-function putPixels(context: PageContext, rgba: RgbaPixels, top: number) {
-  try {
-    context.putImageData(rgba.pixels(), 0, top);
-  } finally {
-    rgba.release();
-  }
-}
-
-// A photo without alpha is made RGBA this many bytes at a time, so that no RGBA copy of the
-// whole photo joins its canvas in memory.
-const RGBA_STRIP_BYTES = 4 * 1024 * 1024;
-
-function putPhoto(cv: CV, context: PageContext, photo: Mat): void {
-  if (photo.channels() === 4)
-    return putPixels(context, rgbaPixels(cv, photo), 0);
-  const stripRows = Math.max(
-    1,
-    Math.floor(RGBA_STRIP_BYTES / (4 * photo.cols)),
-  );
-  for (let top = 0; top < photo.rows; top += stripRows) {
-    const rows = Math.min(stripRows, photo.rows - top);
-    const strip = photo.roi(new cv.Rect(0, top, photo.cols, rows));
-    try {
-      putPixels(context, rgbaPixels(cv, strip), top);
-    } finally {
-      release(strip);
-    }
-  }
-}
-
 // The Mat's pixels on a canvas of its size.
 function photoCanvas(cv: CV, photo: Mat, makeCanvas: CanvasMaker): PageCanvas {
   const canvas = makeCanvas(photo.cols, photo.rows);
   const context = pageContext(canvas);
   if (!context) throw new Error("Cannot get canvas context");
-  putPhoto(cv, context, photo);
+  const rgba = rgbaPixels(cv, photo);
+  try {
+    context.putImageData(rgba.pixels(), 0, 0);
+  } finally {
+    rgba.release();
+  }
   return canvas;
 }
 
