@@ -32,9 +32,10 @@ const MOST_WORKERS = 4;
 // (Letter at 300 dpi has 8.4 million, at 600 dpi 33.7 million). A larger page keeps two of them
 // for its colour steps once it is analysed, and none once those are made, before it is drawn.
 // A 24 MP photo on Letter at 600 dpi (20 million pixels finished), three prints after others,
-// took 2.9–3.9 s with its colour steps made here alone, at peaks of 1011–1030 MB; 2.2–2.4 s
-// with two band workers beside, at 1021–1103 MB; 2.2–2.3 s with three, at 1180–1226 MB, over
-// the 1.2 GB a print may take.
+// took 2.5–3.9 s with its colour steps made here alone, at peaks of 918–1030 MB; 1.6–2.4 s
+// with two band workers beside, at 1021–1204 MB; 1.8–2.3 s with three, at 1043–1226 MB, more
+// often over the 1.2 GB a print may take. One beside brought no lower peak that could be told
+// from the spread between prints (1.97 s, at 990–1136 MB).
 export const BAND_WORKERS_UP_TO_PAGE_PIXELS = 16e6;
 const LARGE_PAGE_COLOUR_WORKERS = 2;
 // Except for a photo of up to this many pixels: one the page enlarges is finished at its own
